@@ -1,0 +1,71 @@
+#include "render/frame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kt {
+
+namespace {
+
+constexpr int kLast = kPictureSize - 1;
+
+std::uint8_t Shade(int channel, int height) {
+    return static_cast<std::uint8_t>(std::clamp(channel + height, 0, 255));
+}
+
+void FillPixel(std::uint8_t* pixel, std::uint8_t value) {
+    pixel[kBlue] = value;
+    pixel[kGreen] = value;
+    pixel[kRed] = value;
+}
+
+}  // namespace
+
+void ComposeFrameReference(const THeightField& cur, const TPicture& background, TPixelRows shown) {
+    for (int y = 0; y <= kLast; ++y) {
+        std::uint8_t* out = shown.Row(y);
+        for (int x = 0; x <= kLast; ++x, out += 4) {
+            const int h = GetCell(cur, x, y);
+            int sx = x;
+            int sy = y;
+            if (x != 0 && x != kLast) sx += GetCell(cur, x + 1, y) - GetCell(cur, x - 1, y);
+            if (y != 0 && y != kLast) sy += GetCell(cur, x, y + 1) - GetCell(cur, x, y - 1);
+            const std::uint8_t* in =
+                background.Row(std::clamp(sy, 0, kLast)) + 4 * std::clamp(sx, 0, kLast);
+            out[kBlue] = Shade(in[kBlue], h);
+            out[kGreen] = Shade(in[kGreen], h);
+            out[kRed] = Shade(in[kRed], h);
+        }
+    }
+}
+
+void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom) {
+    const int firstRow = std::max(top, 0);
+    const int lastRow = std::min(bottom - 1, kLast);
+    const int firstColumn = std::max(left, 0);
+    const int lastColumn = std::min(right - 1, kLast);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const bool edgeRow = y == top || y == bottom - 1;
+        std::uint8_t* row = picture.Row(y);
+        for (int x = firstColumn; x <= lastColumn; ++x) {
+            const bool edge = edgeRow || x == left || x == right - 1;
+            FillPixel(row + 4 * x, edge ? 0 : 255);
+        }
+    }
+}
+
+void DrawObstacle(TObstacleMode mode, TPixelRows picture) {
+    switch (mode) {
+        case omSquare:
+            DrawRectangle(picture, 100, 100, 156, 156);
+            break;
+        case omSlit:
+            DrawRectangle(picture, 118, -1, 138, 118);
+            DrawRectangle(picture, 118, 138, 138, 257);
+            break;
+        case omNone:
+            break;
+    }
+}
+
+}  // namespace kt

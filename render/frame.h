@@ -1,0 +1,23 @@
+// Frame composition: the background seen through the water, and the
+// obstacle drawn over it.
+#pragma once
+
+#include "render/picture.h"
+#include "sim/height_field.h"
+
+namespace kt {
+
+/// Composes every pixel of `shown` from `background`, displaced by the slope
+/// of `cur` and lightened or darkened by its height. The fourth byte of each
+/// shown pixel is left as it is. The plain reference for the fast kernels.
+void ComposeFrameReference(const THeightField& cur, const TPicture& background, TPixelRows shown);
+
+/// Draws a rectangle covering columns left..right-1 and rows top..bottom-1:
+/// edge pixels black, inside white, clipped at the picture's edge.
+void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom);
+
+/// Draws the obstacle in effect: a white square edged in black, or the two
+/// blocks of the slit's wall, which look open where they leave the picture.
+void DrawObstacle(TObstacleMode mode, TPixelRows picture);
+
+}  // namespace kt

@@ -1,0 +1,58 @@
+#include "render/picture.h"
+
+#include <png.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace kt {
+
+TPicture DecodePng(std::span<const std::uint8_t> png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        throw std::runtime_error(std::string("PNG: ") + image.message);
+    }
+    if (image.width != kPictureSize || image.height != kPictureSize) {
+        png_image_free(&image);
+        throw std::runtime_error("PNG: the picture is not 256 x 256 pixels");
+    }
+    image.format = PNG_FORMAT_BGRA;
+    TPicture picture;
+    // Opaque pictures come out with 255 in the fourth byte.
+    if (!png_image_finish_read(&image, nullptr, picture.Row(0), TPicture::kBytesPerLine, nullptr)) {
+        throw std::runtime_error(std::string("PNG: ") + image.message);
+    }
+    return picture;
+}
+
+std::vector<std::uint8_t> EncodePng(const TPicture& picture) {
+    // The simple write interface wants packed rows; ours carry a fourth byte.
+    std::vector<std::uint8_t> rgb(3 * kPictureSize * kPictureSize);
+    for (int y = 0; y < kPictureSize; ++y) {
+        const std::uint8_t* from = picture.Row(y);
+        std::uint8_t* to = rgb.data() + 3 * kPictureSize * y;
+        for (int x = 0; x < kPictureSize; ++x, from += 4, to += 3) {
+            to[0] = from[kRed];
+            to[1] = from[kGreen];
+            to[2] = from[kBlue];
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kPictureSize;
+    image.height = kPictureSize;
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+        throw std::runtime_error(std::string("PNG: ") + image.message);
+    }
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        throw std::runtime_error(std::string("PNG: ") + image.message);
+    }
+    out.resize(size);
+    return out;
+}
+
+}  // namespace kt

@@ -1,0 +1,57 @@
+// 32-bit pictures: the working background and the shown frame.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kt {
+
+inline constexpr int kPictureSize = 256;
+
+/// Byte offsets within a 32-bit pixel; the fourth byte is never read.
+enum TChannel : int { kBlue = 0, kGreen = 1, kRed = 2 };
+
+/// Rows of 256 pixels of four bytes (blue, green, red, unused), owned
+/// elsewhere: a TPicture, or the picture a window shows.
+struct TPixelRows {
+    std::uint8_t* first = nullptr;    ///< row 0, the top
+    std::ptrdiff_t bytesPerLine = 0;  ///< from one row to the next
+
+    std::uint8_t* Row(int y) const { return first + y * bytesPerLine; }
+};
+
+/// A 256 x 256 picture at 32 bits per pixel, rows packed top to bottom.
+class TPicture {
+public:
+    static constexpr std::ptrdiff_t kBytesPerLine = 4 * kPictureSize;
+
+    TPicture() : bytes_(kBytesPerLine * kPictureSize) {}
+
+    std::uint8_t* Row(int y) { return bytes_.data() + y * kBytesPerLine; }
+    const std::uint8_t* Row(int y) const { return bytes_.data() + y * kBytesPerLine; }
+    TPixelRows Rows() { return {bytes_.data(), kBytesPerLine}; }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+    /// Copies the pixels of `other` into this picture's own storage, which
+    /// stays where it is: a view onto this picture stays valid.
+    void CopyFrom(const TPicture& other) {
+        std::copy(other.bytes_.begin(), other.bytes_.end(), bytes_.begin());
+    }
+
+    friend bool operator==(const TPicture&, const TPicture&) = default;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+/// Decodes a 256 x 256 PNG into a picture, keeping blue, green and red and
+/// setting the fourth byte to 255. Throws std::runtime_error for anything else.
+TPicture DecodePng(std::span<const std::uint8_t> png);
+
+/// Encodes the blue, green and red of a picture as an 8-bit RGB PNG.
+std::vector<std::uint8_t> EncodePng(const TPicture& picture);
+
+}  // namespace kt

@@ -1,0 +1,55 @@
+#include "render/pond.h"
+
+#include <cmath>
+#include <utility>
+
+#include "render/backgrounds.h"
+#include "render/frame.h"
+#include "sim/drop.h"
+#include "sim/wave_step.h"
+
+namespace kt {
+
+TPond::TPond()
+    : CurField(std::make_unique<THeightField>()), OldField(std::make_unique<THeightField>()) {
+    LoadBackground();
+    ReadSettings(kStartStrength, kStartDamping);
+    ClearFields();
+}
+
+void TPond::StepWave() {
+    StepWaveReference(*CurField, *OldField, Damping, ObstacleMode);
+    RenderFrame();
+}
+
+void TPond::RenderFrame() {
+    std::swap(CurField, OldField);
+    ComposeFrameReference(*CurField, Background, Shown.Rows());
+    DrawObstacle(ObstacleMode, Shown.Rows());
+}
+
+void TPond::DropAt(int x, int y, int amplitude) {
+    StampDrop(*OldField, x, y, Radius, amplitude);
+}
+
+void TPond::LoadBackground() {
+    Background.CopyFrom(BackgroundKey == kTexturedKey ? TexturedPicture() : PlainPicture());
+    ShowBackground();
+}
+
+void TPond::ReadSettings(int strength, int damping) {
+    Radius = strength;
+    // The quotient is formed in extended precision, then stored in single.
+    Damping = static_cast<float>(static_cast<long double>(damping) / 1000.0L);
+}
+
+void TPond::ShowBackground() {
+    Shown.CopyFrom(Background);
+}
+
+void TPond::ClearFields() {
+    CurField->fill(0);
+    OldField->fill(0);
+}
+
+}  // namespace kt

@@ -1,0 +1,54 @@
+// The pond: everything the program knows about its water and pictures, and
+// the operations the window's events and the runner's commands call.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "render/picture.h"
+#include "sim/height_field.h"
+
+namespace kt {
+
+/// Start values of the two spin editors.
+inline constexpr int kStartStrength = 20;
+inline constexpr int kStartDamping = 2;
+
+/// Names of the two background pictures.
+inline constexpr const char* kTexturedKey = "s03";
+inline constexpr const char* kPlainKey = "s04";
+
+/// Owns both height fields, the settings, the working background and the
+/// shown picture. Set up as at the window's first showing: textured
+/// background shown, start settings read, both fields zero.
+class TPond {
+public:
+    TPond();
+
+    /// One tick: the wave step into OldField, then RenderFrame.
+    void StepWave();
+    /// Swaps the fields, composes Shown from Background and CurField, draws the obstacle.
+    void RenderFrame();
+    /// Stamps a drop of Radius cells into OldField (see StampDrop).
+    void DropAt(int x, int y, int amplitude);
+    /// Rebuilds Background from the picture BackgroundKey names ("s03" textured,
+    /// anything else plain) and shows it without waves.
+    void LoadBackground();
+    /// Takes the strength (1..50) and damping (0..100) control values.
+    void ReadSettings(int strength, int damping);
+    /// Makes the shown picture a fresh copy of Background.
+    void ShowBackground();
+    /// Sets every cell of both fields to zero.
+    void ClearFields();
+
+    std::unique_ptr<THeightField> CurField;  ///< the present state, shown by the frame
+    std::unique_ptr<THeightField> OldField;  ///< one step older; drops land here
+    float Damping = 0;                       ///< damping control / 1000
+    int Radius = 0;                          ///< drop radius in cells
+    TPicture Background;                     ///< working copy of the chosen picture
+    std::string BackgroundKey = kTexturedKey;
+    TObstacleMode ObstacleMode = omNone;  ///< read at each step and frame
+    TPicture Shown;                       ///< the picture the view shows
+};
+
+}  // namespace kt

@@ -1,0 +1,99 @@
+#include "render/pond.h"
+
+#include <gtest/gtest.h>
+
+#include "render/backgrounds.h"
+#include "render/frame.h"
+#include "sim/drop.h"
+#include "sim/wave_step.h"
+
+namespace kt {
+namespace {
+
+TEST(Pond, StartsAsTheWindowAfterShowing) {
+    TPond pond;
+    EXPECT_EQ(pond.BackgroundKey, "s03");
+    EXPECT_EQ(pond.Radius, 20);
+    EXPECT_EQ(pond.Damping, 0.002f);
+    EXPECT_EQ(pond.ObstacleMode, omNone);
+    EXPECT_EQ(*pond.CurField, THeightField{});
+    EXPECT_EQ(*pond.OldField, THeightField{});
+    EXPECT_EQ(pond.Background, TexturedPicture());
+    EXPECT_EQ(pond.Shown, TexturedPicture());
+}
+
+TEST(Pond, ReadSettingsConvertsTheControlValues) {
+    TPond pond;
+    for (int k = 0; k <= 100; ++k) {
+        pond.ReadSettings(1 + k % 50, k);
+        EXPECT_EQ(pond.Radius, 1 + k % 50);
+        EXPECT_EQ(pond.Damping, static_cast<float>(k / 1000.0L)) << k;
+    }
+    pond.ReadSettings(50, 100);
+    EXPECT_EQ(pond.Damping, 0.1f);
+}
+
+TEST(Pond, BackgroundKeyChoosesThePicture) {
+    struct Case {
+        const char* key;
+        const TPicture& picture;
+    };
+    const Case cases[] = {{"s03", TexturedPicture()},
+                          {"s04", PlainPicture()},
+                          {"", PlainPicture()},
+                          {"S03", PlainPicture()}};
+    for (const Case& c : cases) {
+        TPond pond;
+        pond.BackgroundKey = c.key;
+        pond.LoadBackground();
+        EXPECT_EQ(pond.Background, c.picture) << c.key;
+        EXPECT_EQ(pond.Shown, c.picture) << c.key;
+    }
+}
+
+TEST(Pond, StepComputesIntoOldFieldThenSwapsAndComposes) {
+    TPond pond;
+    pond.ObstacleMode = omSquare;
+    pond.DropAt(60, 60, kDropAmplitude);
+    pond.StepWave();
+    pond.StepWave();
+    // The same two steps done by hand on copies of the fields.
+    THeightField cur{}, old{};
+    StampDrop(old, 60, 60, 20, kDropAmplitude);
+    StepWaveReference(cur, old, 0.002f, omSquare);
+    StepWaveReference(old, cur, 0.002f, omSquare);
+    EXPECT_EQ(*pond.CurField, cur);
+    EXPECT_EQ(*pond.OldField, old);
+    TPicture expected;
+    expected.CopyFrom(TexturedPicture());
+    ComposeFrameReference(cur, TexturedPicture(), expected.Rows());
+    DrawObstacle(omSquare, expected.Rows());
+    EXPECT_EQ(pond.Shown, expected);
+    EXPECT_EQ(pond.Background, TexturedPicture());
+}
+
+TEST(Pond, BackgroundChangeKeepsTheWaves) {
+    TPond pond;
+    pond.DropAt(128, 128, kDropAmplitude);
+    for (int i = 0; i < 10; ++i) pond.StepWave();
+    const THeightField cur = *pond.CurField;
+    pond.BackgroundKey = kPlainKey;
+    pond.LoadBackground();
+    EXPECT_EQ(*pond.CurField, cur);
+    EXPECT_EQ(pond.Shown, PlainPicture());
+}
+
+TEST(Pond, ClearFieldsAndShowBackgroundReset) {
+    TPond pond;
+    pond.ObstacleMode = omSlit;
+    pond.DropAt(30, 30, kDropAmplitude);
+    pond.StepWave();
+    pond.ShowBackground();
+    pond.ClearFields();
+    EXPECT_EQ(pond.Shown, TexturedPicture());
+    EXPECT_EQ(*pond.CurField, THeightField{});
+    EXPECT_EQ(*pond.OldField, THeightField{});
+}
+
+}  // namespace
+}  // namespace kt
