@@ -10,10 +10,10 @@
 
 namespace kt {
 
-TPond::TPond()
+TPond::TPond(int strength, int damping)
     : CurField(std::make_unique<THeightField>()), OldField(std::make_unique<THeightField>()) {
     LoadBackground();
-    ReadSettings(kStartStrength, kStartDamping);
+    ReadSettings(strength, damping);
     ClearFields();
 }
 

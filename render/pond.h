@@ -19,11 +19,11 @@ inline constexpr const char* kTexturedKey = "s03";
 inline constexpr const char* kPlainKey = "s04";
 
 /// Owns both height fields, the settings, the working background and the
-/// shown picture. Set up as at the window's first showing: textured
-/// background shown, start settings read, both fields zero.
+/// shown picture. Made as at the window's first showing: the textured
+/// background shown, the two control values read, both fields zero.
 class TPond {
 public:
-    TPond();
+    explicit TPond(int strength = kStartStrength, int damping = kStartDamping);
 
     /// One tick: the wave step into OldField, then RenderFrame.
     void StepWave();

@@ -1,0 +1,26 @@
+#include "spin_edit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TSpinEdit::TSpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent) {
+    setRange(minimum, maximum);
+    setSingleStep(1);
+    setValue(value);
+    setFrame(false);
+    setFocusPolicy(Qt::ClickFocus);
+    lineEdit()->setReadOnly(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        QSpinBox::keyPressEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }

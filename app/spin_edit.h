@@ -1,0 +1,16 @@
+// A spin editor that is stepped only by its buttons and the arrow keys: its
+// text cannot be typed into, and the wheel and page keys leave it alone.
+#pragma once
+
+#include <QSpinBox>
+
+class TSpinEdit : public QSpinBox {
+    Q_OBJECT
+
+public:
+    TSpinEdit(int minimum, int maximum, int value, QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};

@@ -1,0 +1,61 @@
+// The main window: the water view, its controls and the timer, wired to the
+// pond that holds the water and the pictures.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "render/pond.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class TSpinEdit;
+class TWaterView;
+
+class TFRipple : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TFRipple(QWidget* parent = nullptr);
+    ~TFRipple() override;
+
+    /// The water and pictures; there from the first showing of the window.
+    const kt::TPond* Pond() const { return pond_.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void FormDestroy();
+    void I2MD(QPoint position);
+    void I2MM(QPoint position);
+    void I2MU();
+    void TimerTimer();
+    void Rx1C();
+    void CB1C();
+    void B1Click();
+
+    void BuildLayout();
+    void ReadSettings();
+    /// The obstacle is not stored: it is whichever option button is ticked.
+    kt::TObstacleMode ObstacleMode() const;
+
+    TWaterView* I2 = nullptr;
+    QTimer* Timer = nullptr;
+    QLabel* L1 = nullptr;
+    QLabel* L2 = nullptr;
+    TSpinEdit* Rx1 = nullptr;
+    TSpinEdit* Rx2 = nullptr;
+    QLabel* L3 = nullptr;
+    QCheckBox* CB1 = nullptr;
+    QRadioButton* R1 = nullptr;
+    QRadioButton* R2 = nullptr;
+    QRadioButton* R3 = nullptr;
+    QPushButton* B1 = nullptr;
+    bool MouseHeld = false;
+    std::unique_ptr<kt::TPond> pond_;
+};

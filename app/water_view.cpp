@@ -1,0 +1,26 @@
+#include "water_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TWaterView::TWaterView(QWidget* parent) : QWidget(parent) {
+    // Every pixel is painted each time: nothing behind the view needs drawing.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TWaterView::ShowPicture(const QImage& picture) {
+    picture_ = picture;
+    update();
+}
+
+void TWaterView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Without smoothing the doubled picture is exact 2 x 2 blocks.
+    painter.drawImage(rect(), picture_);
+}
+
+void TWaterView::mousePressEvent(QMouseEvent* event) { emit MouseDown(event->position().toPoint()); }
+
+void TWaterView::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(event->position().toPoint()); }
+
+void TWaterView::mouseReleaseEvent(QMouseEvent*) { emit MouseUp(); }

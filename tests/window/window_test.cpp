@@ -1,0 +1,323 @@
+// The window on Qt's offscreen platform: layout, texts, and what each event
+// does to the pond.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include "render/backgrounds.h"
+#include "sim/drop.h"
+#include "ukieselteich.h"
+#include "water_view.h"
+
+using kt::THeightField;
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowProperties();
+    void controlPlaces_data();
+    void controlPlaces();
+    void spinEditors_data();
+    void spinEditors();
+    void startsShowingTheTexture();
+    void viewShowsEachPixelAsTwoByTwo();
+    void pressStampsAtTheHalvedPosition_data();
+    void pressStampsAtTheHalvedPosition();
+    void dragStampsAlsoBeyondTheView();
+    void moveWithoutButtonStampsNothing();
+    void strengthOneStampsOneCell();
+    void dampingControlSetsDamping();
+    void ticksRunTheWaves();
+    void checkBoxChangesBackgroundUnderTheWaves();
+    void resetShowsBackgroundAndClearsTheWater();
+    void squareKeepsMaskedCellsAsTheyWere();
+
+private:
+    template <typename T>
+    T* Control(const char* name) {
+        T* control = window_->findChild<T*>(name);
+        Q_ASSERT(control != nullptr);
+        return control;
+    }
+    const kt::TPond& Pond() const { return *window_->Pond(); }
+    // Lets the timer run until at least `ticks` steps have been taken.
+    void RunTicks(int ticks);
+
+    std::unique_ptr<TFRipple> window_;
+    QTimer* timer_ = nullptr;
+};
+
+void WindowTest::init() {
+    window_ = std::make_unique<TFRipple>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    // Most tests look at one event's work: the clock runs only when asked.
+    timer_ = window_->findChild<QTimer*>();
+    QVERIFY(timer_ != nullptr);
+    timer_->stop();
+}
+
+void WindowTest::cleanup() { window_.reset(); }
+
+void WindowTest::RunTicks(int ticks) {
+    THeightField before = *Pond().CurField;
+    int changes = 0;
+    timer_->start();
+    // A tick shows as the fields trading places; count until enough have passed.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (*Pond().CurField != before) {
+                before = *Pond().CurField;
+                ++changes;
+            }
+            return changes >= ticks;
+        }(),
+        10000);
+    timer_->stop();
+}
+
+void WindowTest::windowProperties() {
+    QCOMPARE(window_->windowTitle(), QString("Kieselteich"));
+    QCOMPARE(window_->size(), QSize(694, 537));
+    QCOMPARE(window_->minimumSize(), QSize(694, 537));
+    QCOMPARE(window_->maximumSize(), QSize(694, 537));
+    const Qt::WindowFlags flags = window_->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window_->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(window_->font().pixelSize(), 12);
+    QCOMPARE(window_->font().family(), QString("Verdana"));
+    QVERIFY(!window_->windowIcon().isNull());
+    QCOMPARE(timer_->interval(), 3);
+    QCOMPARE(timer_->timerType(), Qt::PreciseTimer);
+}
+
+void WindowTest::controlPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("I2") << "I2" << QRect(8, 11, 512, 512) << "";
+    QTest::newRow("L1") << "L1" << QRect(543, 16, 41, 14) << "Stärke";
+    QTest::newRow("L2") << "L2" << QRect(543, 48, 64, 14) << "Dämpfung";
+    QTest::newRow("L3") << "L3" << QRect(544, 204, 130, 28)
+                        << "Mit einem Mausklick\neine Welle auslösen.";
+    QTest::newRow("Rx1") << "Rx1" << QRect(616, 17, 54, 21) << "20";
+    QTest::newRow("Rx2") << "Rx2" << QRect(616, 49, 54, 21) << "2";
+    QTest::newRow("CB1") << "CB1" << QRect(544, 84, 140, 17) << "einfarbiger Grund";
+    QTest::newRow("R1") << "R1" << QRect(544, 112, 113, 17) << "kein Hindernis";
+    QTest::newRow("R2") << "R2" << QRect(544, 132, 135, 17) << "Quadrathindernis";
+    QTest::newRow("R3") << "R3" << QRect(544, 152, 113, 17) << "Spalt";
+    QTest::newRow("B1") << "B1" << QRect(544, 248, 126, 25) << "Zurücksetzen";
+}
+
+void WindowTest::controlPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, text);
+    QWidget* control = window_->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), place);
+    QVERIFY(control->isVisible());
+    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) QCOMPARE(spin->text(), text);
+}
+
+void WindowTest::spinEditors_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("strength") << "Rx1" << 1 << 50;
+    QTest::newRow("damping") << "Rx2" << 0 << 100;
+}
+
+void WindowTest::spinEditors() {
+    QFETCH(QString, name);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    auto* spin = window_->findChild<QSpinBox*>(name);
+    QCOMPARE(spin->minimum(), minimum);
+    QCOMPARE(spin->maximum(), maximum);
+    QCOMPARE(spin->singleStep(), 1);
+    QVERIFY(!spin->hasFrame());
+    QVERIFY(!(spin->focusPolicy() & Qt::TabFocus));
+    // Typing does nothing; the arrow keys step; the page keys and the wheel do not.
+    const int start = spin->value();
+    spin->setFocus();
+    QTest::keyClicks(spin, "7");
+    QCOMPARE(spin->value(), start);
+    QTest::keyClick(spin, Qt::Key_PageUp);
+    QCOMPARE(spin->value(), start);
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->value(), start + 1);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(spin->value(), start - 1);
+    spin->setValue(maximum + 5);
+    QCOMPARE(spin->value(), maximum);
+}
+
+void WindowTest::startsShowingTheTexture() {
+    QCOMPARE(Pond().BackgroundKey, std::string("s03"));
+    QCOMPARE(Pond().Radius, 20);
+    QCOMPARE(Pond().Damping, 0.002f);
+    QVERIFY(*Pond().CurField == THeightField{});
+    QVERIFY(*Pond().OldField == THeightField{});
+    QVERIFY(Pond().Shown == kt::TexturedPicture());
+    QVERIFY(Control<QRadioButton>("R1")->isChecked());
+    QVERIFY(!Control<QCheckBox>("CB1")->isChecked());
+}
+
+void WindowTest::viewShowsEachPixelAsTwoByTwo() {
+    auto* view = Control<TWaterView>("I2");
+    QCOMPARE(view->Picture().constBits(), Pond().Shown.Row(0));  // composed in place
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(512, 512));
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const std::uint8_t* p = Pond().Shown.Row(y / 2) + 4 * (x / 2);
+            QCOMPARE(shown.pixel(x, y), qRgb(p[kt::kRed], p[kt::kGreen], p[kt::kBlue]));
+        }
+    }
+}
+
+void WindowTest::pressStampsAtTheHalvedPosition_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("left") << Qt::LeftButton << QPoint(301, 150);
+    QTest::newRow("right") << Qt::RightButton << QPoint(40, 501);
+    QTest::newRow("middle") << Qt::MiddleButton << QPoint(256, 257);
+    QTest::newRow("top left corner") << Qt::LeftButton << QPoint(0, 0);
+    QTest::newRow("bottom right corner") << Qt::LeftButton << QPoint(511, 511);
+}
+
+void WindowTest::pressStampsAtTheHalvedPosition() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, position);
+    // QTest reads a press at (0, 0) as one at the centre, so send it directly.
+    auto* view = Control<TWaterView>("I2");
+    QMouseEvent press(QEvent::MouseButtonPress, position, view->mapToGlobal(position), button,
+                      button, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    THeightField expected{};
+    kt::StampDrop(expected, position.x() / 2, position.y() / 2, 20, 16);
+    QVERIFY(*Pond().OldField == expected);
+    QVERIFY(*Pond().CurField == THeightField{});
+    for (int i = 0; i < 256; ++i) {  // drops never reach row or column 255
+        QCOMPARE(kt::GetCell(*Pond().OldField, 255, i), 0);
+        QCOMPARE(kt::GetCell(*Pond().OldField, i, 255), 0);
+    }
+}
+
+void WindowTest::dragStampsAlsoBeyondTheView() {
+    auto* view = Control<TWaterView>("I2");
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(-3, 61));  // halves to column -1, row 30
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(-3, 61));
+    THeightField expected{};
+    kt::StampDrop(expected, 50, 50, 20, 16);
+    kt::StampDrop(expected, -1, 30, 20, 16);
+    QVERIFY(*Pond().OldField == expected);
+    QCOMPARE(kt::GetCell(*Pond().OldField, 0, 30), 15);
+}
+
+void WindowTest::moveWithoutButtonStampsNothing() {
+    auto* view = Control<TWaterView>("I2");
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
+    const THeightField afterClick = *Pond().OldField;
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), view->mapToGlobal(QPointF(300, 300)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QVERIFY(*Pond().OldField == afterClick);
+}
+
+void WindowTest::strengthOneStampsOneCell() {
+    Control<QSpinBox>("Rx1")->setValue(1);
+    QCOMPARE(Pond().Radius, 1);
+    QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(201, 99));
+    THeightField expected{};
+    kt::SetCell(expected, 100, 49, 16);
+    QVERIFY(*Pond().OldField == expected);
+}
+
+void WindowTest::dampingControlSetsDamping() {
+    Control<QSpinBox>("Rx2")->setValue(100);
+    QCOMPARE(Pond().Damping, 0.1f);
+    Control<QSpinBox>("Rx2")->setValue(0);
+    QCOMPARE(Pond().Damping, 0.0f);
+}
+
+void WindowTest::ticksRunTheWaves() {
+    QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(256, 256));
+    RunTicks(3);
+    QVERIFY(*Pond().CurField != THeightField{});
+    QVERIFY(Pond().Shown != Pond().Background);
+}
+
+void WindowTest::checkBoxChangesBackgroundUnderTheWaves() {
+    QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(256, 256));
+    RunTicks(2);
+    const THeightField cur = *Pond().CurField;
+    const THeightField old = *Pond().OldField;
+    auto* plain = Control<QCheckBox>("CB1");
+    QTest::mouseClick(plain, Qt::LeftButton);
+    QVERIFY(plain->isChecked());
+    QCOMPARE(Pond().BackgroundKey, std::string("s04"));
+    QVERIFY(Pond().Background == kt::PlainPicture());
+    QVERIFY(Pond().Shown == kt::PlainPicture());
+    QVERIFY(*Pond().CurField == cur);
+    QVERIFY(*Pond().OldField == old);
+    RunTicks(1);
+    QVERIFY(Pond().Shown != kt::PlainPicture());  // the waves go on over the new picture
+    QTest::mouseClick(plain, Qt::LeftButton);
+    QVERIFY(Pond().Background == kt::TexturedPicture());
+}
+
+void WindowTest::resetShowsBackgroundAndClearsTheWater() {
+    Control<QRadioButton>("R2")->setChecked(true);
+    QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(100, 400));
+    RunTicks(2);
+    QVERIFY(Pond().Shown != Pond().Background);
+    QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
+    QVERIFY(Pond().Shown == Pond().Background);  // no obstacle until the next frame
+    QVERIFY(*Pond().CurField == THeightField{});
+    QVERIFY(*Pond().OldField == THeightField{});
+}
+
+void WindowTest::squareKeepsMaskedCellsAsTheyWere() {
+    QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(256, 256));
+    RunTicks(4);
+    const THeightField cur = *Pond().CurField;
+    const THeightField old = *Pond().OldField;
+    QTest::mouseClick(Control<QRadioButton>("R2"), Qt::LeftButton);
+    QVERIFY(Control<QRadioButton>("R2")->isChecked());
+    QVERIFY(!Control<QRadioButton>("R1")->isChecked());
+    RunTicks(5);
+    for (int y = 100; y <= 156; ++y) {
+        for (int x = 100; x <= 156; ++x) {
+            const int now[2] = {kt::GetCell(*Pond().CurField, x, y),
+                                kt::GetCell(*Pond().OldField, x, y)};
+            const int then[2] = {kt::GetCell(cur, x, y), kt::GetCell(old, x, y)};
+            const bool kept = (now[0] == then[0] && now[1] == then[1]) ||
+                              (now[0] == then[1] && now[1] == then[0]);
+            QVERIFY2(kept, qPrintable(QString("cell %1,%2").arg(x).arg(y)));
+        }
+    }
+    const std::uint8_t* corner = Pond().Shown.Row(155) + 4 * 155;
+    QCOMPARE(int(corner[kt::kRed]) + corner[kt::kGreen] + corner[kt::kBlue], 0);
+    const std::uint8_t* inside = Pond().Shown.Row(120) + 4 * 120;
+    QCOMPARE(int(inside[kt::kRed]) + inside[kt::kGreen] + inside[kt::kBlue], 3 * 255);
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
