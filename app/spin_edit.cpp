@@ -23,4 +23,6 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void TSpinEdit::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+}

@@ -49,7 +49,9 @@ TFRipple::TFRipple(QWidget* parent)
     Timer->start();
 }
 
-TFRipple::~TFRipple() { FormDestroy(); }
+TFRipple::~TFRipple() {
+    FormDestroy();
+}
 
 void TFRipple::BuildLayout() {
     I2 = Named(new TWaterView(this), "I2", {8, 11, 512, 512});
@@ -105,14 +107,19 @@ void TFRipple::FormDestroy() {
 
 void TFRipple::I2MD(QPoint position) {
     MouseHeld = true;
-    pond_->DropAt(position.x() / 2, position.y() / 2, kt::kDropAmplitude);
+    pond_->DropAt(kt::CellOfView(position.x()), kt::CellOfView(position.y()), kt::kDropAmplitude);
 }
 
 void TFRipple::I2MM(QPoint position) {
-    if (MouseHeld) pond_->DropAt(position.x() / 2, position.y() / 2, kt::kDropAmplitude);
+    if (MouseHeld) {
+        pond_->DropAt(kt::CellOfView(position.x()), kt::CellOfView(position.y()),
+                      kt::kDropAmplitude);
+    }
 }
 
-void TFRipple::I2MU() { MouseHeld = false; }
+void TFRipple::I2MU() {
+    MouseHeld = false;
+}
 
 void TFRipple::TimerTimer() {
     if (!pond_) return;  // no tick before the show-time set-up
@@ -121,23 +128,24 @@ void TFRipple::TimerTimer() {
     I2->update();
 }
 
-void TFRipple::Rx1C() { ReadSettings(); }
+void TFRipple::Rx1C() {
+    ReadSettings();
+}
 
 void TFRipple::CB1C() {
-    pond_->BackgroundKey = CB1->isChecked() ? kt::kPlainKey : kt::kTexturedKey;
-    pond_->LoadBackground();
+    pond_->SelectBackground(CB1->isChecked());
     ReadSettings();
     I2->update();
 }
 
 void TFRipple::B1Click() {
-    pond_->ShowBackground();
-    ReadSettings();
-    pond_->ClearFields();
+    pond_->Reset(Rx1->value(), Rx2->value());
     I2->update();
 }
 
-void TFRipple::ReadSettings() { pond_->ReadSettings(Rx1->value(), Rx2->value()); }
+void TFRipple::ReadSettings() {
+    pond_->ReadSettings(Rx1->value(), Rx2->value());
+}
 
 kt::TObstacleMode TFRipple::ObstacleMode() const {
     if (R2->isChecked()) return kt::omSquare;

@@ -19,8 +19,14 @@ void TWaterView::paintEvent(QPaintEvent*) {
     painter.drawImage(rect(), picture_);
 }
 
-void TWaterView::mousePressEvent(QMouseEvent* event) { emit MouseDown(event->position().toPoint()); }
+void TWaterView::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event->position().toPoint());
+}
 
-void TWaterView::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(event->position().toPoint()); }
+void TWaterView::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMove(event->position().toPoint());
+}
 
-void TWaterView::mouseReleaseEvent(QMouseEvent*) { emit MouseUp(); }
+void TWaterView::mouseReleaseEvent(QMouseEvent*) {
+    emit MouseUp();
+}

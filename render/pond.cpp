@@ -37,10 +37,21 @@ void TPond::LoadBackground() {
     ShowBackground();
 }
 
+void TPond::SelectBackground(bool plain) {
+    BackgroundKey = plain ? kPlainKey : kTexturedKey;
+    LoadBackground();
+}
+
 void TPond::ReadSettings(int strength, int damping) {
     Radius = strength;
     // The quotient is formed in extended precision, then stored in single.
     Damping = static_cast<float>(static_cast<long double>(damping) / 1000.0L);
+}
+
+void TPond::Reset(int strength, int damping) {
+    ShowBackground();
+    ReadSettings(strength, damping);
+    ClearFields();
 }
 
 void TPond::ShowBackground() {

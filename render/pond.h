@@ -10,6 +10,12 @@
 
 namespace kt {
 
+/// The cell under view position `v`: the view shows each cell as 2 x 2
+/// pixels, and halves truncate toward zero (-3 gives -1).
+constexpr int CellOfView(int v) {
+    return v / 2;
+}
+
 /// Start values of the two spin editors.
 inline constexpr int kStartStrength = 20;
 inline constexpr int kStartDamping = 2;
@@ -34,8 +40,12 @@ public:
     /// Rebuilds Background from the picture BackgroundKey names ("s03" textured,
     /// anything else plain) and shows it without waves.
     void LoadBackground();
+    /// Chooses the plain picture or the textured one and loads it.
+    void SelectBackground(bool plain);
     /// Takes the strength (1..50) and damping (0..100) control values.
     void ReadSettings(int strength, int damping);
+    /// Calm water: shows Background, reads the control values, clears both fields.
+    void Reset(int strength, int damping);
     /// Makes the shown picture a fresh copy of Background.
     void ShowBackground();
     /// Sets every cell of both fields to zero.

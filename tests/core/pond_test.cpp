@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "render/backgrounds.h"
 #include "render/frame.h"
 #include "sim/drop.h"
@@ -77,22 +79,30 @@ TEST(Pond, BackgroundChangeKeepsTheWaves) {
     pond.DropAt(128, 128, kDropAmplitude);
     for (int i = 0; i < 10; ++i) pond.StepWave();
     const THeightField cur = *pond.CurField;
-    pond.BackgroundKey = kPlainKey;
-    pond.LoadBackground();
+    pond.SelectBackground(true);
     EXPECT_EQ(*pond.CurField, cur);
     EXPECT_EQ(pond.Shown, PlainPicture());
 }
 
-TEST(Pond, ClearFieldsAndShowBackgroundReset) {
+TEST(Pond, ResetShowsBackgroundReadsSettingsAndClearsFields) {
     TPond pond;
     pond.ObstacleMode = omSlit;
     pond.DropAt(30, 30, kDropAmplitude);
     pond.StepWave();
-    pond.ShowBackground();
-    pond.ClearFields();
+    pond.Reset(7, 40);
+    EXPECT_EQ(pond.Radius, 7);
+    EXPECT_EQ(pond.Damping, 0.04f);
     EXPECT_EQ(pond.Shown, TexturedPicture());
     EXPECT_EQ(*pond.CurField, THeightField{});
     EXPECT_EQ(*pond.OldField, THeightField{});
+}
+
+TEST(CellOfView, HalvesTowardZero) {
+    EXPECT_EQ(CellOfView(-3), -1);
+    EXPECT_EQ(CellOfView(-1), 0);
+    EXPECT_EQ(CellOfView(0), 0);
+    EXPECT_EQ(CellOfView(511), 255);
+    EXPECT_EQ(CellOfView(INT_MIN), INT_MIN / 2);
 }
 
 }  // namespace

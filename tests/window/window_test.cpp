@@ -65,7 +65,9 @@ void WindowTest::init() {
     timer_->stop();
 }
 
-void WindowTest::cleanup() { window_.reset(); }
+void WindowTest::cleanup() {
+    window_.reset();
+}
 
 void WindowTest::RunTicks(int ticks) {
     THeightField before = *Pond().CurField;

@@ -1,0 +1,105 @@
+#include "tools/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace kt {
+namespace {
+
+TEST(ParseScenario, ReadsEveryCommand) {
+    const std::vector<TCommand> scenario = ParseScenario(
+        "# a comment line\n"
+        "\n"
+        "strength 7\t# trailing comment\n"
+        "damping 0\n"
+        "background plain\n"
+        "obstacle slit\n"
+        "  drop -2147483648 2147483647\n"
+        "drop 1 2 -300\n"
+        "press -3 511\n"
+        "move 4 5\r\n"
+        "release\n"
+        "step\n"
+        "step 1000000000\n"
+        "reset\n"
+        "save-frame out/a.png\n"
+        "save-fields b.bin");
+    ASSERT_EQ(scenario.size(), 14u);
+    struct Expected {
+        TCommandKind kind;
+        std::int64_t a, b, c;
+        int line;
+    };
+    const Expected expected[] = {
+        {TCommandKind::Strength, 7, 0, 0, 3},
+        {TCommandKind::Damping, 0, 0, 0, 4},
+        {TCommandKind::Background, 1, 0, 0, 5},
+        {TCommandKind::Obstacle, 2, 0, 0, 6},
+        {TCommandKind::Drop, INT32_MIN, INT32_MAX, 16, 7},
+        {TCommandKind::Drop, 1, 2, -300, 8},
+        {TCommandKind::Press, -3, 511, 0, 9},
+        {TCommandKind::Move, 4, 5, 0, 10},
+        {TCommandKind::Release, 0, 0, 0, 11},
+        {TCommandKind::Step, 1, 0, 0, 12},
+        {TCommandKind::Step, 1000000000, 0, 0, 13},
+        {TCommandKind::Reset, 0, 0, 0, 14},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(scenario[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(scenario[i].a, expected[i].a) << i;
+        EXPECT_EQ(scenario[i].b, expected[i].b) << i;
+        EXPECT_EQ(scenario[i].c, expected[i].c) << i;
+        EXPECT_EQ(scenario[i].line, expected[i].line) << i;
+    }
+    EXPECT_EQ(scenario[12].path, "out/a.png");
+    EXPECT_EQ(scenario[13].path, "b.bin");
+    EXPECT_EQ(CountTicks(scenario), 1000000001u);
+}
+
+TEST(ParseScenario, RejectsBadLines) {
+    struct Case {
+        const char* text;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump 1", 1, "unknown command 'jump'"},
+        {"step\nStep 2", 2, "unknown command 'Step'"},
+        {"strength", 1, "'strength' takes 1 argument, got 0"},
+        {"strength 5 6", 1, "'strength' takes 1 argument, got 2"},
+        {"strength 0", 1, "'0' is out of range 1 to 50"},
+        {"strength 51", 1, "'51' is out of range 1 to 50"},
+        {"strength 2.5", 1, "'2.5' is not a whole number"},
+        {"strength +5", 1, "'+5' is not a whole number"},
+        {"damping 101", 1, "'101' is out of range 0 to 100"},
+        {"damping -1", 1, "'-1' is out of range 0 to 100"},
+        {"background blue", 1, "unknown word 'blue': expected textured, plain"},
+        {"obstacle circle", 1, "unknown word 'circle': expected none, square, slit"},
+        {"drop 1", 1, "'drop' takes 2 to 3 arguments, got 1"},
+        {"drop 1 2 3 4", 1, "'drop' takes 2 to 3 arguments, got 4"},
+        {"drop 2147483648 0", 1, "'2147483648' is out of range -2147483648 to 2147483647"},
+        {"drop 0 99999999999999999999", 1, "is out of range"},
+        {"press 1 x", 1, "'x' is not a whole number"},
+        {"move 1", 1, "'move' takes 2 arguments, got 1"},
+        {"release now", 1, "'release' takes 0 arguments, got 1"},
+        {"reset 1", 1, "'reset' takes 0 arguments, got 1"},
+        {"step -1", 1, "'-1' is out of range 0 to 1000000000"},
+        {"step 1000000001", 1, "'1000000001' is out of range 0 to 1000000000"},
+        {"step 1 2", 1, "'step' takes 0 to 1 arguments, got 2"},
+        {"save-frame", 1, "'save-frame' takes 1 argument, got 0"},
+        {"save-fields a b", 1, "'save-fields' takes 1 argument, got 2"},
+        {"# fine\n\nstep 3\ndamping ten # oops", 4, "'ten' is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseScenario(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const TScenarioError& error) {
+            EXPECT_EQ(error.line, c.line) << c.text;
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.text << " gave: " << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kt

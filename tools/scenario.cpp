@@ -1,0 +1,163 @@
+#include "tools/scenario.h"
+
+#include <charconv>
+#include <climits>
+#include <optional>
+
+#include "render/pond.h"
+#include "sim/drop.h"
+#include "sim/height_field.h"
+
+namespace kt {
+
+namespace {
+
+constexpr std::int64_t kMaxStep = 1'000'000'000;
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+class TLineReader {
+public:
+    TLineReader(int line, std::vector<std::string_view> words)
+        : line_(line), words_(std::move(words)) {}
+
+    // Checks the number of words after the command: between `least` and `most`.
+    void ExpectArguments(std::size_t least, std::size_t most) const {
+        const std::size_t given = words_.size() - 1;
+        if (given >= least && given <= most) return;
+        std::string expected = std::to_string(least);
+        if (most != least) expected += " to " + std::to_string(most);
+        Fail("'" + std::string(words_[0]) + "' takes " + expected + " argument" +
+             (least == 1 && most == 1 ? "" : "s") + ", got " + std::to_string(given));
+    }
+
+    bool Has(std::size_t index) const { return index < words_.size(); }
+    std::string_view Word(std::size_t index) const { return words_[index]; }
+
+    std::int64_t Number(std::size_t index, std::int64_t least, std::int64_t most) const {
+        const std::string_view word = words_[index];
+        std::int64_t value = 0;
+        const char* end = word.data() + word.size();
+        const auto [stop, error] = std::from_chars(word.data(), end, value);
+        if (error == std::errc::result_out_of_range) {
+            Fail("'" + std::string(word) + "' is out of range " + Range(least, most));
+        }
+        if (error != std::errc() || stop != end) {
+            Fail("'" + std::string(word) + "' is not a whole number");
+        }
+        if (value < least || value > most) {
+            Fail("'" + std::string(word) + "' is out of range " + Range(least, most));
+        }
+        return value;
+    }
+
+    template <std::size_t N>
+    std::int64_t Choice(std::size_t index, const char* const (&names)[N]) const {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (words_[index] == names[i]) return static_cast<std::int64_t>(i);
+        }
+        std::string known;
+        for (std::size_t i = 0; i < N; ++i) known += (i ? ", " : "") + std::string(names[i]);
+        Fail("unknown word '" + std::string(words_[index]) + "': expected " + known);
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const { throw TScenarioError(line_, what); }
+
+private:
+    static std::string Range(std::int64_t least, std::int64_t most) {
+        return std::to_string(least) + " to " + std::to_string(most);
+    }
+
+    int line_;
+    std::vector<std::string_view> words_;
+};
+
+std::optional<TCommand> ParseLine(int number, std::string_view line) {
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+        line = line.substr(0, hash);
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) return std::nullopt;
+    const TLineReader in(number, words);
+    const std::string_view name = words[0];
+    TCommand command;
+    command.line = number;
+    if (name == "strength" || name == "damping") {
+        in.ExpectArguments(1, 1);
+        const bool strength = name == "strength";
+        command.kind = strength ? TCommandKind::Strength : TCommandKind::Damping;
+        command.a = strength ? in.Number(1, 1, 50) : in.Number(1, 0, 100);
+    } else if (name == "background") {
+        in.ExpectArguments(1, 1);
+        command.kind = TCommandKind::Background;
+        command.a = in.Choice(1, {"textured", "plain"});
+    } else if (name == "obstacle") {
+        in.ExpectArguments(1, 1);
+        command.kind = TCommandKind::Obstacle;
+        static_assert(omNone == 0 && omSquare == 1 && omSlit == 2);
+        command.a = in.Choice(1, {"none", "square", "slit"});
+    } else if (name == "drop") {
+        in.ExpectArguments(2, 3);
+        command.kind = TCommandKind::Drop;
+        command.a = in.Number(1, INT_MIN, INT_MAX);
+        command.b = in.Number(2, INT_MIN, INT_MAX);
+        command.c = in.Has(3) ? in.Number(3, INT_MIN, INT_MAX) : kDropAmplitude;
+    } else if (name == "press" || name == "move") {
+        in.ExpectArguments(2, 2);
+        command.kind = name == "press" ? TCommandKind::Press : TCommandKind::Move;
+        command.a = in.Number(1, INT_MIN, INT_MAX);
+        command.b = in.Number(2, INT_MIN, INT_MAX);
+    } else if (name == "release" || name == "reset") {
+        in.ExpectArguments(0, 0);
+        command.kind = name == "release" ? TCommandKind::Release : TCommandKind::Reset;
+    } else if (name == "step") {
+        in.ExpectArguments(0, 1);
+        command.kind = TCommandKind::Step;
+        command.a = in.Has(1) ? in.Number(1, 0, kMaxStep) : 1;
+    } else if (name == "save-frame" || name == "save-fields") {
+        in.ExpectArguments(1, 1);
+        command.kind = name == "save-frame" ? TCommandKind::SaveFrame : TCommandKind::SaveFields;
+        command.path = std::string(in.Word(1));
+    } else {
+        in.Fail("unknown command '" + std::string(name) + "'");
+    }
+    return command;
+}
+
+}  // namespace
+
+std::vector<TCommand> ParseScenario(std::string_view text) {
+    std::vector<TCommand> scenario;
+    int number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++number;
+        if (std::optional<TCommand> command = ParseLine(number, line)) {
+            scenario.push_back(std::move(*command));
+        }
+    }
+    return scenario;
+}
+
+std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {
+    std::uint64_t ticks = 0;
+    for (const TCommand& command : scenario) {
+        if (command.kind == TCommandKind::Step) ticks += static_cast<std::uint64_t>(command.a);
+    }
+    return ticks;
+}
+
+}  // namespace kt

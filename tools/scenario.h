@@ -1,0 +1,46 @@
+// Scenarios: scripted events for the headless runner, one command a line.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kt {
+
+enum class TCommandKind {
+    Strength,    ///< a: the strength control's new value, 1..50
+    Damping,     ///< a: the damping control's new value, 0..100
+    Background,  ///< a: 1 for plain, 0 for textured
+    Obstacle,    ///< a: the TObstacleMode
+    Drop,        ///< a, b: the centre cell; c: the amplitude
+    Press,       ///< a, b: the view position
+    Move,        ///< a, b: the view position
+    Release,
+    Step,  ///< a: how many ticks
+    Reset,
+    SaveFrame,   ///< path
+    SaveFields,  ///< path
+};
+
+struct TCommand {
+    TCommandKind kind = TCommandKind::Reset;
+    std::int64_t a = 0, b = 0, c = 0;
+    std::string path;
+    int line = 0;  ///< where it stands in the scenario, from 1
+};
+
+/// A bad line: `what` says what is wrong with it.
+struct TScenarioError : std::runtime_error {
+    TScenarioError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
+    int line;
+};
+
+/// Reads a whole scenario; throws TScenarioError at the first bad line.
+std::vector<TCommand> ParseScenario(std::string_view text);
+
+/// The ticks a scenario's step commands add up to.
+std::uint64_t CountTicks(const std::vector<TCommand>& scenario);
+
+}  // namespace kt
