@@ -22,7 +22,12 @@ void FillPixel(std::uint8_t* pixel, std::uint8_t value) {
 }  // namespace
 
 void ComposeFrameReference(const THeightField& cur, const TPicture& background, TPixelRows shown) {
-    for (int y = 0; y <= kLast; ++y) {
+    for (int y = 0; y <= kLast; ++y) ComposeRowReference(cur, background, shown, y);
+}
+
+void ComposeRowReference(const THeightField& cur, const TPicture& background, TPixelRows shown,
+                         int y) {
+    {
         std::uint8_t* out = shown.Row(y);
         for (int x = 0; x <= kLast; ++x, out += 4) {
             const int h = GetCell(cur, x, y);

@@ -5,6 +5,7 @@
 
 #include "render/backgrounds.h"
 #include "render/frame.h"
+#include "render/kernels.h"
 #include "sim/drop.h"
 #include "sim/wave_step.h"
 
@@ -18,13 +19,13 @@ TPond::TPond(int strength, int damping)
 }
 
 void TPond::StepWave() {
-    StepWaveReference(*CurField, *OldField, Damping, ObstacleMode);
+    ActiveKernels().step(*CurField, *OldField, Damping, ObstacleMode);
     RenderFrame();
 }
 
 void TPond::RenderFrame() {
     std::swap(CurField, OldField);
-    ComposeFrameReference(*CurField, Background, Shown.Rows());
+    ActiveKernels().frame(*CurField, Background, Shown.Rows());
     DrawObstacle(ObstacleMode, Shown.Rows());
 }
 

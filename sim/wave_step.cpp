@@ -12,4 +12,10 @@ void StepWaveReference(const THeightField& cur, THeightField& old, float damping
     }
 }
 
+bool IsControlDamping(float damping) {
+    if (!(damping >= 0.0f && damping <= 0.1f)) return false;
+    const long double k = std::nearbyint(static_cast<long double>(damping) * 1000.0L);
+    return damping == static_cast<float>(k / 1000.0L);
+}
+
 }  // namespace kt

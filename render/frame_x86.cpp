@@ -1,0 +1,231 @@
+// Frame composition with x86-64 vector instructions, in three passes a row:
+// the source index of every pixel by vector arithmetic, the background pixels
+// fetched by plain loads into a row buffer (a little faster than gathers),
+// and the shading by saturating byte arithmetic. The top and bottom rows,
+// which are never displaced vertically, take the plain path.
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "render/frame.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kRow = kPictureSize;
+
+// -1 for the columns that are displaced sideways, 0 for the two edge columns.
+struct TColumnMasks {
+    alignas(64) std::int32_t displaced[kRow];
+    alignas(64) std::int32_t column[kRow];
+
+    TColumnMasks() {
+        for (int x = 0; x < kRow; ++x) {
+            displaced[x] = (x == 0 || x == kRow - 1) ? 0 : -1;
+            column[x] = x;
+        }
+    }
+};
+
+const TColumnMasks kColumns;
+
+// One row's worth of scratch, on the stack of the composing kernel.
+struct alignas(64) TRowBuffer {
+    std::int32_t source[kRow];  // index into the background: 256 * sy + sx
+    std::uint32_t pixel[kRow];  // the background pixel found there
+};
+
+void FetchSources(const TPicture& background, TRowBuffer& row) {
+    const std::uint8_t* first = background.Row(0);
+    for (int x = 0; x < kRow; ++x) {
+        std::memcpy(&row.pixel[x], first + 4 * static_cast<std::size_t>(row.source[x]), 4);
+    }
+}
+
+// --- Baseline: SSE2 -------------------------------------------------------
+
+inline __m128i Load4Heights(const std::int8_t* p) {
+    std::int32_t bytes;
+    std::memcpy(&bytes, p, 4);
+    const __m128i v = _mm_cvtsi32_si128(bytes);
+    const __m128i v16 = _mm_unpacklo_epi8(v, v);
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v16, v16), 24);
+}
+
+inline __m128i MaxZero(__m128i v) {
+    return _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
+}
+
+inline __m128i Clamp255(__m128i v) {
+    v = MaxZero(v);
+    const __m128i limit = _mm_set1_epi32(255);
+    const __m128i over = _mm_cmpgt_epi32(v, limit);
+    return _mm_or_si128(_mm_and_si128(over, limit), _mm_andnot_si128(over, v));
+}
+
+// The height in the blue, green and red bytes of each pixel, 0 in the fourth.
+inline __m128i InColourBytes(__m128i v) {
+    return _mm_or_si128(v, _mm_or_si128(_mm_slli_epi32(v, 8), _mm_slli_epi32(v, 16)));
+}
+
+}  // namespace
+
+void ComposeFrameSse2(const THeightField& cur, const TPicture& background, TPixelRows shown) {
+    ComposeRowReference(cur, background, shown, 0);
+    const __m128i fourthByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    TRowBuffer row;
+    for (int y = 1; y < kRow - 1; ++y) {
+        const std::int8_t* h = cur.data() + y * kRow;
+        const __m128i rowIndex = _mm_set1_epi32(y);
+        for (int x = 0; x < kRow; x += 4) {
+            const __m128i dx = _mm_and_si128(
+                _mm_sub_epi32(Load4Heights(h + x + 1), Load4Heights(h + x - 1)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kColumns.displaced + x)));
+            const __m128i dy =
+                _mm_sub_epi32(Load4Heights(h + x + kRow), Load4Heights(h + x - kRow));
+            const __m128i sx = Clamp255(_mm_add_epi32(
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kColumns.column + x)), dx));
+            const __m128i sy = Clamp255(_mm_add_epi32(rowIndex, dy));
+            _mm_store_si128(reinterpret_cast<__m128i*>(row.source + x),
+                            _mm_or_si128(_mm_slli_epi32(sy, 8), sx));
+        }
+        FetchSources(background, row);
+        std::uint8_t* out = shown.Row(y);
+        for (int x = 0; x < kRow; x += 4) {
+            const __m128i height = Load4Heights(h + x);
+            const __m128i raise = InColourBytes(MaxZero(height));
+            const __m128i lower =
+                InColourBytes(MaxZero(_mm_sub_epi32(_mm_setzero_si128(), height)));
+            const __m128i source = _mm_load_si128(reinterpret_cast<const __m128i*>(row.pixel + x));
+            const __m128i shaded = _mm_subs_epu8(_mm_adds_epu8(source, raise), lower);
+            __m128i* target = reinterpret_cast<__m128i*>(out + 4 * x);
+            const __m128i kept = _mm_and_si128(_mm_loadu_si128(target), fourthByte);
+            _mm_storeu_si128(target, _mm_or_si128(_mm_andnot_si128(fourthByte, shaded), kept));
+        }
+    }
+    ComposeRowReference(cur, background, shown, kRow - 1);
+}
+
+// --- AVX2 -------------------------------------------------------------------
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Load8Heights(const std::int8_t* p) {
+    return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+__attribute__((target("avx2"))) inline __m256i InColourBytesAvx2(__m256i v) {
+    return _mm256_or_si256(v, _mm256_or_si256(_mm256_slli_epi32(v, 8), _mm256_slli_epi32(v, 16)));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ComposeFrameAvx2(const THeightField& cur,
+                                                      const TPicture& background,
+                                                      TPixelRows shown) {
+    ComposeRowReference(cur, background, shown, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limit = _mm256_set1_epi32(255);
+    const __m256i fourthByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    TRowBuffer row;
+    for (int y = 1; y < kRow - 1; ++y) {
+        const std::int8_t* h = cur.data() + y * kRow;
+        const __m256i rowIndex = _mm256_set1_epi32(y);
+        for (int x = 0; x < kRow; x += 8) {
+            const __m256i dx = _mm256_and_si256(
+                _mm256_sub_epi32(Load8Heights(h + x + 1), Load8Heights(h + x - 1)),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kColumns.displaced + x)));
+            const __m256i dy =
+                _mm256_sub_epi32(Load8Heights(h + x + kRow), Load8Heights(h + x - kRow));
+            const __m256i column =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kColumns.column + x));
+            const __m256i sx =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(column, dx), zero), limit);
+            const __m256i sy =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(rowIndex, dy), zero), limit);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(row.source + x),
+                               _mm256_or_si256(_mm256_slli_epi32(sy, 8), sx));
+        }
+        FetchSources(background, row);
+        std::uint8_t* out = shown.Row(y);
+        for (int x = 0; x < kRow; x += 8) {
+            const __m256i height = Load8Heights(h + x);
+            const __m256i raise = InColourBytesAvx2(_mm256_max_epi32(height, zero));
+            const __m256i lower =
+                InColourBytesAvx2(_mm256_max_epi32(_mm256_sub_epi32(zero, height), zero));
+            const __m256i source =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(row.pixel + x));
+            const __m256i shaded = _mm256_subs_epu8(_mm256_adds_epu8(source, raise), lower);
+            __m256i* target = reinterpret_cast<__m256i*>(out + 4 * x);
+            _mm256_storeu_si256(target,
+                                _mm256_blendv_epi8(shaded, _mm256_loadu_si256(target), fourthByte));
+        }
+    }
+    ComposeRowReference(cur, background, shown, kRow - 1);
+}
+
+// --- AVX-512BW ----------------------------------------------------------------
+
+namespace {
+
+#define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+KT_AVX512 inline __m512i Load16Heights(const std::int8_t* p) {
+    return _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+KT_AVX512 inline __m512i InColourBytesAvx512(__m512i v) {
+    return _mm512_or_si512(v, _mm512_or_si512(_mm512_slli_epi32(v, 8), _mm512_slli_epi32(v, 16)));
+}
+
+}  // namespace
+
+KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& background,
+                                  TPixelRows shown) {
+    ComposeRowReference(cur, background, shown, 0);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i limit = _mm512_set1_epi32(255);
+    // Blue, green and red of every pixel; the fourth byte stays as it is.
+    const __mmask64 colourBytes = 0x7777777777777777ull;
+    TRowBuffer row;
+    for (int y = 1; y < kRow - 1; ++y) {
+        const std::int8_t* h = cur.data() + y * kRow;
+        const __m512i rowIndex = _mm512_set1_epi32(y);
+        for (int x = 0; x < kRow; x += 16) {
+            const __m512i dx = _mm512_and_si512(
+                _mm512_sub_epi32(Load16Heights(h + x + 1), Load16Heights(h + x - 1)),
+                _mm512_load_si512(kColumns.displaced + x));
+            const __m512i dy =
+                _mm512_sub_epi32(Load16Heights(h + x + kRow), Load16Heights(h + x - kRow));
+            const __m512i sx = _mm512_min_epi32(
+                _mm512_max_epi32(_mm512_add_epi32(_mm512_load_si512(kColumns.column + x), dx),
+                                 zero),
+                limit);
+            const __m512i sy =
+                _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(rowIndex, dy), zero), limit);
+            _mm512_store_si512(row.source + x, _mm512_or_si512(_mm512_slli_epi32(sy, 8), sx));
+        }
+        FetchSources(background, row);
+        std::uint8_t* out = shown.Row(y);
+        for (int x = 0; x < kRow; x += 16) {
+            const __m512i height = Load16Heights(h + x);
+            const __m512i raise = InColourBytesAvx512(_mm512_max_epi32(height, zero));
+            const __m512i lower =
+                InColourBytesAvx512(_mm512_max_epi32(_mm512_sub_epi32(zero, height), zero));
+            const __m512i source = _mm512_load_si512(row.pixel + x);
+            _mm512_mask_storeu_epi8(out + 4 * x, colourBytes,
+                                    _mm512_subs_epu8(_mm512_adds_epu8(source, raise), lower));
+        }
+    }
+    ComposeRowReference(cur, background, shown, kRow - 1);
+}
+
+#undef KT_AVX512
+
+}  // namespace kt
+
+#endif  // __x86_64__

@@ -1,0 +1,35 @@
+// The wave step and frame kernels this processor runs best, chosen once.
+#pragma once
+
+#include <span>
+
+#include "render/frame.h"
+#include "sim/wave_step.h"
+
+namespace kt {
+
+/// Kernel levels from the plain reference up to the widest vectors.
+enum class TKernelLevel { Plain, Sse2, Avx2, Avx512 };
+
+struct TKernels {
+    TKernelLevel level;
+    const char* name;  ///< "plain", "sse2", "avx2" or "avx512", as KIESELTEICH_KERNELS takes it
+    TStepKernel step;
+    TFrameKernel frame;
+};
+
+/// Every level this build knows, lowest first.
+std::span<const TKernels> AllKernels();
+
+/// True where this processor has the instructions of `kernels`.
+bool Supported(const TKernels& kernels);
+
+/// The highest supported level, or the lower one that `wanted` names; a level
+/// above what the processor has, or an unknown name, is not taken.
+const TKernels& ChooseKernels(const char* wanted);
+
+/// ChooseKernels of the environment variable KIESELTEICH_KERNELS (plain,
+/// sse2, avx2, avx512), chosen at the first call.
+const TKernels& ActiveKernels();
+
+}  // namespace kt

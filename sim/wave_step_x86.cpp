@@ -1,0 +1,288 @@
+// The wave step with x86-64 vector instructions. Every kernel computes all
+// 256 columns of a row from sign-extended byte loads (the neighbours of the
+// outer columns lie in the rows beside, inside the field) and stores only the
+// columns the step may write, picked by a row mask: the border band and the
+// obstacle keep their values.
+//
+// The arithmetic is the reference's, lane by lane: the twelve-cell sum in
+// 16-bit lanes, S / 6 by true division, the difference in single precision,
+// b - b * damping rounded once (fused, or exactly in double for the
+// baseline), the processor's default nearest-even conversion, and the low
+// eight bits of the result.
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "sim/wave_step.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kRow = kFieldSize;
+constexpr int kFirstRow = 2;
+constexpr int kLastRow = kFieldSize - 3;
+
+// 0xFF for each column the step writes in a row, for the three kinds of row.
+struct TRowMasks {
+    alignas(64) std::uint8_t open[kRow];
+    alignas(64) std::uint8_t square[kRow];
+    alignas(64) std::uint8_t slit[kRow];
+
+    TRowMasks() {
+        for (int x = 0; x < kRow; ++x) {
+            const bool computed = !IsBorder(x, kFirstRow);
+            open[x] = computed ? 0xFF : 0;
+            square[x] = computed && !IsMasked(omSquare, x, 100) ? 0xFF : 0;
+            slit[x] = computed && !IsMasked(omSlit, x, 0) ? 0xFF : 0;
+        }
+    }
+};
+
+const TRowMasks kRowMasks;
+
+const std::uint8_t* RowMask(TObstacleMode mode, int y) {
+    if (mode == omSquare && IsMasked(omSquare, 128, y)) return kRowMasks.square;
+    if (mode == omSlit && IsMasked(omSlit, 128, y)) return kRowMasks.slit;
+    return kRowMasks.open;
+}
+
+// --- Baseline: SSE2 -------------------------------------------------------
+
+// Sign-extends 16 bytes into two vectors of eight 16-bit lanes.
+inline void Widen16(const std::int8_t* p, __m128i& low, __m128i& high) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    low = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
+    high = _mm_srai_epi16(_mm_unpackhi_epi8(bytes, bytes), 8);
+}
+
+inline __m128i Low32(__m128i v16) {
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v16, v16), 16);
+}
+inline __m128i High32(__m128i v16) {
+    return _mm_srai_epi32(_mm_unpackhi_epi16(v16, v16), 16);
+}
+
+inline __m128i Next4Sse2(__m128i sum, __m128i old, __m128d damping) {
+    const __m128 a = _mm_div_ps(_mm_cvtepi32_ps(sum), _mm_set1_ps(6.0f));
+    const __m128 b = _mm_sub_ps(a, _mm_cvtepi32_ps(old));
+    const __m128d bLow = _mm_cvtps_pd(b);
+    const __m128d bHigh = _mm_cvtps_pd(_mm_movehl_ps(b, b));
+    const __m128 cLow = _mm_cvtpd_ps(_mm_sub_pd(bLow, _mm_mul_pd(bLow, damping)));
+    const __m128 cHigh = _mm_cvtpd_ps(_mm_sub_pd(bHigh, _mm_mul_pd(bHigh, damping)));
+    return _mm_cvtps_epi32(_mm_movelh_ps(cLow, cHigh));
+}
+
+// The low eight bits of the next heights of 16 cells from their sums.
+inline __m128i Next16Sse2(__m128i sumLow, __m128i sumHigh, const std::int8_t* o, __m128d damping) {
+    __m128i oldLow, oldHigh;
+    Widen16(o, oldLow, oldHigh);
+    const __m128i n0 = Next4Sse2(Low32(sumLow), Low32(oldLow), damping);
+    const __m128i n1 = Next4Sse2(High32(sumLow), High32(oldLow), damping);
+    const __m128i n2 = Next4Sse2(Low32(sumHigh), Low32(oldHigh), damping);
+    const __m128i n3 = Next4Sse2(High32(sumHigh), High32(oldHigh), damping);
+    const __m128i low8 = _mm_set1_epi16(0xFF);
+    return _mm_packus_epi16(_mm_and_si128(_mm_packs_epi32(n0, n1), low8),
+                            _mm_and_si128(_mm_packs_epi32(n2, n3), low8));
+}
+
+}  // namespace
+
+void StepWaveSse2(const THeightField& curField, THeightField& oldField, float damping,
+                  TObstacleMode mode) {
+    if (!IsControlDamping(damping)) {
+        StepWaveReference(curField, oldField, damping, mode);
+        return;
+    }
+    const __m128d dampingWide = _mm_set1_pd(damping);
+    for (int y = kFirstRow; y <= kLastRow; ++y) {
+        const std::uint8_t* mask = RowMask(mode, y);
+        for (int x = 0; x < kRow; x += 16) {
+            const std::int8_t* c = curField.data() + y * kRow + x;
+            std::int8_t* o = oldField.data() + y * kRow + x;
+            __m128i sumLow = _mm_setzero_si128(), sumHigh = _mm_setzero_si128();
+            for (const int offset : {-2 * kRow, -kRow - 1, -kRow, -kRow + 1, -2, -1, 1, 2, kRow - 1,
+                                     kRow, kRow + 1, 2 * kRow}) {
+                __m128i low, high;
+                Widen16(c + offset, low, high);
+                sumLow = _mm_add_epi16(sumLow, low);
+                sumHigh = _mm_add_epi16(sumHigh, high);
+            }
+            const __m128i next = Next16Sse2(sumLow, sumHigh, o, dampingWide);
+            const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + x));
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_or_si128(_mm_and_si128(keep, next), _mm_andnot_si128(keep, old)));
+        }
+    }
+}
+
+void NextHeightsSse2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
+                     float damping) {
+    const __m128d dampingWide = _mm_set1_pd(damping);
+    for (int i = 0; i < count; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + i),
+                         Next16Sse2(low, high, old + i, dampingWide));
+    }
+}
+
+// --- AVX2 with FMA ----------------------------------------------------------
+
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i Widen16Avx2(const std::int8_t* p) {
+    return _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// The twelve-cell sums of the 16 cells from p on, in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i NeighbourSum16Avx2(const std::int8_t* p) {
+    __m256i sum = _mm256_add_epi16(Widen16Avx2(p - 2 * kRow), Widen16Avx2(p - kRow - 1));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p - kRow));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p - kRow + 1));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p - 2));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p - 1));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p + 1));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p + 2));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p + kRow - 1));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p + kRow));
+    sum = _mm256_add_epi16(sum, Widen16Avx2(p + kRow + 1));
+    return _mm256_add_epi16(sum, Widen16Avx2(p + 2 * kRow));
+}
+
+__attribute__((target("avx2,fma"))) inline __m256i Next8Avx2(__m256i sum, const std::int8_t* old,
+                                                             __m256 damping) {
+    const __m256 a = _mm256_div_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(6.0f));
+    const __m256i old32 =
+        _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(old)));
+    const __m256 b = _mm256_sub_ps(a, _mm256_cvtepi32_ps(old32));
+    return _mm256_cvtps_epi32(_mm256_fnmadd_ps(b, damping, b));
+}
+
+// The low eight bits of the next heights of 32 cells from their sums.
+__attribute__((target("avx2,fma"))) inline __m256i Next32Avx2(__m256i sum0, __m256i sum1,
+                                                              const std::int8_t* o,
+                                                              __m256 damping) {
+    const __m256i n0 = Next8Avx2(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(sum0)), o, damping);
+    const __m256i n1 =
+        Next8Avx2(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(sum0, 1)), o + 8, damping);
+    const __m256i n2 =
+        Next8Avx2(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(sum1)), o + 16, damping);
+    const __m256i n3 =
+        Next8Avx2(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(sum1, 1)), o + 24, damping);
+    const __m256i low8 = _mm256_set1_epi16(0xFF);
+    const __m256i packed = _mm256_packus_epi16(_mm256_and_si256(_mm256_packs_epi32(n0, n1), low8),
+                                               _mm256_and_si256(_mm256_packs_epi32(n2, n3), low8));
+    // Undoes the lane interleaving of the two packs.
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+}  // namespace
+
+__attribute__((target("avx2,fma"))) void StepWaveAvx2(const THeightField& curField,
+                                                      THeightField& oldField, float damping,
+                                                      TObstacleMode mode) {
+    const __m256 dampingWide = _mm256_set1_ps(damping);
+    for (int y = kFirstRow; y <= kLastRow; ++y) {
+        const std::uint8_t* mask = RowMask(mode, y);
+        for (int x = 0; x < kRow; x += 32) {
+            const std::int8_t* c = curField.data() + y * kRow + x;
+            std::int8_t* o = oldField.data() + y * kRow + x;
+            const __m256i next =
+                Next32Avx2(NeighbourSum16Avx2(c), NeighbourSum16Avx2(c + 16), o, dampingWide);
+            const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + x));
+            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_blendv_epi8(old, next, keep));
+        }
+    }
+}
+
+__attribute__((target("avx2,fma"))) void NextHeightsAvx2(const std::int16_t* sums,
+                                                         const std::int8_t* old, std::int8_t* next,
+                                                         int count, float damping) {
+    const __m256 dampingWide = _mm256_set1_ps(damping);
+    for (int i = 0; i < count; i += 32) {
+        const __m256i sum0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        const __m256i sum1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i + 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i),
+                            Next32Avx2(sum0, sum1, old + i, dampingWide));
+    }
+}
+
+// --- AVX-512BW ----------------------------------------------------------------
+
+namespace {
+
+#define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,fma")))
+
+KT_AVX512 inline __m512i Widen32Avx512(const std::int8_t* p) {
+    return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The twelve-cell sums of the 32 cells from p on, in 16-bit lanes.
+KT_AVX512 inline __m512i NeighbourSum32Avx512(const std::int8_t* p) {
+    __m512i sum = _mm512_add_epi16(Widen32Avx512(p - 2 * kRow), Widen32Avx512(p - kRow - 1));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p - kRow));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p - kRow + 1));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p - 2));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p - 1));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p + 1));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p + 2));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p + kRow - 1));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p + kRow));
+    sum = _mm512_add_epi16(sum, Widen32Avx512(p + kRow + 1));
+    return _mm512_add_epi16(sum, Widen32Avx512(p + 2 * kRow));
+}
+
+// The low eight bits of the next heights of 16 cells.
+KT_AVX512 inline __m128i Next16Avx512(__m256i sum16, const std::int8_t* old, __m512 damping) {
+    const __m512 a =
+        _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(sum16)), _mm512_set1_ps(6.0f));
+    const __m512i old32 =
+        _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old)));
+    const __m512 b = _mm512_sub_ps(a, _mm512_cvtepi32_ps(old32));
+    return _mm512_cvtepi32_epi8(_mm512_cvtps_epi32(_mm512_fnmadd_ps(b, damping, b)));
+}
+
+// The low eight bits of the next heights of 32 cells from their sums.
+KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* o, __m512 damping) {
+    const __m128i low = Next16Avx512(_mm512_castsi512_si256(sum), o, damping);
+    const __m128i high = Next16Avx512(_mm512_extracti64x4_epi64(sum, 1), o + 16, damping);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+}  // namespace
+
+KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
+                              TObstacleMode mode) {
+    const __m512 dampingWide = _mm512_set1_ps(damping);
+    for (int y = kFirstRow; y <= kLastRow; ++y) {
+        const std::uint8_t* mask = RowMask(mode, y);
+        for (int x = 0; x < kRow; x += 32) {
+            const std::int8_t* c = curField.data() + y * kRow + x;
+            std::int8_t* o = oldField.data() + y * kRow + x;
+            const __m256i next = Next32Avx512(NeighbourSum32Avx512(c), o, dampingWide);
+            const __mmask32 keep = static_cast<__mmask32>(_mm256_movemask_epi8(
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + x))));
+            _mm256_mask_storeu_epi8(o, keep, next);
+        }
+    }
+}
+
+KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old,
+                                 std::int8_t* next, int count, float damping) {
+    const __m512 dampingWide = _mm512_set1_ps(damping);
+    for (int i = 0; i < count; i += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i),
+                            Next32Avx512(_mm512_loadu_si512(sums + i), old + i, dampingWide));
+    }
+}
+
+#undef KT_AVX512
+
+}  // namespace kt
+
+#endif  // __x86_64__
