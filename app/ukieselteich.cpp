@@ -42,7 +42,15 @@ TFRipple::TFRipple(QWidget* parent)
     setFont(font);
     BuildLayout();
 
+    // Repainting at every 3 ms tick would cost more than all the rest; the
+    // screen shows at most one frame a refresh, so repaints wait for that.
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setSingleShot(true);
+    repaintTimer_->setTimerType(Qt::PreciseTimer);
+    connect(repaintTimer_, &QTimer::timeout, I2, qOverload<>(&QWidget::update));
+
     Timer = new QTimer(this);
+    Timer->setObjectName("Timer");
     Timer->setTimerType(Qt::PreciseTimer);
     Timer->setInterval(kTimerIntervalMs);
     connect(Timer, &QTimer::timeout, this, &TFRipple::TimerTimer);
@@ -91,6 +99,8 @@ void TFRipple::showEvent(QShowEvent* event) {
 void TFRipple::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
+        const qreal refreshRate = screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+        repaintTimer_->setInterval(static_cast<int>(1000 / refreshRate));
     }
     pond_ = std::make_unique<kt::TPond>(Rx1->value(), Rx2->value());
     // The view's picture is the pond's shown picture itself: frames are
@@ -125,7 +135,7 @@ void TFRipple::TimerTimer() {
     if (!pond_) return;  // no tick before the show-time set-up
     pond_->ObstacleMode = ObstacleMode();
     pond_->StepWave();
-    I2->update();
+    RepaintSoon();
 }
 
 void TFRipple::Rx1C() {
@@ -141,6 +151,10 @@ void TFRipple::CB1C() {
 void TFRipple::B1Click() {
     pond_->Reset(Rx1->value(), Rx2->value());
     I2->update();
+}
+
+void TFRipple::RepaintSoon() {
+    if (!repaintTimer_->isActive()) repaintTimer_->start();
 }
 
 void TFRipple::ReadSettings() {

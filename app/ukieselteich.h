@@ -40,12 +40,15 @@ private:
     void B1Click();
 
     void BuildLayout();
+    /// Asks the view to show the newest frame at the next refresh of the screen.
+    void RepaintSoon();
     void ReadSettings();
     /// The obstacle is not stored: it is whichever option button is ticked.
     kt::TObstacleMode ObstacleMode() const;
 
     TWaterView* I2 = nullptr;
     QTimer* Timer = nullptr;
+    QTimer* repaintTimer_ = nullptr;
     QLabel* L1 = nullptr;
     QLabel* L2 = nullptr;
     TSpinEdit* Rx1 = nullptr;

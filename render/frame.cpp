@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace kt {
 
@@ -13,10 +14,17 @@ std::uint8_t Shade(int channel, int height) {
     return static_cast<std::uint8_t>(std::clamp(channel + height, 0, 255));
 }
 
-void FillPixel(std::uint8_t* pixel, std::uint8_t value) {
-    pixel[kBlue] = value;
-    pixel[kGreen] = value;
-    pixel[kRed] = value;
+// Sets blue, green and red of the pixels from column `first` to `last` to
+// `value`, keeping their fourth bytes. Whole words, so that it vectorises.
+void FillPixels(std::uint8_t* row, int first, int last, std::uint8_t value) {
+    constexpr std::uint32_t kFourthByte = 0xFF000000u;
+    const std::uint32_t colour = value * 0x010101u;
+    for (int x = first; x <= last; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        pixel = (pixel & kFourthByte) | colour;
+        std::memcpy(row + 4 * x, &pixel, 4);
+    }
 }
 
 }  // namespace
@@ -50,12 +58,14 @@ void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom)
     const int firstColumn = std::max(left, 0);
     const int lastColumn = std::min(right - 1, kLast);
     for (int y = firstRow; y <= lastRow; ++y) {
-        const bool edgeRow = y == top || y == bottom - 1;
         std::uint8_t* row = picture.Row(y);
-        for (int x = firstColumn; x <= lastColumn; ++x) {
-            const bool edge = edgeRow || x == left || x == right - 1;
-            FillPixel(row + 4 * x, edge ? 0 : 255);
+        if (y == top || y == bottom - 1) {
+            FillPixels(row, firstColumn, lastColumn, 0);
+            continue;
         }
+        FillPixels(row, firstColumn, lastColumn, 255);
+        if (left == firstColumn) FillPixels(row, left, left, 0);
+        if (right - 1 == lastColumn) FillPixels(row, right - 1, right - 1, 0);
     }
 }
 

@@ -1,8 +1,9 @@
-// Frame composition with x86-64 vector instructions, in three passes a row:
-// the source index of every pixel by vector arithmetic, the background pixels
-// fetched by plain loads into a row buffer (a little faster than gathers),
-// and the shading by saturating byte arithmetic. The top and bottom rows,
-// which are never displaced vertically, take the plain path.
+// Frame composition with x86-64 vector instructions: the source index of
+// every pixel by vector arithmetic, the background pixels fetched from there,
+// and the shading by saturating byte arithmetic. The baseline fetches by plain
+// loads into a row buffer; AVX2 and AVX-512 gather, which measured faster on
+// the Intel processors here (on some AMD ones the row buffer wins). The top
+// and bottom rows, which are never displaced vertically, take the plain path.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -131,9 +132,10 @@ __attribute__((target("avx2"))) void ComposeFrameAvx2(const THeightField& cur,
     const __m256i zero = _mm256_setzero_si256();
     const __m256i limit = _mm256_set1_epi32(255);
     const __m256i fourthByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    TRowBuffer row;
+    const int* pixels = reinterpret_cast<const int*>(background.Row(0));
     for (int y = 1; y < kRow - 1; ++y) {
         const std::int8_t* h = cur.data() + y * kRow;
+        std::uint8_t* out = shown.Row(y);
         const __m256i rowIndex = _mm256_set1_epi32(y);
         for (int x = 0; x < kRow; x += 8) {
             const __m256i dx = _mm256_and_si256(
@@ -147,18 +149,12 @@ __attribute__((target("avx2"))) void ComposeFrameAvx2(const THeightField& cur,
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(column, dx), zero), limit);
             const __m256i sy =
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(rowIndex, dy), zero), limit);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(row.source + x),
-                               _mm256_or_si256(_mm256_slli_epi32(sy, 8), sx));
-        }
-        FetchSources(background, row);
-        std::uint8_t* out = shown.Row(y);
-        for (int x = 0; x < kRow; x += 8) {
+            const __m256i source =
+                _mm256_i32gather_epi32(pixels, _mm256_or_si256(_mm256_slli_epi32(sy, 8), sx), 4);
             const __m256i height = Load8Heights(h + x);
             const __m256i raise = InColourBytesAvx2(_mm256_max_epi32(height, zero));
             const __m256i lower =
                 InColourBytesAvx2(_mm256_max_epi32(_mm256_sub_epi32(zero, height), zero));
-            const __m256i source =
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(row.pixel + x));
             const __m256i shaded = _mm256_subs_epu8(_mm256_adds_epu8(source, raise), lower);
             __m256i* target = reinterpret_cast<__m256i*>(out + 4 * x);
             _mm256_storeu_si256(target,
@@ -191,9 +187,10 @@ KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& backg
     const __m512i limit = _mm512_set1_epi32(255);
     // Blue, green and red of every pixel; the fourth byte stays as it is.
     const __mmask64 colourBytes = 0x7777777777777777ull;
-    TRowBuffer row;
+    const int* pixels = reinterpret_cast<const int*>(background.Row(0));
     for (int y = 1; y < kRow - 1; ++y) {
         const std::int8_t* h = cur.data() + y * kRow;
+        std::uint8_t* out = shown.Row(y);
         const __m512i rowIndex = _mm512_set1_epi32(y);
         for (int x = 0; x < kRow; x += 16) {
             const __m512i dx = _mm512_and_si512(
@@ -207,16 +204,12 @@ KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& backg
                 limit);
             const __m512i sy =
                 _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(rowIndex, dy), zero), limit);
-            _mm512_store_si512(row.source + x, _mm512_or_si512(_mm512_slli_epi32(sy, 8), sx));
-        }
-        FetchSources(background, row);
-        std::uint8_t* out = shown.Row(y);
-        for (int x = 0; x < kRow; x += 16) {
+            const __m512i source =
+                _mm512_i32gather_epi32(_mm512_or_si512(_mm512_slli_epi32(sy, 8), sx), pixels, 4);
             const __m512i height = Load16Heights(h + x);
             const __m512i raise = InColourBytesAvx512(_mm512_max_epi32(height, zero));
             const __m512i lower =
                 InColourBytesAvx512(_mm512_max_epi32(_mm512_sub_epi32(zero, height), zero));
-            const __m512i source = _mm512_load_si512(row.pixel + x);
             _mm512_mask_storeu_epi8(out + 4 * x, colourBytes,
                                     _mm512_subs_epu8(_mm512_adds_epu8(source, raise), lower));
         }

@@ -23,6 +23,11 @@ void TPond::StepWave() {
     RenderFrame();
 }
 
+void TPond::StepWaveUnseen() {
+    ActiveKernels().step(*CurField, *OldField, Damping, ObstacleMode);
+    std::swap(CurField, OldField);
+}
+
 void TPond::RenderFrame() {
     std::swap(CurField, OldField);
     ActiveKernels().frame(*CurField, Background, Shown.Rows());

@@ -33,6 +33,11 @@ public:
 
     /// One tick: the wave step into OldField, then RenderFrame.
     void StepWave();
+    /// A tick whose frame nobody will see: the wave step and the exchange of
+    /// the fields, without composing. Every frame is composed afresh from the
+    /// newest state, so a run of these ending in StepWave shows exactly what
+    /// composing each frame would have shown.
+    void StepWaveUnseen();
     /// Swaps the fields, composes Shown from Background and CurField, draws the obstacle.
     void RenderFrame();
     /// Stamps a drop of Radius cells into OldField (see StampDrop).

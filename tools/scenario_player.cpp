@@ -55,7 +55,7 @@ void TScenarioPlayer::Do(const TCommand& command) {
             mouseHeld_ = false;
             break;
         case TCommandKind::Step:
-            for (std::int64_t i = 0; i < command.a; ++i) Tick();
+            for (std::int64_t i = 1; i <= command.a; ++i) Tick(i == command.a);
             break;
         case TCommandKind::Reset:
             pond_.Reset(strength_, damping_);
@@ -73,9 +73,14 @@ void TScenarioPlayer::Do(const TCommand& command) {
     }
 }
 
-void TScenarioPlayer::Tick() {
+void TScenarioPlayer::Tick(bool last) {
     pond_.ObstacleMode = obstacle_;
-    pond_.StepWave();
+    // Frames that no output takes and the next tick replaces need no composing.
+    if (frameSink_ || last) {
+        pond_.StepWave();
+    } else {
+        pond_.StepWaveUnseen();
+    }
     ++ticks_;
     if (frameSink_) frameSink_(ticks_, pond_.Shown);
     if (progress_ && ticks_ % kProgressEvery == 0) progress_(ticks_);

@@ -27,7 +27,8 @@ public:
 
 private:
     void Do(const TCommand& command);
-    void Tick();
+    /// One timer tick; `last` when it ends a step command.
+    void Tick(bool last);
 
     TFrameSink frameSink_;
     TProgress progress_;

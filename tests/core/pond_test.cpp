@@ -74,6 +74,21 @@ TEST(Pond, StepComputesIntoOldFieldThenSwapsAndComposes) {
     EXPECT_EQ(pond.Background, TexturedPicture());
 }
 
+TEST(Pond, UnseenTicksEndingInAFrameShowWhatEveryFrameWould) {
+    TPond every, unseen;
+    for (TPond* pond : {&every, &unseen}) {
+        pond->ObstacleMode = omSlit;
+        pond->DropAt(100, 128, kDropAmplitude);
+    }
+    for (int i = 0; i < 30; ++i) every.StepWave();
+    for (int i = 0; i < 29; ++i) unseen.StepWaveUnseen();
+    EXPECT_NE(unseen.Shown, every.Shown);
+    unseen.StepWave();
+    EXPECT_EQ(*unseen.CurField, *every.CurField);
+    EXPECT_EQ(*unseen.OldField, *every.OldField);
+    EXPECT_EQ(unseen.Shown, every.Shown);
+}
+
 TEST(Pond, BackgroundChangeKeepsTheWaves) {
     TPond pond;
     pond.DropAt(128, 128, kDropAmplitude);

@@ -60,7 +60,7 @@ void WindowTest::init() {
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     // Most tests look at one event's work: the clock runs only when asked.
-    timer_ = window_->findChild<QTimer*>();
+    timer_ = window_->findChild<QTimer*>("Timer");
     QVERIFY(timer_ != nullptr);
     timer_->stop();
 }

@@ -1,0 +1,62 @@
+// The headless runner over a 5,000-tick scenario, against a straightforward
+// scalar program doing the same: plain kernels, every frame composed.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "render/frame.h"
+#include "render/pond.h"
+#include "sim/drop.h"
+#include "sim/wave_step.h"
+#include "tools/scenario.h"
+#include "tools/scenario_player.h"
+
+namespace {
+
+using namespace kt;
+
+// Fifty drops over the slit, a hundred ticks apart.
+std::string RainScenario() {
+    std::string text = "obstacle slit\ndamping 3\n";
+    for (int i = 0; i < 50; ++i) {
+        text += "strength " + std::to_string(5 + i % 30) + "\n";
+        text += "drop " + std::to_string((i * 97) % 256) + " " + std::to_string((i * 61) % 256) +
+                "\nstep 100\n";
+    }
+    return text;
+}
+
+void Runner(benchmark::State& state) {
+    const std::vector<TCommand> scenario = ParseScenario(RainScenario());
+    for (auto _ : state) {
+        TScenarioPlayer player;
+        player.Run(scenario);
+        benchmark::DoNotOptimize(player.Pond().Shown.Row(0));
+    }
+    state.counters["ticks"] = static_cast<double>(CountTicks(scenario));
+}
+
+void Straightforward(benchmark::State& state) {
+    for (auto _ : state) {
+        TPond pond;
+        pond.ObstacleMode = omSlit;
+        pond.ReadSettings(20, 3);
+        for (int i = 0; i < 50; ++i) {
+            pond.ReadSettings(5 + i % 30, 3);
+            pond.DropAt((i * 97) % 256, (i * 61) % 256, kDropAmplitude);
+            for (int tick = 0; tick < 100; ++tick) {
+                StepWaveReference(*pond.CurField, *pond.OldField, pond.Damping, omSlit);
+                std::swap(pond.CurField, pond.OldField);
+                ComposeFrameReference(*pond.CurField, pond.Background, pond.Shown.Rows());
+                DrawObstacle(omSlit, pond.Shown.Rows());
+            }
+        }
+        benchmark::DoNotOptimize(pond.Shown.Row(0));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(Runner)->Unit(benchmark::kMillisecond);
+BENCHMARK(Straightforward)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
