@@ -20,13 +20,14 @@ void StampDrop(THeightField& field, int x, int y, int radius, int amplitude) {
     // x + R; clipping those ranges first keeps every difference below small,
     // wherever the centre lies.
     const std::int64_t r = radius;
-    const int top = static_cast<int>(std::max<std::int64_t>(y - r, 0));
-    const int bottom = static_cast<int>(std::min<std::int64_t>(y + r - 1, kClipLast));
-    const int left = static_cast<int>(std::max<std::int64_t>(x - r, 0));
-    const int right = static_cast<int>(std::min<std::int64_t>(x + r, kClipLast));
+    const std::int64_t top = std::max<std::int64_t>(y - r, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(y + r - 1, kClipLast);
+    const std::int64_t left = std::max<std::int64_t>(x - r, 0);
+    const std::int64_t right = std::min<std::int64_t>(x + r, kClipLast);
+    if (top > bottom || left > right) return;  // the disc misses the field
     const int radiusSqr = radius * radius;
-    for (int v = top; v <= bottom; ++v) {
-        for (int u = left; u <= right; ++u) {
+    for (int v = static_cast<int>(top); v <= bottom; ++v) {
+        for (int u = static_cast<int>(left); u <= right; ++u) {
             const int d = DistSqr(x, y, u, v);
             if (d >= radiusSqr) continue;
             const double h = (radius - std::sqrt(static_cast<double>(d))) * amplitude / radius;

@@ -99,6 +99,9 @@ TEST(StampDrop, FarCentresWriteNothing) {
         for (int y : {INT_MIN, 128, INT_MAX}) {
             EXPECT_EQ(Stamped(x, y, 50, INT_MAX), untouched) << x << "," << y;
             EXPECT_EQ(Stamped(y, x, 50, INT_MIN), untouched) << y << "," << x;
+            for (int radius : {0, 1}) {
+                EXPECT_EQ(Stamped(x, y, radius, 16), untouched) << x << "," << y << " " << radius;
+            }
         }
     }
 }
