@@ -1,36 +1,35 @@
 #include "render/pond.h"
 
-#include <cmath>
 #include <utility>
 
 #include "render/backgrounds.h"
 #include "render/frame.h"
-#include "render/kernels.h"
 #include "sim/drop.h"
-#include "sim/wave_step.h"
 
 namespace kt {
 
-TPond::TPond(int strength, int damping)
-    : CurField(std::make_unique<THeightField>()), OldField(std::make_unique<THeightField>()) {
+TPond::TPond(int strength, int damping, const TKernels& kernels)
+    : CurField(std::make_unique<THeightField>()),
+      OldField(std::make_unique<THeightField>()),
+      kernels_(kernels) {
     LoadBackground();
     ReadSettings(strength, damping);
     ClearFields();
 }
 
 void TPond::StepWave() {
-    ActiveKernels().step(*CurField, *OldField, Damping, ObstacleMode);
+    kernels_.step(*CurField, *OldField, Damping, ObstacleMode);
     RenderFrame();
 }
 
 void TPond::StepWaveUnseen() {
-    ActiveKernels().step(*CurField, *OldField, Damping, ObstacleMode);
+    kernels_.step(*CurField, *OldField, Damping, ObstacleMode);
     std::swap(CurField, OldField);
 }
 
 void TPond::RenderFrame() {
     std::swap(CurField, OldField);
-    ActiveKernels().frame(*CurField, Background, Shown.Rows());
+    kernels_.frame(*CurField, Background, Shown.Rows());
     DrawObstacle(ObstacleMode, Shown.Rows());
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "render/kernels.h"
 #include "render/picture.h"
 #include "sim/height_field.h"
 
@@ -26,10 +27,12 @@ inline constexpr const char* kPlainKey = "s04";
 
 /// Owns both height fields, the settings, the working background and the
 /// shown picture. Made as at the window's first showing: the textured
-/// background shown, the two control values read, both fields zero.
+/// background shown, the two control values read, both fields zero. Steps
+/// and frames run on `kernels`, the fastest the processor has unless told.
 class TPond {
 public:
-    explicit TPond(int strength = kStartStrength, int damping = kStartDamping);
+    explicit TPond(int strength = kStartStrength, int damping = kStartDamping,
+                   const TKernels& kernels = ActiveKernels());
 
     /// One tick: the wave step into OldField, then RenderFrame.
     void StepWave();
@@ -64,6 +67,9 @@ public:
     std::string BackgroundKey = kTexturedKey;
     TObstacleMode ObstacleMode = omNone;  ///< read at each step and frame
     TPicture Shown;                       ///< the picture the view shows
+
+private:
+    const TKernels& kernels_;
 };
 
 }  // namespace kt

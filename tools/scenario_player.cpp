@@ -15,8 +15,11 @@ std::span<const std::uint8_t> CellBytes(const THeightField& field) {
 }
 }  // namespace
 
-TScenarioPlayer::TScenarioPlayer(TFrameSink frameSink, TProgress progress)
-    : frameSink_(std::move(frameSink)), progress_(std::move(progress)) {}
+TScenarioPlayer::TScenarioPlayer(TFrameSink frameSink, TProgress progress,
+                                 const TKernels& kernels)
+    : frameSink_(std::move(frameSink)),
+      progress_(std::move(progress)),
+      pond_(kStartStrength, kStartDamping, kernels) {}
 
 void TScenarioPlayer::Run(const std::vector<TCommand>& scenario) {
     for (const TCommand& command : scenario) Do(command);

@@ -18,7 +18,8 @@ public:
     /// Called now and then with the number of ticks done so far.
     using TProgress = std::function<void(std::uint64_t ticksDone)>;
 
-    explicit TScenarioPlayer(TFrameSink frameSink = {}, TProgress progress = {});
+    explicit TScenarioPlayer(TFrameSink frameSink = {}, TProgress progress = {},
+                             const TKernels& kernels = ActiveKernels());
 
     /// Runs the commands in order. Throws TWriteError when an output fails.
     void Run(const std::vector<TCommand>& scenario);

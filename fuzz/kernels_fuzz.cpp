@@ -1,0 +1,63 @@
+// Feeds arbitrary field contents, drops (centre, radius, amplitude), dampings
+// and obstacle modes to the step, the drop and the frame composition, and
+// checks every fast kernel against the plain reference.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "render/backgrounds.h"
+#include "render/kernels.h"
+#include "sim/drop.h"
+
+namespace {
+
+using namespace kt;
+
+void FillFrom(FuzzedDataProvider& input, THeightField& field) {
+    const std::vector<std::uint8_t> bytes = input.ConsumeBytes<std::uint8_t>(kFieldCells);
+    for (int i = 0; i < kFieldCells; ++i) {
+        field[i] = bytes.empty() ? 0 : static_cast<std::int8_t>(bytes[i % bytes.size()]);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const auto mode = static_cast<TObstacleMode>(input.ConsumeIntegralInRange(0, kObstacleModes - 1));
+    // Any single-precision damping the program's range holds, not only k / 1000.
+    const float damping = input.ConsumeBool()
+                              ? static_cast<float>(input.ConsumeIntegralInRange(0, 100) / 1000.0L)
+                              : input.ConsumeFloatingPointInRange(0.0f, 0.1f);
+    const int x = input.ConsumeIntegral<int>();
+    const int y = input.ConsumeIntegral<int>();
+    const int radius = input.ConsumeIntegralInRange(0, kMaxDropRadius);
+    const int amplitude = input.ConsumeIntegral<int>();
+    const bool plain = input.ConsumeBool();
+    auto cur = std::make_unique<THeightField>();
+    auto old = std::make_unique<THeightField>();
+    FillFrom(input, *cur);
+    FillFrom(input, *old);
+    StampDrop(*old, x, y, radius, amplitude);
+
+    auto expected = std::make_unique<THeightField>(*old);
+    StepWaveReference(*cur, *expected, damping, mode);
+    const TPicture& background = plain ? PlainPicture() : TexturedPicture();
+    TPicture expectedFrame, frame;
+    ComposeFrameReference(*expected, background, expectedFrame.Rows());
+    DrawObstacle(mode, expectedFrame.Rows());
+
+    auto actual = std::make_unique<THeightField>();
+    for (const TKernels& kernels : AllKernels()) {
+        if (!Supported(kernels)) continue;
+        *actual = *old;
+        kernels.step(*cur, *actual, damping, mode);
+        if (*actual != *expected) __builtin_trap();
+        kernels.frame(*actual, background, frame.Rows());
+        DrawObstacle(mode, frame.Rows());
+        if (!(frame == expectedFrame)) __builtin_trap();
+    }
+    return 0;
+}
