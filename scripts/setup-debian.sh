@@ -4,15 +4,12 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build
   libpng-dev libgif-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
+  clang-14 libclang-rt-14-dev valgrind
 )
-if [[ "${KT_SETUP_EXTRA:-}" != "" ]]; then
-  read -r -a extra <<<"$KT_SETUP_EXTRA"
-  packages+=("${extra[@]}")
-fi
 
 missing=()
 for p in "${packages[@]}"; do

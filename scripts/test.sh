@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds Kieselteich with its tests and runs
-# every one of them.
+# Sets up a Debian 12 machine, builds Kieselteich and runs every check:
+#   1. the test suite (GoogleTest, QtTest, the window in Xvfb, a minute's
+#      window soak, memcheck of the window tests, a short core soak);
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. each libFuzzer target for a minute.
+# With --quick, only the test suite without its slow checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+[[ "${1:-}" == "--quick" ]] && quick=true
+
 bash scripts/setup-debian.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
+if $quick; then
+  exec ctest --test-dir build --output-on-failure -j2 -LE slow
+fi
 ctest --test-dir build --output-on-failure -j2
+
+# Any sanitizer report ends the program with an error, and so fails its test.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON \
+  -DKT_BUILD_BENCH=OFF
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j2 -LE slow
+
+CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_FUZZ=ON \
+  -DKT_BUILD_WINDOW=OFF -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF
+cmake --build build-fuzz
+ctest --test-dir build-fuzz --output-on-failure -j2
