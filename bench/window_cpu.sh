@@ -3,33 +3,10 @@
 #   window_cpu.sh PATH/TO/kieselteich [SECONDS]
 # Prints the share of one core over SECONDS (default 10). Goal: at most 10%.
 set -euo pipefail
-program=$(realpath "$1")
+source "$(dirname "$0")/../tests/lib/xvfb_program.sh"
 seconds=${2:-10}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_RUNTIME_DIR="$work"
-
-"$program" >/dev/null 2>&1 &
-pid=$!
-pids+=("$pid")
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.05
-done
-eval "$(xdotool getwindowgeometry --shell "$window")"
+kt_start_in_xvfb "$1"
+pid=$program_pid
 
 # A drop every second keeps the water moving.
 (
@@ -40,7 +17,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
     sleep 1
   done
 ) &
-pids+=($!)
+kt_pids+=($!)
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 sleep 2

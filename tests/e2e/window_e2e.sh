@@ -3,36 +3,8 @@
 #   window_e2e.sh PATH/TO/kieselteich
 # Needs Xvfb, xdotool and ImageMagick (import, convert, compare).
 set -euo pipefail
-program=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# A private X server on a free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_RUNTIME_DIR="$work"
-
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
-
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.05
-done
-[[ -n "$window" ]] || fail "no window titled Kieselteich appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+source "$(dirname "$0")/../lib/xvfb_program.sh"
+kt_start_in_xvfb "$1"
 [[ "$WIDTH" == 694 && "$HEIGHT" == 537 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 694x537"
 echo "window $window at $X,$Y, ${WIDTH}x${HEIGHT}"
 view_x=$((X + 8))

@@ -5,37 +5,12 @@
 #   window_soak.sh PATH/TO/kieselteich [SECONDS] [SEED]   (defaults: 600 s, seed 1)
 # Fails if the program dies or its memory grows beyond start-up noise.
 set -euo pipefail
-program=$(realpath "$1")
+source "$(dirname "$0")/../lib/xvfb_program.sh"
 seconds=${2:-600}
 RANDOM=${3:-1}
 growth_limit_kib=4096
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_RUNTIME_DIR="$work"
-
-"$program" >"$work/program.log" 2>&1 &
-pid=$!
-pids+=("$pid")
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.05
-done
-[[ -n "$window" ]] || fail "no window titled Kieselteich appeared"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+kt_start_in_xvfb "$1"
+pid=$program_pid
 
 view() { echo $((X + 8 + RANDOM % 512)) $((Y + 11 + RANDOM % 512)); }
 anywhere() { echo $((X - 60 + RANDOM % 640)) $((Y - 60 + RANDOM % 640)); }

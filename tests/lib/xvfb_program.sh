@@ -1,0 +1,45 @@
+# Sourced by the scripts that drive the real program in Xvfb. After
+#   kt_start_in_xvfb PATH/TO/kieselteich
+# the program runs in a private X server on a free display: $program_pid is
+# its process, $window its window, X, Y, WIDTH and HEIGHT the window's place
+# and client size, and $work a scratch folder. Everything started here, and
+# whatever is added to kt_pids, stops when the script exits.
+# Needs Xvfb and xdotool.
+
+work=$(mktemp -d)
+kt_pids=()
+kt_cleanup() {
+  for pid in "${kt_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap kt_cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+kt_start_in_xvfb() {
+  local program
+  program=$(realpath "$1")
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  kt_pids+=($!)
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -n1 "$work/display")"
+  export XDG_RUNTIME_DIR="$work"
+
+  "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  kt_pids+=("$program_pid")
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$window" ]] || fail "no window titled Kieselteich appeared"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
