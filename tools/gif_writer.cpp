@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kt {
@@ -60,7 +61,8 @@ int TGifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int lengt
     try {
         writer->file_.Write({bytes, static_cast<std::size_t>(length)});
     } catch (const TWriteError&) {
-        writer->writeError_ = std::current_exception();
+        if (!writer->writeError_)
+            writer->writeError_ = std::current_exception();  // the first says why
         return 0;
     }
     return length;
@@ -126,6 +128,9 @@ void TGifWriter::Finish() {
 }
 
 void TGifWriter::Fail(int gifError) {
+    // The writer is done for: release giflib's state here, since a throwing
+    // constructor leaves no destructor to do it.
+    if (gif_ != nullptr) EGifCloseFile(std::exchange(gif_, nullptr), nullptr);
     if (writeError_) std::rethrow_exception(writeError_);
     const char* reason = GifErrorString(gifError);
     throw TWriteError(file_.Path() + ": cannot write GIF: " + (reason ? reason : "unknown error"));

@@ -26,6 +26,7 @@ public:
 
 private:
     static int WriteBytes(GifFileType* gif, const unsigned char* bytes, int length);
+    /// Closes the GIF and throws a TWriteError that names the file.
     [[noreturn]] void Fail(int gifError);
 
     TOutputFile file_;

@@ -15,8 +15,7 @@ std::span<const std::uint8_t> CellBytes(const THeightField& field) {
 }
 }  // namespace
 
-TScenarioPlayer::TScenarioPlayer(TFrameSink frameSink, TProgress progress,
-                                 const TKernels& kernels)
+TScenarioPlayer::TScenarioPlayer(TFrameSink frameSink, TProgress progress, const TKernels& kernels)
     : frameSink_(std::move(frameSink)),
       progress_(std::move(progress)),
       pond_(kStartStrength, kStartDamping, kernels) {}

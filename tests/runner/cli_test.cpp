@@ -149,7 +149,8 @@ TEST_F(Cli, WritingToAFullDeviceFailsAndKeepsTheDevice) {
             << errors_;
     }
     EXPECT_EQ(Run("--gif /dev/full - <<< 'step 2'"), 1);
-    EXPECT_NE(errors_.find("/dev/full"), std::string::npos) << errors_;
+    EXPECT_NE(errors_.find("/dev/full: cannot write: No space left on device"), std::string::npos)
+        << errors_;
     struct stat info {};
     ASSERT_EQ(stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
