@@ -35,20 +35,18 @@ void ComposeFrameReference(const THeightField& cur, const TPicture& background, 
 
 void ComposeRowReference(const THeightField& cur, const TPicture& background, TPixelRows shown,
                          int y) {
-    {
-        std::uint8_t* out = shown.Row(y);
-        for (int x = 0; x <= kLast; ++x, out += 4) {
-            const int h = GetCell(cur, x, y);
-            int sx = x;
-            int sy = y;
-            if (x != 0 && x != kLast) sx += GetCell(cur, x + 1, y) - GetCell(cur, x - 1, y);
-            if (y != 0 && y != kLast) sy += GetCell(cur, x, y + 1) - GetCell(cur, x, y - 1);
-            const std::uint8_t* in =
-                background.Row(std::clamp(sy, 0, kLast)) + 4 * std::clamp(sx, 0, kLast);
-            out[kBlue] = Shade(in[kBlue], h);
-            out[kGreen] = Shade(in[kGreen], h);
-            out[kRed] = Shade(in[kRed], h);
-        }
+    std::uint8_t* out = shown.Row(y);
+    for (int x = 0; x <= kLast; ++x, out += 4) {
+        const int h = GetCell(cur, x, y);
+        int sx = x;
+        int sy = y;
+        if (x != 0 && x != kLast) sx += GetCell(cur, x + 1, y) - GetCell(cur, x - 1, y);
+        if (y != 0 && y != kLast) sy += GetCell(cur, x, y + 1) - GetCell(cur, x, y - 1);
+        const std::uint8_t* in =
+            background.Row(std::clamp(sy, 0, kLast)) + 4 * std::clamp(sx, 0, kLast);
+        out[kBlue] = Shade(in[kBlue], h);
+        out[kGreen] = Shade(in[kGreen], h);
+        out[kRed] = Shade(in[kRed], h);
     }
 }
 

@@ -33,10 +33,9 @@ const TKernels& ChooseKernels(const char* wanted) {
 }
 
 bool Supported(const TKernels& kernels) {
-    switch (kernels.level) {
-        case TKernelLevel::Plain:
-            return true;
+    if (kernels.level == TKernelLevel::Plain) return true;
 #if defined(__x86_64__)
+    switch (kernels.level) {
         case TKernelLevel::Sse2:
             return true;  // part of every x86-64 processor
         case TKernelLevel::Avx2:
@@ -44,10 +43,11 @@ bool Supported(const TKernels& kernels) {
         case TKernelLevel::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                    __builtin_cpu_supports("avx512vl");
-#endif
         default:
-            return false;
+            break;
     }
+#endif
+    return false;
 }
 
 const TKernels& ActiveKernels() {
