@@ -222,19 +222,40 @@ KT_AVX512 inline __m512i Widen32Avx512(const std::int8_t* p) {
     return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
 }
 
-// The twelve-cell sums of the 32 cells from p on, in 16-bit lanes.
-KT_AVX512 inline __m512i NeighbourSum32Avx512(const std::int8_t* p) {
-    __m512i sum = _mm512_add_epi16(Widen32Avx512(p - 2 * kRow), Widen32Avx512(p - kRow - 1));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p - kRow));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p - kRow + 1));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p - 2));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p - 1));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p + 1));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p + 2));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p + kRow - 1));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p + kRow));
-    sum = _mm512_add_epi16(sum, Widen32Avx512(p + kRow + 1));
-    return _mm512_add_epi16(sum, Widen32Avx512(p + 2 * kRow));
+// The five rows of CurField that a row of the step reads, each sign-extended
+// to 16 bits once, with zeros beside them for the outer columns' neighbours.
+struct TWideRows {
+    static constexpr int kPad = 32;
+    alignas(64) std::int16_t cells[5][kPad + kRow + kPad] = {};
+
+    std::int16_t* Row(int y) { return cells[y % 5] + kPad; }
+};
+
+KT_AVX512 inline void WidenRowAvx512(const THeightField& cur, TWideRows& rows, int y) {
+    std::int16_t* row = rows.Row(y);
+    for (int x = 0; x < kRow; x += 32) {
+        _mm512_store_si512(row + x, Widen32Avx512(cur.data() + y * kRow + x));
+    }
+}
+
+// The twelve-cell sums of the 32 cells of row y from column x on.
+KT_AVX512 inline __m512i NeighbourSum32Avx512(TWideRows& rows, int y, int x) {
+    const std::int16_t* above2 = rows.Row(y - 2) + x;
+    const std::int16_t* above = rows.Row(y - 1) + x;
+    const std::int16_t* here = rows.Row(y) + x;
+    const std::int16_t* below = rows.Row(y + 1) + x;
+    const std::int16_t* below2 = rows.Row(y + 2) + x;
+    __m512i sum = _mm512_add_epi16(_mm512_load_si512(above2), _mm512_loadu_si512(above - 1));
+    sum = _mm512_add_epi16(sum, _mm512_load_si512(above));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(above + 1));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here - 2));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here - 1));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here + 1));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here + 2));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(below - 1));
+    sum = _mm512_add_epi16(sum, _mm512_load_si512(below));
+    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(below + 1));
+    return _mm512_add_epi16(sum, _mm512_load_si512(below2));
 }
 
 // The low eight bits of the next heights of 16 cells.
@@ -259,15 +280,17 @@ KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* o, __m512 
 KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
                               TObstacleMode mode) {
     const __m512 dampingWide = _mm512_set1_ps(damping);
+    TWideRows rows;
+    for (int y = kFirstRow - 2; y <= kFirstRow + 1; ++y) WidenRowAvx512(curField, rows, y);
     for (int y = kFirstRow; y <= kLastRow; ++y) {
+        WidenRowAvx512(curField, rows, y + 2);
         const std::uint8_t* mask = RowMask(mode, y);
+        std::int8_t* o = oldField.data() + y * kRow;
         for (int x = 0; x < kRow; x += 32) {
-            const std::int8_t* c = curField.data() + y * kRow + x;
-            std::int8_t* o = oldField.data() + y * kRow + x;
-            const __m256i next = Next32Avx512(NeighbourSum32Avx512(c), o, dampingWide);
+            const __m256i next = Next32Avx512(NeighbourSum32Avx512(rows, y, x), o + x, dampingWide);
             const __mmask32 keep = static_cast<__mmask32>(_mm256_movemask_epi8(
                 _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + x))));
-            _mm256_mask_storeu_epi8(o, keep, next);
+            _mm256_mask_storeu_epi8(o + x, keep, next);
         }
     }
 }
