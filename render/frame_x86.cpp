@@ -1,9 +1,14 @@
 // Frame composition with x86-64 vector instructions: the source index of
 // every pixel by vector arithmetic, the background pixels fetched from there,
-// and the shading by saturating byte arithmetic. The baseline fetches by plain
-// loads into a row buffer; AVX2 and AVX-512 gather, which measured faster on
-// the Intel processors here (on some AMD ones the row buffer wins). The top
-// and bottom rows, which are never displaced vertically, take the plain path.
+// and the shading by saturating byte arithmetic. The top and bottom rows,
+// which are never displaced vertically, take the plain path.
+//
+// The baseline fetches by plain loads into a row buffer. AVX2 and AVX-512
+// gather, which measured faster on the Intel processors here (on some AMD
+// ones the row buffer wins); they work out the indices in 16-bit lanes
+// (256 * sy + sx fits 16 bits, and an unsigned pack clamps sx and sy to
+// 0..255 at once), and shade with signed saturation: clamp(c + h) to 0..255
+// is clamp((c - 128) + h) to -128..127, plus 128.
 #if defined(__x86_64__)
 
 #include <immintrin.h>
@@ -33,6 +38,31 @@ struct TColumnMasks {
 };
 
 const TColumnMasks kColumns;
+
+// 16-bit forms of TColumnMasks; the byte shuffle that repeats height j of
+// each 128-bit lane's four pixels over that pixel's four bytes; and the one
+// that interleaves a lane's eight columns with its eight rows into indices.
+struct TWideColumns {
+    alignas(64) std::int16_t displaced[kRow];
+    alignas(64) std::int16_t column[kRow];
+    alignas(64) std::int8_t spread[64];
+    alignas(64) std::int8_t interleave[64];
+
+    TWideColumns() {
+        for (int x = 0; x < kRow; ++x) {
+            displaced[x] = static_cast<std::int16_t>(kColumns.displaced[x]);
+            column[x] = static_cast<std::int16_t>(x);
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            for (int byte = 0; byte < 16; ++byte) {
+                spread[16 * lane + byte] = static_cast<std::int8_t>(4 * lane + byte / 4);
+                interleave[16 * lane + byte] = static_cast<std::int8_t>(byte / 2 + 8 * (byte % 2));
+            }
+        }
+    }
+};
+
+const TWideColumns kWideColumns;
 
 // One row's worth of scratch, on the stack of the composing kernel.
 struct alignas(64) TRowBuffer {
@@ -115,12 +145,23 @@ void ComposeFrameSse2(const THeightField& cur, const TPicture& background, TPixe
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i Load8Heights(const std::int8_t* p) {
-    return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+__attribute__((target("avx2"))) inline __m256i Load16Heights(const std::int8_t* p) {
+    return _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-__attribute__((target("avx2"))) inline __m256i InColourBytesAvx2(__m256i v) {
-    return _mm256_or_si256(v, _mm256_or_si256(_mm256_slli_epi32(v, 8), _mm256_slli_epi32(v, 16)));
+// Shades 8 background pixels by the 8 heights from h on and stores their
+// colour bytes; the fourth bytes stay as they are.
+__attribute__((target("avx2"))) inline void Shade8(__m256i source, const std::int8_t* h,
+                                                   std::uint8_t* out) {
+    const __m256i heights = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h))),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideColumns.spread)));
+    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+    const __m256i shaded =
+        _mm256_xor_si256(_mm256_adds_epi8(_mm256_xor_si256(source, flip), heights), flip);
+    const __m256i fourthByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i* target = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(target, _mm256_blendv_epi8(shaded, _mm256_loadu_si256(target), fourthByte));
 }
 
 }  // namespace
@@ -129,36 +170,29 @@ __attribute__((target("avx2"))) void ComposeFrameAvx2(const THeightField& cur,
                                                       const TPicture& background,
                                                       TPixelRows shown) {
     ComposeRowReference(cur, background, shown, 0);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i limit = _mm256_set1_epi32(255);
-    const __m256i fourthByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
+    const __m256i interleave =
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideColumns.interleave));
     for (int y = 1; y < kRow - 1; ++y) {
         const std::int8_t* h = cur.data() + y * kRow;
         std::uint8_t* out = shown.Row(y);
-        const __m256i rowIndex = _mm256_set1_epi32(y);
-        for (int x = 0; x < kRow; x += 8) {
+        const __m256i rowIndex = _mm256_set1_epi16(static_cast<short>(y));
+        for (int x = 0; x < kRow; x += 16) {
             const __m256i dx = _mm256_and_si256(
-                _mm256_sub_epi32(Load8Heights(h + x + 1), Load8Heights(h + x - 1)),
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(kColumns.displaced + x)));
+                _mm256_sub_epi16(Load16Heights(h + x + 1), Load16Heights(h + x - 1)),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideColumns.displaced + x)));
             const __m256i dy =
-                _mm256_sub_epi32(Load8Heights(h + x + kRow), Load8Heights(h + x - kRow));
-            const __m256i column =
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(kColumns.column + x));
-            const __m256i sx =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(column, dx), zero), limit);
-            const __m256i sy =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(rowIndex, dy), zero), limit);
-            const __m256i source =
-                _mm256_i32gather_epi32(pixels, _mm256_or_si256(_mm256_slli_epi32(sy, 8), sx), 4);
-            const __m256i height = Load8Heights(h + x);
-            const __m256i raise = InColourBytesAvx2(_mm256_max_epi32(height, zero));
-            const __m256i lower =
-                InColourBytesAvx2(_mm256_max_epi32(_mm256_sub_epi32(zero, height), zero));
-            const __m256i shaded = _mm256_subs_epu8(_mm256_adds_epu8(source, raise), lower);
-            __m256i* target = reinterpret_cast<__m256i*>(out + 4 * x);
-            _mm256_storeu_si256(target,
-                                _mm256_blendv_epi8(shaded, _mm256_loadu_si256(target), fourthByte));
+                _mm256_sub_epi16(Load16Heights(h + x + kRow), Load16Heights(h + x - kRow));
+            const __m256i sx = _mm256_add_epi16(
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kWideColumns.column + x)), dx);
+            const __m256i sy = _mm256_add_epi16(rowIndex, dy);
+            const __m256i index = _mm256_shuffle_epi8(_mm256_packus_epi16(sx, sy), interleave);
+            const __m256i low = _mm256_i32gather_epi32(
+                pixels, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), 4);
+            const __m256i high = _mm256_i32gather_epi32(
+                pixels, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), 4);
+            Shade8(low, h + x, out + 4 * x);
+            Shade8(high, h + x + 8, out + 4 * (x + 8));
         }
     }
     ComposeRowReference(cur, background, shown, kRow - 1);
@@ -170,12 +204,21 @@ namespace {
 
 #define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 
-KT_AVX512 inline __m512i Load16Heights(const std::int8_t* p) {
-    return _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+KT_AVX512 inline __m512i Load32Heights(const std::int8_t* p) {
+    return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
 }
 
-KT_AVX512 inline __m512i InColourBytesAvx512(__m512i v) {
-    return _mm512_or_si512(v, _mm512_or_si512(_mm512_slli_epi32(v, 8), _mm512_slli_epi32(v, 16)));
+// Shades 16 background pixels by the 16 heights from h on and stores their
+// colour bytes; the fourth bytes stay as they are.
+KT_AVX512 inline void Shade16(__m512i source, const std::int8_t* h, std::uint8_t* out) {
+    const __m512i heights = _mm512_shuffle_epi8(
+        _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h))),
+        _mm512_load_si512(kWideColumns.spread));
+    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+    const __m512i shaded =
+        _mm512_xor_si512(_mm512_adds_epi8(_mm512_xor_si512(source, flip), heights), flip);
+    const __mmask64 colourBytes = 0x7777777777777777ull;
+    _mm512_mask_storeu_epi8(out, colourBytes, shaded);
 }
 
 }  // namespace
@@ -183,35 +226,27 @@ KT_AVX512 inline __m512i InColourBytesAvx512(__m512i v) {
 KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& background,
                                   TPixelRows shown) {
     ComposeRowReference(cur, background, shown, 0);
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i limit = _mm512_set1_epi32(255);
-    // Blue, green and red of every pixel; the fourth byte stays as it is.
-    const __mmask64 colourBytes = 0x7777777777777777ull;
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
     for (int y = 1; y < kRow - 1; ++y) {
         const std::int8_t* h = cur.data() + y * kRow;
         std::uint8_t* out = shown.Row(y);
-        const __m512i rowIndex = _mm512_set1_epi32(y);
-        for (int x = 0; x < kRow; x += 16) {
+        const __m512i rowIndex = _mm512_set1_epi16(static_cast<short>(y));
+        for (int x = 0; x < kRow; x += 32) {
             const __m512i dx = _mm512_and_si512(
-                _mm512_sub_epi32(Load16Heights(h + x + 1), Load16Heights(h + x - 1)),
-                _mm512_load_si512(kColumns.displaced + x));
+                _mm512_sub_epi16(Load32Heights(h + x + 1), Load32Heights(h + x - 1)),
+                _mm512_load_si512(kWideColumns.displaced + x));
             const __m512i dy =
-                _mm512_sub_epi32(Load16Heights(h + x + kRow), Load16Heights(h + x - kRow));
-            const __m512i sx = _mm512_min_epi32(
-                _mm512_max_epi32(_mm512_add_epi32(_mm512_load_si512(kColumns.column + x), dx),
-                                 zero),
-                limit);
-            const __m512i sy =
-                _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(rowIndex, dy), zero), limit);
-            const __m512i source =
-                _mm512_i32gather_epi32(_mm512_or_si512(_mm512_slli_epi32(sy, 8), sx), pixels, 4);
-            const __m512i height = Load16Heights(h + x);
-            const __m512i raise = InColourBytesAvx512(_mm512_max_epi32(height, zero));
-            const __m512i lower =
-                InColourBytesAvx512(_mm512_max_epi32(_mm512_sub_epi32(zero, height), zero));
-            _mm512_mask_storeu_epi8(out + 4 * x, colourBytes,
-                                    _mm512_subs_epu8(_mm512_adds_epu8(source, raise), lower));
+                _mm512_sub_epi16(Load32Heights(h + x + kRow), Load32Heights(h + x - kRow));
+            const __m512i sx = _mm512_add_epi16(_mm512_load_si512(kWideColumns.column + x), dx);
+            const __m512i sy = _mm512_add_epi16(rowIndex, dy);
+            const __m512i index = _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
+                                                      _mm512_load_si512(kWideColumns.interleave));
+            const __m512i low = _mm512_i32gather_epi32(
+                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), pixels, 4);
+            const __m512i high = _mm512_i32gather_epi32(
+                _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(index, 1)), pixels, 4);
+            Shade16(low, h + x, out + 4 * x);
+            Shade16(high, h + x + 16, out + 4 * (x + 16));
         }
     }
     ComposeRowReference(cur, background, shown, kRow - 1);
