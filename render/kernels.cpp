@@ -3,18 +3,51 @@
 #include <cstdlib>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kt {
 
 namespace {
 
-constexpr TKernels kKernels[] = {
-    {TKernelLevel::Plain, "plain", StepWaveReference, ComposeFrameReference},
 #if defined(__x86_64__)
-    {TKernelLevel::Sse2, "sse2", StepWaveSse2, ComposeFrameSse2},
+// Code outside the program (the X libraries, after input events) can leave
+// the upper halves of the AVX registers dirty, and legacy SSE instructions
+// then run several times slower on Intel processors. The kernels compiled for
+// SSE alone clear them first wherever the processor has AVX.
+__attribute__((target("avx"))) void ClearUpperHalves() {
+    _mm256_zeroupper();
+}
+
+bool HasAvx() {
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    return hasAvx;
+}
+
+template <TStepKernel Step>
+void CleanStep(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode) {
+    if (HasAvx()) ClearUpperHalves();
+    Step(cur, old, damping, mode);
+}
+
+template <TFrameKernel Frame>
+void CleanFrame(const THeightField& cur, const TPicture& background, TPixelRows shown) {
+    if (HasAvx()) ClearUpperHalves();
+    Frame(cur, background, shown);
+}
+
+constexpr TKernels kKernels[] = {
+    {TKernelLevel::Plain, "plain", CleanStep<StepWaveReference>, CleanFrame<ComposeFrameReference>},
+    {TKernelLevel::Sse2, "sse2", CleanStep<StepWaveSse2>, CleanFrame<ComposeFrameSse2>},
     {TKernelLevel::Avx2, "avx2", StepWaveAvx2, ComposeFrameAvx2},
     {TKernelLevel::Avx512, "avx512", StepWaveAvx512, ComposeFrameAvx512},
-#endif
 };
+#else
+constexpr TKernels kKernels[] = {
+    {TKernelLevel::Plain, "plain", StepWaveReference, ComposeFrameReference},
+};
+#endif
 
 }  // namespace
 
