@@ -1,5 +1,6 @@
 // Parses arbitrary text as a scenario and plays what parses, with the ticks
 // bounded so that one input stays fast and every output going to /dev/null.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -4,7 +4,6 @@
 #include <climits>
 #include <optional>
 
-#include "render/pond.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 
