@@ -61,13 +61,13 @@ void Obstacle(benchmark::State& state, TObstacleMode mode) {
     }
 }
 
-// Step, swap, frame and obstacle: the work of one timer tick.
+// Step and frame, swap and obstacle: the work of one timer tick.
 void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
     TRipple ripple(mode);
     for (auto _ : state) {
-        kernels->step(*ripple.cur, *ripple.old, 0.002f, mode);
+        kernels->tick(*ripple.cur, *ripple.old, 0.002f, mode, TexturedPicture(),
+                      ripple.shown.Rows());
         std::swap(ripple.cur, ripple.old);
-        kernels->frame(*ripple.cur, TexturedPicture(), ripple.shown.Rows());
         DrawObstacle(mode, ripple.shown.Rows());
         benchmark::DoNotOptimize(ripple.shown.Row(0));
     }

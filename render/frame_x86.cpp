@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "render/frame.h"
+#include "render/frame_x86.h"
 
 namespace kt {
 
@@ -39,30 +40,7 @@ struct TColumnMasks {
 
 const TColumnMasks kColumns;
 
-// 16-bit forms of TColumnMasks; the byte shuffle that repeats height j of
-// each 128-bit lane's four pixels over that pixel's four bytes; and the one
-// that interleaves a lane's eight columns with its eight rows into indices.
-struct TWideColumns {
-    alignas(64) std::int16_t displaced[kRow];
-    alignas(64) std::int16_t column[kRow];
-    alignas(64) std::int8_t spread[64];
-    alignas(64) std::int8_t interleave[64];
-
-    TWideColumns() {
-        for (int x = 0; x < kRow; ++x) {
-            displaced[x] = static_cast<std::int16_t>(kColumns.displaced[x]);
-            column[x] = static_cast<std::int16_t>(x);
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-            for (int byte = 0; byte < 16; ++byte) {
-                spread[16 * lane + byte] = static_cast<std::int8_t>(4 * lane + byte / 4);
-                interleave[16 * lane + byte] = static_cast<std::int8_t>(byte / 2 + 8 * (byte % 2));
-            }
-        }
-    }
-};
-
-const TWideColumns kWideColumns;
+using frame_x86::kWideColumns;
 
 // One row's worth of scratch, on the stack of the composing kernel.
 struct alignas(64) TRowBuffer {
@@ -198,61 +176,14 @@ __attribute__((target("avx2"))) void ComposeFrameAvx2(const THeightField& cur,
     ComposeRowReference(cur, background, shown, kRow - 1);
 }
 
-// --- AVX-512BW ----------------------------------------------------------------
-
-namespace {
-
-#define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
-
-KT_AVX512 inline __m512i Load32Heights(const std::int8_t* p) {
-    return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-}
-
-// Shades 16 background pixels by the 16 heights from h on and stores their
-// colour bytes; the fourth bytes stay as they are.
-KT_AVX512 inline void Shade16(__m512i source, const std::int8_t* h, std::uint8_t* out) {
-    const __m512i heights = _mm512_shuffle_epi8(
-        _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h))),
-        _mm512_load_si512(kWideColumns.spread));
-    const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
-    const __m512i shaded =
-        _mm512_xor_si512(_mm512_adds_epi8(_mm512_xor_si512(source, flip), heights), flip);
-    const __mmask64 colourBytes = 0x7777777777777777ull;
-    _mm512_mask_storeu_epi8(out, colourBytes, shaded);
-}
-
-}  // namespace
+// --- AVX-512 -------------------------------------------------------------------
 
 KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& background,
                                   TPixelRows shown) {
     ComposeRowReference(cur, background, shown, 0);
-    const int* pixels = reinterpret_cast<const int*>(background.Row(0));
-    for (int y = 1; y < kRow - 1; ++y) {
-        const std::int8_t* h = cur.data() + y * kRow;
-        std::uint8_t* out = shown.Row(y);
-        const __m512i rowIndex = _mm512_set1_epi16(static_cast<short>(y));
-        for (int x = 0; x < kRow; x += 32) {
-            const __m512i dx = _mm512_and_si512(
-                _mm512_sub_epi16(Load32Heights(h + x + 1), Load32Heights(h + x - 1)),
-                _mm512_load_si512(kWideColumns.displaced + x));
-            const __m512i dy =
-                _mm512_sub_epi16(Load32Heights(h + x + kRow), Load32Heights(h + x - kRow));
-            const __m512i sx = _mm512_add_epi16(_mm512_load_si512(kWideColumns.column + x), dx);
-            const __m512i sy = _mm512_add_epi16(rowIndex, dy);
-            const __m512i index = _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
-                                                      _mm512_load_si512(kWideColumns.interleave));
-            const __m512i low = _mm512_i32gather_epi32(
-                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), pixels, 4);
-            const __m512i high = _mm512_i32gather_epi32(
-                _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(index, 1)), pixels, 4);
-            Shade16(low, h + x, out + 4 * x);
-            Shade16(high, h + x + 16, out + 4 * (x + 16));
-        }
-    }
+    for (int y = 1; y < kRow - 1; ++y) frame_x86::ComposeRowAvx512(cur, background, shown, y);
     ComposeRowReference(cur, background, shown, kRow - 1);
 }
-
-#undef KT_AVX512
 
 }  // namespace kt
 

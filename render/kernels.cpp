@@ -37,15 +37,22 @@ void CleanFrame(const THeightField& cur, const TPicture& background, TPixelRows 
     Frame(cur, background, shown);
 }
 
+template <TStepKernel Step, TFrameKernel Frame>
+constexpr TKernels TwoPasses(TKernelLevel level, const char* name) {
+    return {level, name, Step, Frame, StepThenCompose<Step, Frame>};
+}
+
 constexpr TKernels kKernels[] = {
-    {TKernelLevel::Plain, "plain", CleanStep<StepWaveReference>, CleanFrame<ComposeFrameReference>},
-    {TKernelLevel::Sse2, "sse2", CleanStep<StepWaveSse2>, CleanFrame<ComposeFrameSse2>},
-    {TKernelLevel::Avx2, "avx2", StepWaveAvx2, ComposeFrameAvx2},
-    {TKernelLevel::Avx512, "avx512", StepWaveAvx512, ComposeFrameAvx512},
+    TwoPasses<CleanStep<StepWaveReference>, CleanFrame<ComposeFrameReference>>(TKernelLevel::Plain,
+                                                                               "plain"),
+    TwoPasses<CleanStep<StepWaveSse2>, CleanFrame<ComposeFrameSse2>>(TKernelLevel::Sse2, "sse2"),
+    TwoPasses<StepWaveAvx2, ComposeFrameAvx2>(TKernelLevel::Avx2, "avx2"),
+    {TKernelLevel::Avx512, "avx512", StepWaveAvx512, ComposeFrameAvx512, TickAvx512},
 };
 #else
 constexpr TKernels kKernels[] = {
-    {TKernelLevel::Plain, "plain", StepWaveReference, ComposeFrameReference},
+    {TKernelLevel::Plain, "plain", StepWaveReference, ComposeFrameReference,
+     StepThenCompose<StepWaveReference, ComposeFrameReference>},
 };
 #endif
 
@@ -75,7 +82,8 @@ bool Supported(const TKernels& kernels) {
             return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         case TKernelLevel::Avx512:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl");
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                   __builtin_cpu_supports("avx512vbmi2");
         default:
             break;
     }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "render/frame.h"
+#include "render/tick.h"
 #include "sim/wave_step.h"
 
 namespace kt {
@@ -16,6 +17,7 @@ struct TKernels {
     const char* name;  ///< "plain", "sse2", "avx2" or "avx512", as KIESELTEICH_KERNELS takes it
     TStepKernel step;
     TFrameKernel frame;
+    TTickKernel tick;  ///< step then frame, in one pass where that is faster
 };
 
 /// Every level this build knows, lowest first.

@@ -18,8 +18,9 @@ TPond::TPond(int strength, int damping, const TKernels& kernels)
 }
 
 void TPond::StepWave() {
-    kernels_.step(*CurField, *OldField, Damping, ObstacleMode);
-    RenderFrame();
+    kernels_.tick(*CurField, *OldField, Damping, ObstacleMode, Background, Shown.Rows());
+    std::swap(CurField, OldField);
+    DrawObstacle(ObstacleMode, Shown.Rows());
 }
 
 void TPond::StepWaveUnseen() {

@@ -34,7 +34,8 @@ public:
     explicit TPond(int strength = kStartStrength, int damping = kStartDamping,
                    const TKernels& kernels = ActiveKernels());
 
-    /// One tick: the wave step into OldField, then RenderFrame.
+    /// One tick: the wave step into OldField, then what RenderFrame does, in
+    /// one pass where the kernels allow.
     void StepWave();
     /// A tick whose frame nobody will see: the wave step and the exchange of
     /// the fields, without composing. Every frame is composed afresh from the

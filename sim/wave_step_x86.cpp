@@ -2,10 +2,10 @@
 // 256 columns of a row from sign-extended byte loads (the neighbours of the
 // outer columns lie in the rows beside, inside the field) and stores only the
 // columns the step may write, picked by a row mask: the border band and the
-// obstacle keep their values.
+// obstacle keep their values. The AVX-512 rows live in wave_step_x86.h.
 //
 // The arithmetic is the reference's, lane by lane: the twelve-cell sum in
-// 16-bit lanes, S / 6 by true division, the difference in single precision,
+// 16-bit lanes, S / 6 correctly rounded, the difference in single precision,
 // b - b * damping rounded once (fused, or exactly in double for the
 // baseline), the processor's default nearest-even conversion, and the low
 // eight bits of the result.
@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "sim/wave_step.h"
+#include "sim/wave_step_x86.h"
 
 namespace kt {
 
@@ -212,86 +213,18 @@ __attribute__((target("avx2,fma"))) void NextHeightsAvx2(const std::int16_t* sum
     }
 }
 
-// --- AVX-512BW ----------------------------------------------------------------
-
-namespace {
-
-#define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,fma")))
-
-KT_AVX512 inline __m512i Widen32Avx512(const std::int8_t* p) {
-    return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-}
-
-// The five rows of CurField that a row of the step reads, each sign-extended
-// to 16 bits once, with zeros beside them for the outer columns' neighbours.
-struct TWideRows {
-    static constexpr int kPad = 32;
-    alignas(64) std::int16_t cells[5][kPad + kRow + kPad] = {};
-
-    std::int16_t* Row(int y) { return cells[y % 5] + kPad; }
-};
-
-KT_AVX512 inline void WidenRowAvx512(const THeightField& cur, TWideRows& rows, int y) {
-    std::int16_t* row = rows.Row(y);
-    for (int x = 0; x < kRow; x += 32) {
-        _mm512_store_si512(row + x, Widen32Avx512(cur.data() + y * kRow + x));
-    }
-}
-
-// The twelve-cell sums of the 32 cells of row y from column x on.
-KT_AVX512 inline __m512i NeighbourSum32Avx512(TWideRows& rows, int y, int x) {
-    const std::int16_t* above2 = rows.Row(y - 2) + x;
-    const std::int16_t* above = rows.Row(y - 1) + x;
-    const std::int16_t* here = rows.Row(y) + x;
-    const std::int16_t* below = rows.Row(y + 1) + x;
-    const std::int16_t* below2 = rows.Row(y + 2) + x;
-    __m512i sum = _mm512_add_epi16(_mm512_load_si512(above2), _mm512_loadu_si512(above - 1));
-    sum = _mm512_add_epi16(sum, _mm512_load_si512(above));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(above + 1));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here - 2));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here - 1));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here + 1));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(here + 2));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(below - 1));
-    sum = _mm512_add_epi16(sum, _mm512_load_si512(below));
-    sum = _mm512_add_epi16(sum, _mm512_loadu_si512(below + 1));
-    return _mm512_add_epi16(sum, _mm512_load_si512(below2));
-}
-
-// The low eight bits of the next heights of 16 cells.
-KT_AVX512 inline __m128i Next16Avx512(__m256i sum16, const std::int8_t* old, __m512 damping) {
-    const __m512 a =
-        _mm512_div_ps(_mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(sum16)), _mm512_set1_ps(6.0f));
-    const __m512i old32 =
-        _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old)));
-    const __m512 b = _mm512_sub_ps(a, _mm512_cvtepi32_ps(old32));
-    return _mm512_cvtepi32_epi8(_mm512_cvtps_epi32(_mm512_fnmadd_ps(b, damping, b)));
-}
-
-// The low eight bits of the next heights of 32 cells from their sums.
-KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* o, __m512 damping) {
-    const __m128i low = Next16Avx512(_mm512_castsi512_si256(sum), o, damping);
-    const __m128i high = Next16Avx512(_mm512_extracti64x4_epi64(sum, 1), o + 16, damping);
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-
-}  // namespace
+// --- AVX-512 -------------------------------------------------------------------
 
 KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
                               TObstacleMode mode) {
+    using step_x86::TStepRowAvx512, step_x86::TWideRows, step_x86::WidenRowAvx512;
     const __m512 dampingWide = _mm512_set1_ps(damping);
     TWideRows rows;
     for (int y = kFirstRow - 2; y <= kFirstRow + 1; ++y) WidenRowAvx512(curField, rows, y);
     for (int y = kFirstRow; y <= kLastRow; ++y) {
         WidenRowAvx512(curField, rows, y + 2);
-        const std::uint8_t* mask = RowMask(mode, y);
-        std::int8_t* o = oldField.data() + y * kRow;
-        for (int x = 0; x < kRow; x += 32) {
-            const __m256i next = Next32Avx512(NeighbourSum32Avx512(rows, y, x), o + x, dampingWide);
-            const __mmask32 keep = static_cast<__mmask32>(_mm256_movemask_epi8(
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + x))));
-            _mm256_mask_storeu_epi8(o + x, keep, next);
-        }
+        TStepRowAvx512 row(rows, y, oldField, mode);
+        for (int x = 0; x < kRow; x += 32) row.Step(x, dampingWide);
     }
 }
 
@@ -299,12 +232,11 @@ KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* ol
                                  std::int8_t* next, int count, float damping) {
     const __m512 dampingWide = _mm512_set1_ps(damping);
     for (int i = 0; i < count; i += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i),
-                            Next32Avx512(_mm512_loadu_si512(sums + i), old + i, dampingWide));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(next + i),
+            step_x86::Next32Avx512(_mm512_loadu_si512(sums + i), old + i, dampingWide));
     }
 }
-
-#undef KT_AVX512
 
 }  // namespace kt
 

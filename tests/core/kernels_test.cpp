@@ -139,8 +139,39 @@ TEST(Kernels, FrameMatchesTheReferenceOnRandomFieldsAndPictures) {
     }
 }
 
-// Thousands of steps and frames of a running ripple, every level in lockstep
-// with the reference, compared at every tick.
+TEST(Kernels, TickMatchesTheReferenceStepThenFrameOnRandomFields) {
+    std::mt19937 random(31);
+    auto cur = std::make_unique<THeightField>();
+    auto expectedField = std::make_unique<THeightField>();
+    auto actualField = std::make_unique<THeightField>();
+    TPicture background, expected, actual;
+    for (const TKernels* kernels : FastKernels()) {
+        for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
+            for (float damping : {ControlDamping(0), ControlDamping(2), ControlDamping(100)}) {
+                FillRandom(*cur, random);
+                FillRandom(*expectedField, random);
+                *actualField = *expectedField;
+                for (int y = 0; y < kPictureSize; ++y) {
+                    for (int i = 0; i < TPicture::kBytesPerLine; ++i) {
+                        background.Row(y)[i] = static_cast<std::uint8_t>(random());
+                        expected.Row(y)[i] = actual.Row(y)[i] = static_cast<std::uint8_t>(random());
+                    }
+                }
+                StepWaveReference(*cur, *expectedField, damping, mode);
+                ComposeFrameReference(*expectedField, background, expected.Rows());
+                kernels->tick(*cur, *actualField, damping, mode, background, actual.Rows());
+                ASSERT_EQ(*actualField, *expectedField)
+                    << kernels->name << " mode " << mode << " damping " << damping;
+                ASSERT_TRUE(actual == expected)
+                    << kernels->name << " mode " << mode << " damping " << damping;
+            }
+        }
+    }
+}
+
+// Thousands of ticks of a running ripple, every level in lockstep with the
+// reference, compared at every tick: mostly steps alone, as when frames go
+// unseen, and every fiftieth a whole tick with its frame.
 TEST(Kernels, ChainedTicksStayIdentical) {
     const std::vector<const TKernels*> fast = FastKernels();
     struct TWater {
@@ -164,12 +195,16 @@ TEST(Kernels, ChainedTicksStayIdentical) {
             const bool compose = tick % 50 == 0;
             if (compose) ComposeFrameReference(reference.cur, background, reference.shown.Rows());
             for (std::size_t i = 0; i < fast.size(); ++i) {
-                fast[i]->step(water[i].cur, water[i].old, damping, mode);
+                if (compose) {
+                    fast[i]->tick(water[i].cur, water[i].old, damping, mode, background,
+                                  water[i].shown.Rows());
+                } else {
+                    fast[i]->step(water[i].cur, water[i].old, damping, mode);
+                }
                 std::swap(water[i].cur, water[i].old);
                 ASSERT_EQ(water[i].cur, reference.cur)
                     << fast[i]->name << " mode " << mode << " tick " << tick;
                 if (compose) {
-                    fast[i]->frame(water[i].cur, background, water[i].shown.Rows());
                     ASSERT_TRUE(water[i].shown == reference.shown)
                         << fast[i]->name << " mode " << mode << " tick " << tick;
                 }

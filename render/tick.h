@@ -1,0 +1,34 @@
+// One tick of the water: the wave step, then the frame of the new state.
+#pragma once
+
+#include "render/frame.h"
+#include "render/picture.h"
+#include "sim/height_field.h"
+#include "sim/wave_step.h"
+
+namespace kt {
+
+/// A tick kernel: steps `cur` into `old`, which then holds the new state,
+/// and composes `shown` from `background` and that new state, as the step
+/// kernel and then the frame kernel of its level would.
+using TTickKernel = void (*)(const THeightField& cur, THeightField& old, float damping,
+                             TObstacleMode mode, const TPicture& background, TPixelRows shown);
+
+/// The tick as two passes: `Step`, then `Frame` over the new state.
+template <TStepKernel Step, TFrameKernel Frame>
+void StepThenCompose(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
+                     const TPicture& background, TPixelRows shown) {
+    Step(cur, old, damping, mode);
+    Frame(old, background, shown);
+}
+
+#if defined(__x86_64__)
+/// The AVX-512 step and composition in one pass over the rows, the frame two
+/// rows behind the step, so that the gathers of the one overlap the
+/// arithmetic of the other. Writes exactly what StepThenCompose of the
+/// reference kernels writes; run only where the AVX-512 kernels run.
+void TickAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
+                const TPicture& background, TPixelRows shown);
+#endif
+
+}  // namespace kt

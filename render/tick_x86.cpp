@@ -1,0 +1,39 @@
+#if defined(__x86_64__)
+
+#include "render/frame_x86.h"
+#include "render/tick.h"
+#include "sim/wave_step_x86.h"
+
+namespace kt {
+
+KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
+                          TObstacleMode mode, const TPicture& background, TPixelRows shown) {
+    using namespace step_x86;
+    using frame_x86::ComposeChunkAvx512;
+    const int* pixels = reinterpret_cast<const int*>(background.Row(0));
+    const __m512 dampingWide = _mm512_set1_ps(damping);
+    TWideRows rows;
+    for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRowAvx512(cur, rows, y);
+    // Rows 0 and 1 are border, the same in the new state as in the old.
+    ComposeRowReference(old, background, shown, 0);
+    for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
+        WidenRowAvx512(cur, rows, y + 2);
+        TStepRowAvx512 row(rows, y, old, mode);
+        // Frame row y - 2 reads new rows y - 3 to y - 1, all stepped by now.
+        const int frameRow = y - 2;
+        const std::int8_t* heights = old.data() + frameRow * kRow;
+        std::uint8_t* out = shown.Row(frameRow);
+        for (int x = 0; x < kRow; x += 32) {
+            row.Step(x, dampingWide);
+            if (frameRow >= 1) ComposeChunkAvx512(heights, pixels, out, frameRow, x);
+        }
+    }
+    for (int y = kLastStepRow - 1; y < kRow - 1; ++y) {
+        frame_x86::ComposeRowAvx512(old, background, shown, y);
+    }
+    ComposeRowReference(old, background, shown, kRow - 1);
+}
+
+}  // namespace kt
+
+#endif  // __x86_64__

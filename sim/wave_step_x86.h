@@ -1,0 +1,173 @@
+// The AVX-512 wave step, row by row, for the kernels that run it: the step
+// alone, and the tick that composes the frame in the same pass. Include only
+// from x86-64 sources; call only where the processor has every extension
+// KT_AVX512 names.
+//
+// Each row of CurField is sign-extended to 16 bits once, into a ring of the
+// five rows a step row reads. The twelve-cell sum of a cell is
+//   (above + below) + (two above + two below)      straight up and down
+//   + T(x - 1) + T(x + 1)                          T = above + here + below
+//   + here(x - 2) + here(x + 2),
+// where the shifted terms come from whole 32-cell vectors by register shifts
+// (loads across cache lines would cost more than the arithmetic).
+// The per-cell arithmetic is the reference's: S / 6 correctly rounded, as
+// the product by 1/6 split in two parts, summed with one rounding (exact for
+// every reachable sum, and cheaper than a division); the difference in
+// single precision; b - b * damping fused; nearest-even conversion; the low
+// eight bits.
+#pragma once
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "sim/height_field.h"
+
+#define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,fma")))
+
+namespace kt::step_x86 {
+
+inline constexpr int kRow = kFieldSize;
+inline constexpr int kFirstStepRow = 2;
+inline constexpr int kLastStepRow = kFieldSize - 3;
+
+// 1/6 as a single-precision value and the single nearest to what it lacks.
+inline constexpr float kSixthHigh = 0x1.555556p-3f;
+inline constexpr float kSixthLow = static_cast<float>(1.0 / 6.0 - double{kSixthHigh});
+
+// For each row kind and 32-cell chunk, a bit for each cell the step writes.
+struct TKeepMasks {
+    std::uint32_t open[kRow / 32];
+    std::uint32_t square[kRow / 32];
+    std::uint32_t slit[kRow / 32];
+
+    constexpr TKeepMasks() : open{}, square{}, slit{} {
+        for (int x = 0; x < kRow; ++x) {
+            if (IsBorder(x, kFirstStepRow)) continue;
+            const std::uint32_t bit = 1u << (x % 32);
+            open[x / 32] |= bit;
+            if (!IsMasked(omSquare, x, 100)) square[x / 32] |= bit;
+            if (!IsMasked(omSlit, x, 0)) slit[x / 32] |= bit;
+        }
+    }
+};
+
+inline constexpr TKeepMasks kKeepMasks;
+
+// The keep masks of row y under `mode`.
+inline const std::uint32_t* KeepMasks(TObstacleMode mode, int y) {
+    if (mode == omSquare && IsMasked(omSquare, 128, y)) return kKeepMasks.square;
+    if (mode == omSlit && IsMasked(omSlit, 128, y)) return kKeepMasks.slit;
+    return kKeepMasks.open;
+}
+
+// Byte 4 i of a vector pair: the low byte of each 32-bit lane, in order.
+struct TLowBytes {
+    alignas(64) std::uint8_t index[64];
+
+    constexpr TLowBytes() : index{} {
+        for (int i = 0; i < 64; ++i) index[i] = static_cast<std::uint8_t>(4 * (i % 32));
+    }
+};
+
+inline constexpr TLowBytes kLowBytes;
+
+// The five rows a step row reads, widened, with zeros beside them for the
+// outer columns' neighbours.
+struct TWideRows {
+    static constexpr int kPad = 32;
+    alignas(64) std::int16_t cells[5][kPad + kRow + kPad] = {};
+
+    std::int16_t* Row(int y) { return cells[y % 5] + kPad; }
+};
+
+KT_AVX512 inline void WidenRowAvx512(const THeightField& cur, TWideRows& rows, int y) {
+    std::int16_t* row = rows.Row(y);
+    for (int x = 0; x < kRow; x += 32) {
+        _mm512_store_si512(row + x,
+                           _mm512_cvtepi8_epi16(_mm256_loadu_si256(
+                               reinterpret_cast<const __m256i*>(cur.data() + y * kRow + x))));
+    }
+}
+
+// The next heights of 16 cells as 32-bit integers, from their sums and old heights.
+KT_AVX512 inline __m512i Next16Avx512(__m256i sum16, const std::int8_t* old, __m512 damping) {
+    const __m512 sum = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(sum16));
+    const __m512 a = _mm512_fmadd_ps(sum, _mm512_set1_ps(kSixthHigh),
+                                     _mm512_mul_ps(sum, _mm512_set1_ps(kSixthLow)));
+    const __m512i old32 =
+        _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old)));
+    const __m512 b = _mm512_sub_ps(a, _mm512_cvtepi32_ps(old32));
+    return _mm512_cvtps_epi32(_mm512_fnmadd_ps(b, damping, b));
+}
+
+// The low eight bits of the next heights of 32 cells from their sums.
+KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* old, __m512 damping) {
+    const __m512i low = Next16Avx512(_mm512_castsi512_si256(sum), old, damping);
+    const __m512i high = Next16Avx512(_mm512_extracti64x4_epi64(sum, 1), old + 16, damping);
+    return _mm512_castsi512_si256(
+        _mm512_permutex2var_epi8(low, _mm512_load_si512(kLowBytes.index), high));
+}
+
+// Walks one step row from left to right, 32 cells at a time, carrying the
+// vectors that the next chunk's shifted terms need.
+class TStepRowAvx512 {
+public:
+    KT_AVX512 TStepRowAvx512(TWideRows& rows, int y, THeightField& old, TObstacleMode mode)
+        : twoAbove_(rows.Row(y - 2)),
+          above_(rows.Row(y - 1)),
+          here_(rows.Row(y)),
+          below_(rows.Row(y + 1)),
+          twoBelow_(rows.Row(y + 2)),
+          old_(old.data() + y * kRow),
+          keep_(KeepMasks(mode, y)),
+          upDown_(_mm512_add_epi16(_mm512_load_si512(above_), _mm512_load_si512(below_))),
+          cells_(_mm512_load_si512(here_)),
+          cellsBefore_(_mm512_setzero_si512()),
+          column_(_mm512_add_epi16(upDown_, cells_)),
+          columnBefore_(_mm512_setzero_si512()) {}
+
+    // Steps cells x..x+31 (x = 0, 32, ... in turn) into the old field.
+    KT_AVX512 void Step(int x, __m512 damping) {
+        const __m512i cellsAfter = _mm512_load_si512(here_ + x + 32);
+        const __m512i upDownAfter = _mm512_add_epi16(_mm512_load_si512(above_ + x + 32),
+                                                     _mm512_load_si512(below_ + x + 32));
+        const __m512i columnAfter = _mm512_add_epi16(upDownAfter, cellsAfter);
+        const __m512i straight = _mm512_add_epi16(
+            upDown_,
+            _mm512_add_epi16(_mm512_load_si512(twoAbove_ + x), _mm512_load_si512(twoBelow_ + x)));
+        // Word shifts: valignd moves by two cells, vpshrdd by one more or less.
+        const __m512i cellsLeft2 = _mm512_alignr_epi32(cells_, cellsBefore_, 15);
+        const __m512i cellsRight2 = _mm512_alignr_epi32(cellsAfter, cells_, 1);
+        const __m512i columnLeft1 =
+            _mm512_shrdi_epi32(_mm512_alignr_epi32(column_, columnBefore_, 15), column_, 16);
+        const __m512i columnRight1 =
+            _mm512_shrdi_epi32(column_, _mm512_alignr_epi32(columnAfter, column_, 1), 16);
+        const __m512i sum =
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_add_epi16(straight, columnLeft1),
+                                              _mm512_add_epi16(columnRight1, cellsLeft2)),
+                             cellsRight2);
+        _mm256_mask_storeu_epi8(old_ + x, keep_[x / 32], Next32Avx512(sum, old_ + x, damping));
+        cellsBefore_ = cells_;
+        cells_ = cellsAfter;
+        columnBefore_ = column_;
+        column_ = columnAfter;
+        upDown_ = upDownAfter;
+    }
+
+private:
+    const std::int16_t* twoAbove_;
+    const std::int16_t* above_;
+    const std::int16_t* here_;
+    const std::int16_t* below_;
+    const std::int16_t* twoBelow_;
+    std::int8_t* old_;
+    const std::uint32_t* keep_;
+    __m512i upDown_, cells_, cellsBefore_, column_, columnBefore_;
+};
+
+}  // namespace kt::step_x86
+
+#endif  // __x86_64__
