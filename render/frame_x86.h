@@ -67,12 +67,14 @@ KT_AVX512 inline void Shade16Avx512(__m512i source, const std::int8_t* h, std::u
 // y - 1 to y + 1 around h, row y of `cur`.
 KT_AVX512 inline void ComposeChunkAvx512(const std::int8_t* h, const int* background,
                                          std::uint8_t* out, int y, int x) {
-    const __m512i dx = _mm512_and_si512(
-        _mm512_sub_epi16(Load32HeightsAvx512(h + x + 1), Load32HeightsAvx512(h + x - 1)),
-        _mm512_load_si512(kWideColumns.displaced + x));
+    const __m512i dx =
+        _mm512_sub_epi16(Load32HeightsAvx512(h + x + 1), Load32HeightsAvx512(h + x - 1));
     const __m512i dy =
         _mm512_sub_epi16(Load32HeightsAvx512(h + x + kRow), Load32HeightsAvx512(h + x - kRow));
-    const __m512i sx = _mm512_add_epi16(_mm512_load_si512(kWideColumns.column + x), dx);
+    // The two edge columns are not displaced sideways.
+    const __mmask32 displaced = x == 0 ? ~1u : x == kRow - 32 ? ~(1u << 31) : ~0u;
+    const __m512i column = _mm512_load_si512(kWideColumns.column + x);
+    const __m512i sx = _mm512_mask_add_epi16(column, displaced, column, dx);
     const __m512i sy = _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(y)), dy);
     const __m512i index = _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
                                               _mm512_load_si512(kWideColumns.interleave));

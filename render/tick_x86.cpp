@@ -11,7 +11,7 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
     using namespace step_x86;
     using frame_x86::ComposeChunkAvx512;
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
-    const __m512 dampingWide = _mm512_set1_ps(damping);
+    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRowAvx512(cur, rows, y);
     // Rows 0 and 1 are border, the same in the new state as in the old.
@@ -24,7 +24,7 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
         const std::int8_t* heights = old.data() + frameRow * kRow;
         std::uint8_t* out = shown.Row(frameRow);
         for (int x = 0; x < kRow; x += 32) {
-            row.Step(x, dampingWide);
+            row.Step(x, arithmetic);
             if (frameRow >= 1) ComposeChunkAvx512(heights, pixels, out, frameRow, x);
         }
     }

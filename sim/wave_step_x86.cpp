@@ -218,23 +218,23 @@ __attribute__((target("avx2,fma"))) void NextHeightsAvx2(const std::int16_t* sum
 KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
                               TObstacleMode mode) {
     using step_x86::TStepRowAvx512, step_x86::TWideRows, step_x86::WidenRowAvx512;
-    const __m512 dampingWide = _mm512_set1_ps(damping);
+    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
     TWideRows rows;
     for (int y = kFirstRow - 2; y <= kFirstRow + 1; ++y) WidenRowAvx512(curField, rows, y);
     for (int y = kFirstRow; y <= kLastRow; ++y) {
         WidenRowAvx512(curField, rows, y + 2);
         TStepRowAvx512 row(rows, y, oldField, mode);
-        for (int x = 0; x < kRow; x += 32) row.Step(x, dampingWide);
+        for (int x = 0; x < kRow; x += 32) row.Step(x, arithmetic);
     }
 }
 
 KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old,
                                  std::int8_t* next, int count, float damping) {
-    const __m512 dampingWide = _mm512_set1_ps(damping);
+    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
     for (int i = 0; i < count; i += 32) {
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(next + i),
-            step_x86::Next32Avx512(_mm512_loadu_si512(sums + i), old + i, dampingWide));
+            step_x86::Next32Avx512(_mm512_loadu_si512(sums + i), old + i, arithmetic));
     }
 }
 

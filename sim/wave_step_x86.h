@@ -10,20 +10,38 @@
 //   + here(x - 2) + here(x + 2),
 // where the shifted terms come from whole 32-cell vectors by register shifts
 // (loads across cache lines would cost more than the arithmetic).
-// The per-cell arithmetic is the reference's: S / 6 correctly rounded, as
-// the product by 1/6 split in two parts, summed with one rounding (exact for
+// The per-cell arithmetic gives the reference's result by one of two paths.
+//
+// The float path is the reference's own: S / 6 correctly rounded, as the
+// product by 1/6 split in two parts, summed with one rounding (exact for
 // every reachable sum, and cheaper than a division); the difference in
-// single precision; b - b * damping fused; nearest-even conversion; the low
-// eight bits.
+// single precision; b - b * damping fused; nearest-even conversion.
+//
+// The integer path serves the dampings the control offers, k / 1000. With
+// T = S - 6 * old (exact in 16 bits), the reference computes v = T (1000 - k)
+// / 6000 to within 4e-5, and v is a whole multiple of 1/6000. So wherever v
+// is not exactly halfway between two integers the reference's result is v
+// rounded to the nearest, which floor(T (1000 - k) / 6000 + 1/2) gives, and
+// single precision computes that floor exactly (its error, 6e-5, is below
+// the 1/6000 that v keeps from the next integer). Where v is halfway the
+// rounding errors decide, so the float path takes those cells: each damping
+// has a least |T| at which v can be halfway, and cells with |T| below it go
+// the integer path. For most dampings that bound lies far beyond the ripples
+// of the water; for a few (0, 0.1, ...) it is small and most cells go the
+// float path.
+//
+// Both paths end in the low eight bits.
 #pragma once
 
 #if defined(__x86_64__)
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "sim/height_field.h"
+#include "sim/wave_step.h"
 
 #define KT_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,fma")))
 
@@ -92,23 +110,90 @@ KT_AVX512 inline void WidenRowAvx512(const THeightField& cur, TWideRows& rows, i
     }
 }
 
-// The next heights of 16 cells as 32-bit integers, from their sums and old heights.
-KT_AVX512 inline __m512i Next16Avx512(__m256i sum16, const std::int8_t* old, __m512 damping) {
+// For each damping k / 1000 the control offers, the least |T| at which
+// T (1000 - k) / 6000 is halfway between integers (2305, beyond every
+// reachable T, where it never is).
+struct TIntegerPathLimits {
+    static constexpr int kBeyondReach = 2305;
+    std::int16_t limit[101];
+
+    constexpr TIntegerPathLimits() : limit{} {
+        for (int k = 0; k <= 100; ++k) {
+            int t = 0;
+            while (t < kBeyondReach && (t * (1000 - k)) % 6000 != 3000) ++t;
+            limit[k] = static_cast<std::int16_t>(t);
+        }
+    }
+};
+
+inline constexpr TIntegerPathLimits kIntegerPathLimits;
+
+// The constants of the per-cell arithmetic for one damping.
+struct TCellArithmetic {
+    __m512 damping;
+    __m512i limit;      // |T| below this goes the integer path; 0 for other dampings
+    __m512i scaleEven;  // 1000 - k in the low half of each 32-bit lane
+    __m512i scaleOdd;   // and in the high half
+};
+
+KT_AVX512 inline TCellArithmetic CellArithmeticAvx512(float damping) {
+    int k = 0, limit = 0;
+    if (IsControlDamping(damping)) {
+        k = static_cast<int>(std::nearbyint(damping * 1000.0f));
+        limit = kIntegerPathLimits.limit[k];
+    }
+    return {_mm512_set1_ps(damping), _mm512_set1_epi16(static_cast<short>(limit)),
+            _mm512_set1_epi32(1000 - k), _mm512_set1_epi32((1000 - k) << 16)};
+}
+
+// Byte 2 i and 2 i + 1 of a vector pair: the low bytes of lane i of each.
+struct TPairBytes {
+    alignas(64) std::uint8_t index[64];
+
+    constexpr TPairBytes() : index{} {
+        for (int i = 0; i < 64; ++i)
+            index[i] = static_cast<std::uint8_t>(4 * (i / 2 % 16) + 64 * (i % 2));
+    }
+};
+
+inline constexpr TPairBytes kPairBytes;
+
+// The next heights of 16 cells by the float path, as 32-bit integers.
+KT_AVX512 inline __m512i Next16Avx512(__m256i sum16, __m128i old8, __m512 damping) {
     const __m512 sum = _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(sum16));
     const __m512 a = _mm512_fmadd_ps(sum, _mm512_set1_ps(kSixthHigh),
                                      _mm512_mul_ps(sum, _mm512_set1_ps(kSixthLow)));
-    const __m512i old32 =
-        _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(old)));
-    const __m512 b = _mm512_sub_ps(a, _mm512_cvtepi32_ps(old32));
+    const __m512 b = _mm512_sub_ps(a, _mm512_cvtepi32_ps(_mm512_cvtepi8_epi32(old8)));
     return _mm512_cvtps_epi32(_mm512_fnmadd_ps(b, damping, b));
 }
 
+// floor(X / 6000 + 1/2) for the products X in the 32-bit lanes.
+KT_AVX512 inline __m512i RoundedSixThousandthsAvx512(__m512i products) {
+    const __m512 y = _mm512_fmadd_ps(_mm512_cvtepi32_ps(products), _mm512_set1_ps(1.0f / 6000.0f),
+                                     _mm512_set1_ps(0.5f));
+    return _mm512_cvt_roundps_epi32(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+
 // The low eight bits of the next heights of 32 cells from their sums.
-KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* old, __m512 damping) {
-    const __m512i low = Next16Avx512(_mm512_castsi512_si256(sum), old, damping);
-    const __m512i high = Next16Avx512(_mm512_extracti64x4_epi64(sum, 1), old + 16, damping);
-    return _mm512_castsi512_si256(
-        _mm512_permutex2var_epi8(low, _mm512_load_si512(kLowBytes.index), high));
+KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* old,
+                                      const TCellArithmetic& arithmetic) {
+    const __m256i old8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old));
+    const __m512i t =
+        _mm512_sub_epi16(sum, _mm512_mullo_epi16(_mm512_cvtepi8_epi16(old8), _mm512_set1_epi16(6)));
+    const __mmask32 integerLanes = _mm512_cmplt_epu16_mask(_mm512_abs_epi16(t), arithmetic.limit);
+    const __m512i even = RoundedSixThousandthsAvx512(_mm512_madd_epi16(t, arithmetic.scaleEven));
+    const __m512i odd = RoundedSixThousandthsAvx512(_mm512_madd_epi16(t, arithmetic.scaleOdd));
+    __m512i next = _mm512_permutex2var_epi8(even, _mm512_load_si512(kPairBytes.index), odd);
+    if (integerLanes != 0xFFFFFFFFu) {
+        const __m512i low = Next16Avx512(_mm512_castsi512_si256(sum), _mm256_castsi256_si128(old8),
+                                         arithmetic.damping);
+        const __m512i high = Next16Avx512(_mm512_extracti64x4_epi64(sum, 1),
+                                          _mm256_extracti128_si256(old8, 1), arithmetic.damping);
+        const __m512i floatNext =
+            _mm512_permutex2var_epi8(low, _mm512_load_si512(kLowBytes.index), high);
+        next = _mm512_mask_blend_epi8(integerLanes, floatNext, next);
+    }
+    return _mm512_castsi512_si256(next);
 }
 
 // Walks one step row from left to right, 32 cells at a time, carrying the
@@ -130,7 +215,7 @@ public:
           columnBefore_(_mm512_setzero_si512()) {}
 
     // Steps cells x..x+31 (x = 0, 32, ... in turn) into the old field.
-    KT_AVX512 void Step(int x, __m512 damping) {
+    KT_AVX512 void Step(int x, const TCellArithmetic& arithmetic) {
         const __m512i cellsAfter = _mm512_load_si512(here_ + x + 32);
         const __m512i upDownAfter = _mm512_add_epi16(_mm512_load_si512(above_ + x + 32),
                                                      _mm512_load_si512(below_ + x + 32));
@@ -149,7 +234,7 @@ public:
             _mm512_add_epi16(_mm512_add_epi16(_mm512_add_epi16(straight, columnLeft1),
                                               _mm512_add_epi16(columnRight1, cellsLeft2)),
                              cellsRight2);
-        _mm256_mask_storeu_epi8(old_ + x, keep_[x / 32], Next32Avx512(sum, old_ + x, damping));
+        _mm256_mask_storeu_epi8(old_ + x, keep_[x / 32], Next32Avx512(sum, old_ + x, arithmetic));
         cellsBefore_ = cells_;
         cells_ = cellsAfter;
         columnBefore_ = column_;
