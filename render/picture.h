@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,24 @@ struct TPixelRows {
     std::ptrdiff_t bytesPerLine = 0;  ///< from one row to the next
 
     std::uint8_t* Row(int y) const { return first + y * bytesPerLine; }
+};
+
+/// Allocates on cache-line boundaries, so that the kernels' 64-byte stores
+/// of a row's pixels never straddle two lines.
+template <class T>
+struct TCacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    TCacheLineAllocator() = default;
+    template <class U>
+    TCacheLineAllocator(const TCacheLineAllocator<U>&) {}
+
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, kAlignment); }
+    friend bool operator==(const TCacheLineAllocator&, const TCacheLineAllocator&) { return true; }
 };
 
 /// A 256 x 256 picture at 32 bits per pixel, rows packed top to bottom.
@@ -44,7 +63,7 @@ public:
     friend bool operator==(const TPicture&, const TPicture&) = default;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t, TCacheLineAllocator<std::uint8_t>> bytes_;
 };
 
 /// Decodes a 256 x 256 PNG into a picture, keeping blue, green and red and
