@@ -90,6 +90,7 @@ KT_AVX512 inline void ComposeChunkAvx512(const std::int8_t* h, const int* backgr
 KT_AVX512 inline void ComposeRowAvx512(const THeightField& cur, const TPicture& background,
                                        TPixelRows shown, int y) {
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
+#pragma GCC unroll 8
     for (int x = 0; x < kRow; x += 32) {
         ComposeChunkAvx512(cur.data() + y * kRow, pixels, shown.Row(y), y, x);
     }

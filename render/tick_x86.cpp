@@ -23,6 +23,7 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
         const int frameRow = y - 2;
         const std::int8_t* heights = old.data() + frameRow * kRow;
         std::uint8_t* out = shown.Row(frameRow);
+#pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) {
             row.Step(x, arithmetic);
             if (frameRow >= 1) ComposeChunkAvx512(heights, pixels, out, frameRow, x);

@@ -224,6 +224,7 @@ KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldFie
     for (int y = kFirstRow; y <= kLastRow; ++y) {
         WidenRowAvx512(curField, rows, y + 2);
         TStepRowAvx512 row(rows, y, oldField, mode);
+#pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) row.Step(x, arithmetic);
     }
 }
