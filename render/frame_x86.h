@@ -50,12 +50,25 @@ KT_AVX512 inline __m512i Load32HeightsAvx512(const std::int8_t* p) {
     return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
 }
 
-// Shades 16 background pixels by the 16 heights from h on and stores their
-// colour bytes; the fourth bytes stay as they are.
-KT_AVX512 inline void Shade16Avx512(__m512i source, const std::int8_t* h, std::uint8_t* out) {
-    const __m512i heights = _mm512_shuffle_epi8(
-        _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h))),
-        _mm512_load_si512(kWideColumns.spread));
+// Byte 4 i + j of pixel i's colour bytes: height i, for the first 16 of 32
+// heights and for the last 16.
+struct TSpread {
+    alignas(64) std::uint8_t first[64];
+    alignas(64) std::uint8_t last[64];
+
+    constexpr TSpread() : first{}, last{} {
+        for (int i = 0; i < 64; ++i) {
+            first[i] = static_cast<std::uint8_t>(i / 4);
+            last[i] = static_cast<std::uint8_t>(16 + i / 4);
+        }
+    }
+};
+
+inline constexpr TSpread kSpread;
+
+// Shades 16 background pixels by their heights, spread over their bytes, and
+// stores their colour bytes; the fourth bytes stay as they are.
+KT_AVX512 inline void Shade16Avx512(__m512i source, __m512i heights, std::uint8_t* out) {
     const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
     const __m512i shaded =
         _mm512_xor_si512(_mm512_adds_epi8(_mm512_xor_si512(source, flip), heights), flip);
@@ -82,8 +95,12 @@ KT_AVX512 inline void ComposeChunkAvx512(const std::int8_t* h, const int* backgr
         _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), background, 4);
     const __m512i high = _mm512_i32gather_epi32(
         _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(index, 1)), background, 4);
-    Shade16Avx512(low, h + x, out + 4 * x);
-    Shade16Avx512(high, h + x + 16, out + 4 * (x + 16));
+    const __m512i here = _mm512_castsi256_si512(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + x)));
+    Shade16Avx512(low, _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.first), here),
+                  out + 4 * x);
+    Shade16Avx512(high, _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.last), here),
+                  out + 4 * (x + 16));
 }
 
 // Composes row y (0 < y < 255) of `shown`.
