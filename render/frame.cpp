@@ -15,11 +15,20 @@ std::uint8_t Shade(int channel, int height) {
 }
 
 // Sets blue, green and red of the pixels from column `first` to `last` to
-// `value`, keeping their fourth bytes. Whole words, so that it vectorises.
+// `value`, keeping their fourth bytes. Four pixels at a time where it can:
+// the obstacle is drawn at every tick.
 void FillPixels(std::uint8_t* row, int first, int last, std::uint8_t value) {
     constexpr std::uint32_t kFourthByte = 0xFF000000u;
     const std::uint32_t colour = value * 0x010101u;
-    for (int x = first; x <= last; ++x) {
+    using TFourPixels = std::uint32_t __attribute__((vector_size(16)));
+    int x = first;
+    for (; x + 3 <= last; x += 4) {
+        TFourPixels pixels;
+        std::memcpy(&pixels, row + 4 * x, sizeof pixels);
+        pixels = (pixels & kFourthByte) | colour;
+        std::memcpy(row + 4 * x, &pixels, sizeof pixels);
+    }
+    for (; x <= last; ++x) {
         std::uint32_t pixel;
         std::memcpy(&pixel, row + 4 * x, 4);
         pixel = (pixel & kFourthByte) | colour;
