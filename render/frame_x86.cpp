@@ -180,9 +180,7 @@ __attribute__((target("avx2"))) void ComposeFrameAvx2(const THeightField& cur,
 
 KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& background,
                                   TPixelRows shown) {
-    ComposeRowReference(cur, background, shown, 0);
-    for (int y = 1; y < kRow - 1; ++y) frame_x86::ComposeRowAvx512(cur, background, shown, y);
-    ComposeRowReference(cur, background, shown, kRow - 1);
+    for (int y = 0; y < kRow; ++y) frame_x86::ComposeRowAvx512(cur, background, shown, y);
 }
 
 }  // namespace kt

@@ -66,6 +66,21 @@ struct TSpread {
 
 inline constexpr TSpread kSpread;
 
+// Word permutations moving each 16-bit lane to the next one up or down.
+struct TWordShifts {
+    alignas(64) std::uint16_t up[32];
+    alignas(64) std::uint16_t down[32];
+
+    constexpr TWordShifts() : up{}, down{} {
+        for (int i = 0; i < 32; ++i) {
+            up[i] = static_cast<std::uint16_t>(i == 0 ? 0 : i - 1);
+            down[i] = static_cast<std::uint16_t>(i == 31 ? 31 : i + 1);
+        }
+    }
+};
+
+inline constexpr TWordShifts kWordShifts;
+
 // Shades 16 background pixels by their heights, spread over their bytes, and
 // stores their colour bytes; the fourth bytes stay as they are.
 KT_AVX512 inline void Shade16Avx512(__m512i source, __m512i heights, std::uint8_t* out) {
@@ -76,40 +91,65 @@ KT_AVX512 inline void Shade16Avx512(__m512i source, __m512i heights, std::uint8_
     _mm512_mask_storeu_epi8(out, colourBytes, shaded);
 }
 
-// Composes pixels x..x+31 of row y (0 < y < 255) from the heights of rows
-// y - 1 to y + 1 around h, row y of `cur`.
+// Composes pixels x..x+31 of row y from the heights of rows y - 1 to y + 1
+// around h, row y of `cur`. The top and bottom rows (kEdgeRow) are not
+// displaced vertically, and read nothing outside the field.
+template <bool kEdgeRow>
 KT_AVX512 inline void ComposeChunkAvx512(const std::int8_t* h, const int* background,
                                          std::uint8_t* out, int y, int x) {
-    const __m512i dx =
-        _mm512_sub_epi16(Load32HeightsAvx512(h + x + 1), Load32HeightsAvx512(h + x - 1));
-    const __m512i dy =
-        _mm512_sub_epi16(Load32HeightsAvx512(h + x + kRow), Load32HeightsAvx512(h + x - kRow));
+    __m512i left, right;
+    if (kEdgeRow && x == 0) {
+        // The first column's left neighbour would lie before the field; the
+        // lane is not displaced anyway.
+        left =
+            _mm512_permutexvar_epi16(_mm512_load_si512(kWordShifts.up), Load32HeightsAvx512(h + x));
+    } else {
+        left = Load32HeightsAvx512(h + x - 1);
+    }
+    if (kEdgeRow && x == kRow - 32) {
+        right = _mm512_permutexvar_epi16(_mm512_load_si512(kWordShifts.down),
+                                         Load32HeightsAvx512(h + x));
+    } else {
+        right = Load32HeightsAvx512(h + x + 1);
+    }
+    const __m512i dx = _mm512_sub_epi16(right, left);
+    const __m512i rowIndex = _mm512_set1_epi16(static_cast<short>(y));
+    const __m512i sy =
+        kEdgeRow ? rowIndex
+                 : _mm512_add_epi16(rowIndex, _mm512_sub_epi16(Load32HeightsAvx512(h + x + kRow),
+                                                               Load32HeightsAvx512(h + x - kRow)));
     // The two edge columns are not displaced sideways.
     const __mmask32 displaced = x == 0 ? ~1u : x == kRow - 32 ? ~(1u << 31) : ~0u;
     const __m512i column = _mm512_load_si512(kWideColumns.column + x);
     const __m512i sx = _mm512_mask_add_epi16(column, displaced, column, dx);
-    const __m512i sy = _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(y)), dy);
     const __m512i index = _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
                                               _mm512_load_si512(kWideColumns.interleave));
     const __m512i low =
         _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), background, 4);
     const __m512i high = _mm512_i32gather_epi32(
         _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(index, 1)), background, 4);
-    const __m512i here = _mm512_castsi256_si512(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + x)));
+    const __m512i here =
+        _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + x)));
     Shade16Avx512(low, _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.first), here),
                   out + 4 * x);
     Shade16Avx512(high, _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.last), here),
                   out + 4 * (x + 16));
 }
 
-// Composes row y (0 < y < 255) of `shown`.
+// Composes row y of `shown`.
 KT_AVX512 inline void ComposeRowAvx512(const THeightField& cur, const TPicture& background,
                                        TPixelRows shown, int y) {
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
+    if (y == 0 || y == kRow - 1) {
+#pragma GCC unroll 8
+        for (int x = 0; x < kRow; x += 32) {
+            ComposeChunkAvx512<true>(cur.data() + y * kRow, pixels, shown.Row(y), y, x);
+        }
+        return;
+    }
 #pragma GCC unroll 8
     for (int x = 0; x < kRow; x += 32) {
-        ComposeChunkAvx512(cur.data() + y * kRow, pixels, shown.Row(y), y, x);
+        ComposeChunkAvx512<false>(cur.data() + y * kRow, pixels, shown.Row(y), y, x);
     }
 }
 

@@ -15,7 +15,7 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRowAvx512(cur, rows, y);
     // Rows 0 and 1 are border, the same in the new state as in the old.
-    ComposeRowReference(old, background, shown, 0);
+    frame_x86::ComposeRowAvx512(old, background, shown, 0);
     for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
         WidenRowAvx512(cur, rows, y + 2);
         TStepRowAvx512 row(rows, y, old, mode);
@@ -26,13 +26,11 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
 #pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) {
             row.Step(x, arithmetic);
-            if (frameRow >= 1) ComposeChunkAvx512(heights, pixels, out, frameRow, x);
+            if (frameRow >= 1) ComposeChunkAvx512<false>(heights, pixels, out, frameRow, x);
         }
     }
-    for (int y = kLastStepRow - 1; y < kRow - 1; ++y) {
+    for (int y = kLastStepRow - 1; y < kRow; ++y)
         frame_x86::ComposeRowAvx512(old, background, shown, y);
-    }
-    ComposeRowReference(old, background, shown, kRow - 1);
 }
 
 }  // namespace kt
