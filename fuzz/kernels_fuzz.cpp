@@ -1,6 +1,6 @@
 // Feeds arbitrary field contents, drops (centre, radius, amplitude), dampings
-// and obstacle modes to the step, the drop and the frame composition, and
-// checks every fast kernel against the plain reference.
+// and obstacle modes to the step, the drop, the frame composition and the
+// whole tick, and checks every fast kernel against the plain reference.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -26,7 +26,8 @@ void FillFrom(FuzzedDataProvider& input, THeightField& field) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto mode = static_cast<TObstacleMode>(input.ConsumeIntegralInRange(0, kObstacleModes - 1));
+    const auto mode =
+        static_cast<TObstacleMode>(input.ConsumeIntegralInRange(0, kObstacleModes - 1));
     // Any single-precision damping the program's range holds, not only k / 1000.
     const float damping = input.ConsumeBool()
                               ? static_cast<float>(input.ConsumeIntegralInRange(0, 100) / 1000.0L)
@@ -58,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kernels.frame(*actual, background, frame.Rows());
         DrawObstacle(mode, frame.Rows());
         if (!(frame == expectedFrame)) __builtin_trap();
+        // The whole tick, which some levels run in one pass.
+        *actual = *old;
+        kernels.tick(*cur, *actual, damping, mode, background, frame.Rows());
+        DrawObstacle(mode, frame.Rows());
+        if (*actual != *expected || !(frame == expectedFrame)) __builtin_trap();
     }
     return 0;
 }
