@@ -21,7 +21,7 @@ using TFrameKernel = void (*)(const THeightField& cur, const TPicture& backgroun
                               TPixelRows shown);
 
 #if defined(__x86_64__)
-/// Fast composition for x86-64: the baseline (SSE2), AVX2 and AVX-512BW.
+/// Fast composition for x86-64: the baseline (SSE2), AVX2 and AVX-512.
 /// Each writes exactly what ComposeFrameReference writes; run each only
 /// where the processor has its instructions.
 void ComposeFrameSse2(const THeightField& cur, const TPicture& background, TPixelRows shown);

@@ -1,4 +1,4 @@
-// The wave step and frame kernels this processor runs best, chosen once.
+// The wave step, frame and tick kernels this processor runs best, chosen once.
 #pragma once
 
 #include <span>
@@ -9,7 +9,8 @@
 
 namespace kt {
 
-/// Kernel levels from the plain reference up to the widest vectors.
+/// Kernel levels from the plain reference up to the widest vectors. Avx2
+/// needs FMA too; Avx512 needs F, BW, VL, VBMI and VBMI2.
 enum class TKernelLevel { Plain, Sse2, Avx2, Avx512 };
 
 struct TKernels {

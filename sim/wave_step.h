@@ -39,7 +39,7 @@ using TStepKernel = void (*)(const THeightField& cur, THeightField& old, float d
                              TObstacleMode mode);
 
 #if defined(__x86_64__)
-/// Fast steps for x86-64: the baseline (SSE2), AVX2 with FMA, and AVX-512BW.
+/// Fast steps for x86-64: the baseline (SSE2), AVX2 with FMA, and AVX-512.
 /// Each writes exactly what StepWaveReference writes; run each only where the
 /// processor has its instructions. The baseline has no fused multiply-add and
 /// damps in double precision, which rounds like the reference for the
