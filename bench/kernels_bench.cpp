@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark(("frame/" + level + "/textured").c_str(), Frame, &kernels)
             ->Unit(benchmark::kMicrosecond);
-        for (TObstacleMode mode : {omNone, omSlit}) {
+        for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
             benchmark::RegisterBenchmark(("tick/" + level + "/" + ModeName(mode)).c_str(), Tick,
                                          &kernels, mode)
                 ->Unit(benchmark::kMicrosecond);
