@@ -9,13 +9,13 @@ namespace kt {
 KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
                           TObstacleMode mode, const TPicture& background, TPixelRows shown) {
     using namespace step_x86;
-    using frame_x86::ComposeChunkAvx512;
+    using frame_x86::ComposeChunkAvx512, frame_x86::ComposeRowAvx512;
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
-    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
+    const TCellArithmetic arithmetic = CellArithmeticAvx512(damping);
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRowAvx512(cur, rows, y);
     // Rows 0 and 1 are border, the same in the new state as in the old.
-    frame_x86::ComposeRowAvx512(old, background, shown, 0);
+    ComposeRowAvx512(old, background, shown, 0);
     for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
         WidenRowAvx512(cur, rows, y + 2);
         TStepRowAvx512 row(rows, y, old, mode);
@@ -29,8 +29,7 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
             if (frameRow >= 1) ComposeChunkAvx512<false>(heights, pixels, out, frameRow, x);
         }
     }
-    for (int y = kLastStepRow - 1; y < kRow; ++y)
-        frame_x86::ComposeRowAvx512(old, background, shown, y);
+    for (int y = kLastStepRow - 1; y < kRow; ++y) ComposeRowAvx512(old, background, shown, y);
 }
 
 }  // namespace kt

@@ -6,10 +6,11 @@
 // Each row of CurField is sign-extended to 16 bits once, into a ring of the
 // five rows a step row reads. The twelve-cell sum of a cell is
 //   (above + below) + (two above + two below)      straight up and down
-//   + T(x - 1) + T(x + 1)                          T = above + here + below
+//   + C(x - 1) + C(x + 1)                          C = above + here + below
 //   + here(x - 2) + here(x + 2),
 // where the shifted terms come from whole 32-cell vectors by register shifts
 // (loads across cache lines would cost more than the arithmetic).
+//
 // The per-cell arithmetic gives the reference's result by one of two paths.
 //
 // The float path is the reference's own: S / 6 correctly rounded, as the
