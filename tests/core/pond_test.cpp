@@ -74,6 +74,26 @@ TEST(Pond, StepComputesIntoOldFieldThenSwapsAndComposes) {
     EXPECT_EQ(pond.Background, TexturedPicture());
 }
 
+// StepWave runs the step and the composition in one pass where the kernels
+// allow; it ends as the plain step followed by RenderFrame would.
+TEST(Pond, StepWaveEndsAsTheStepThenRenderFrameWould) {
+    TPond pond, byHand;
+    for (TPond* p : {&pond, &byHand}) {
+        p->ObstacleMode = omSlit;
+        p->DropAt(90, 140, kDropAmplitude);
+        p->DropAt(200, 40, -70);
+    }
+    for (int i = 0; i < 40; ++i) {
+        pond.StepWave();
+        StepWaveReference(*byHand.CurField, *byHand.OldField, byHand.Damping, omSlit);
+        byHand.RenderFrame();
+    }
+    EXPECT_EQ(*pond.CurField, *byHand.CurField);
+    EXPECT_EQ(*pond.OldField, *byHand.OldField);
+    EXPECT_EQ(pond.Shown, byHand.Shown);
+    EXPECT_NE(pond.Shown, pond.Background);
+}
+
 TEST(Pond, UnseenTicksEndingInAFrameShowWhatEveryFrameWould) {
     TPond every, unseen;
     for (TPond* pond : {&every, &unseen}) {
