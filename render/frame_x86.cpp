@@ -1,7 +1,8 @@
 // Frame composition with x86-64 vector instructions: the source index of
 // every pixel by vector arithmetic, the background pixels fetched from there,
 // and the shading by saturating byte arithmetic. The top and bottom rows,
-// which are never displaced vertically, take the plain path.
+// which are never displaced vertically, take the plain path except in the
+// AVX-512 kernel (frame_x86.h), where they cost enough to matter.
 //
 // The baseline fetches by plain loads into a row buffer. AVX2 and AVX-512
 // gather, which measured faster on the Intel processors here (on some AMD
