@@ -6,8 +6,11 @@
 
 namespace kt {
 
-KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
-                          TObstacleMode mode, const TPicture& background, TPixelRows shown) {
+namespace {
+
+template <bool kIntegerPath>
+KT_AVX512 void TickRowsAvx512(const THeightField& cur, THeightField& old, float damping,
+                              TObstacleMode mode, const TPicture& background, TPixelRows shown) {
     using namespace step_x86;
     using frame_x86::ComposeChunkAvx512, frame_x86::ComposeRowAvx512;
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
@@ -25,11 +28,22 @@ KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damp
         std::uint8_t* out = shown.Row(frameRow);
 #pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) {
-            row.Step(x, arithmetic);
+            row.Step<kIntegerPath>(x, arithmetic);
             if (frameRow >= 1) ComposeChunkAvx512<false>(heights, pixels, out, frameRow, x);
         }
     }
     for (int y = kLastStepRow - 1; y < kRow; ++y) ComposeRowAvx512(old, background, shown, y);
+}
+
+}  // namespace
+
+KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
+                          TObstacleMode mode, const TPicture& background, TPixelRows shown) {
+    if (step_x86::IntegerPathLimit(damping) > 0) {
+        TickRowsAvx512<true>(cur, old, damping, mode, background, shown);
+    } else {
+        TickRowsAvx512<false>(cur, old, damping, mode, background, shown);
+    }
 }
 
 }  // namespace kt

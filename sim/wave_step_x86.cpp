@@ -215,7 +215,10 @@ __attribute__((target("avx2,fma"))) void NextHeightsAvx2(const std::int16_t* sum
 
 // --- AVX-512 -------------------------------------------------------------------
 
-KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
+namespace {
+
+template <bool kIntegerPath>
+KT_AVX512 void StepRowsAvx512(const THeightField& curField, THeightField& oldField, float damping,
                               TObstacleMode mode) {
     using step_x86::TStepRowAvx512, step_x86::TWideRows, step_x86::WidenRowAvx512;
     const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
@@ -225,17 +228,39 @@ KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldFie
         WidenRowAvx512(curField, rows, y + 2);
         TStepRowAvx512 row(rows, y, oldField, mode);
 #pragma GCC unroll 8
-        for (int x = 0; x < kRow; x += 32) row.Step(x, arithmetic);
+        for (int x = 0; x < kRow; x += 32) row.Step<kIntegerPath>(x, arithmetic);
+    }
+}
+
+template <bool kIntegerPath>
+KT_AVX512 void NextHeightsOfAvx512(const std::int16_t* sums, const std::int8_t* old,
+                                   std::int8_t* next, int count, float damping) {
+    // A local copy: stores through the byte pointers could alias a referenced one.
+    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
+    for (int i = 0; i < count; i += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i),
+                            step_x86::Next32Avx512<kIntegerPath>(_mm512_loadu_si512(sums + i),
+                                                                 old + i, arithmetic));
+    }
+}
+
+}  // namespace
+
+KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
+                              TObstacleMode mode) {
+    if (step_x86::IntegerPathLimit(damping) > 0) {
+        StepRowsAvx512<true>(curField, oldField, damping, mode);
+    } else {
+        StepRowsAvx512<false>(curField, oldField, damping, mode);
     }
 }
 
 KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old,
                                  std::int8_t* next, int count, float damping) {
-    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
-    for (int i = 0; i < count; i += 32) {
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(next + i),
-            step_x86::Next32Avx512(_mm512_loadu_si512(sums + i), old + i, arithmetic));
+    if (step_x86::IntegerPathLimit(damping) > 0) {
+        NextHeightsOfAvx512<true>(sums, old, next, count, damping);
+    } else {
+        NextHeightsOfAvx512<false>(sums, old, next, count, damping);
     }
 }
 

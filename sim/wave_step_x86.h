@@ -28,8 +28,8 @@
 // rounding errors decide, so the float path takes those cells: each damping
 // has a least |T| at which v can be halfway, and cells with |T| below it go
 // the integer path. For most dampings that bound lies far beyond the ripples
-// of the water; for a few (0, 0.1, ...) it is small and most cells go the
-// float path.
+// of the water; where it is small (0, 0.1, ...) every cell goes the float
+// path, and a chunk whose cells all go one path computes only that one.
 //
 // Both paths end in the low eight bits.
 #pragma once
@@ -137,13 +137,24 @@ struct TCellArithmetic {
     __m512i scaleOdd;   // and in the high half
 };
 
+// Below this bound, a running ripple's cells fall on both sides of it in
+// most chunks, and a chunk that takes both paths costs more than the float
+// path alone; such dampings take the float path everywhere.
+inline constexpr int kWorthwhileLimit = 250;
+
+// The bound on |T| below which cells take the integer path, for `damping`:
+// 0 where none does.
+inline int IntegerPathLimit(float damping) {
+    if (!IsControlDamping(damping)) return 0;
+    const int limit = kIntegerPathLimits.limit[static_cast<int>(std::nearbyint(damping * 1000.0f))];
+    return limit >= kWorthwhileLimit ? limit : 0;
+}
+
 KT_AVX512 inline TCellArithmetic CellArithmeticAvx512(float damping) {
-    int k = 0, limit = 0;
-    if (IsControlDamping(damping)) {
-        k = static_cast<int>(std::nearbyint(damping * 1000.0f));
-        limit = kIntegerPathLimits.limit[k];
-    }
-    return {_mm512_set1_ps(damping), _mm512_set1_epi16(static_cast<short>(limit)),
+    const int k =
+        IsControlDamping(damping) ? static_cast<int>(std::nearbyint(damping * 1000.0f)) : 0;
+    return {_mm512_set1_ps(damping),
+            _mm512_set1_epi16(static_cast<short>(IntegerPathLimit(damping))),
             _mm512_set1_epi32(1000 - k), _mm512_set1_epi32((1000 - k) << 16)};
 }
 
@@ -175,10 +186,25 @@ KT_AVX512 inline __m512i RoundedSixThousandthsAvx512(__m512i products) {
     return _mm512_cvt_roundps_epi32(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
 }
 
-// The low eight bits of the next heights of 32 cells from their sums.
+// The low eight bits of the next heights of 32 cells by the float path.
+KT_AVX512 inline __m512i FloatNext32Avx512(__m512i sum, __m256i old8, __m512 damping) {
+    const __m512i low =
+        Next16Avx512(_mm512_castsi512_si256(sum), _mm256_castsi256_si128(old8), damping);
+    const __m512i high =
+        Next16Avx512(_mm512_extracti64x4_epi64(sum, 1), _mm256_extracti128_si256(old8, 1), damping);
+    return _mm512_permutex2var_epi8(low, _mm512_load_si512(kLowBytes.index), high);
+}
+
+// The low eight bits of the next heights of 32 cells from their sums, by
+// the float path alone or, with kIntegerPath, by the integer path wherever
+// it may go. Dampings without an integer path take the first.
+template <bool kIntegerPath>
 KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* old,
                                       const TCellArithmetic& arithmetic) {
     const __m256i old8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old));
+    if constexpr (!kIntegerPath) {
+        return _mm512_castsi512_si256(FloatNext32Avx512(sum, old8, arithmetic.damping));
+    }
     const __m512i t =
         _mm512_sub_epi16(sum, _mm512_mullo_epi16(_mm512_cvtepi8_epi16(old8), _mm512_set1_epi16(6)));
     const __mmask32 integerLanes = _mm512_cmplt_epu16_mask(_mm512_abs_epi16(t), arithmetic.limit);
@@ -186,13 +212,8 @@ KT_AVX512 inline __m256i Next32Avx512(__m512i sum, const std::int8_t* old,
     const __m512i odd = RoundedSixThousandthsAvx512(_mm512_madd_epi16(t, arithmetic.scaleOdd));
     __m512i next = _mm512_permutex2var_epi8(even, _mm512_load_si512(kPairBytes.index), odd);
     if (integerLanes != 0xFFFFFFFFu) {
-        const __m512i low = Next16Avx512(_mm512_castsi512_si256(sum), _mm256_castsi256_si128(old8),
-                                         arithmetic.damping);
-        const __m512i high = Next16Avx512(_mm512_extracti64x4_epi64(sum, 1),
-                                          _mm256_extracti128_si256(old8, 1), arithmetic.damping);
-        const __m512i floatNext =
-            _mm512_permutex2var_epi8(low, _mm512_load_si512(kLowBytes.index), high);
-        next = _mm512_mask_blend_epi8(integerLanes, floatNext, next);
+        next = _mm512_mask_blend_epi8(integerLanes,
+                                      FloatNext32Avx512(sum, old8, arithmetic.damping), next);
     }
     return _mm512_castsi512_si256(next);
 }
@@ -216,6 +237,7 @@ public:
           columnBefore_(_mm512_setzero_si512()) {}
 
     // Steps cells x..x+31 (x = 0, 32, ... in turn) into the old field.
+    template <bool kIntegerPath>
     KT_AVX512 void Step(int x, const TCellArithmetic& arithmetic) {
         const __m512i cellsAfter = _mm512_load_si512(here_ + x + 32);
         const __m512i upDownAfter = _mm512_add_epi16(_mm512_load_si512(above_ + x + 32),
@@ -235,7 +257,8 @@ public:
             _mm512_add_epi16(_mm512_add_epi16(_mm512_add_epi16(straight, columnLeft1),
                                               _mm512_add_epi16(columnRight1, cellsLeft2)),
                              cellsRight2);
-        _mm256_mask_storeu_epi8(old_ + x, keep_[x / 32], Next32Avx512(sum, old_ + x, arithmetic));
+        _mm256_mask_storeu_epi8(old_ + x, keep_[x / 32],
+                                Next32Avx512<kIntegerPath>(sum, old_ + x, arithmetic));
         cellsBefore_ = cells_;
         cells_ = cellsAfter;
         columnBefore_ = column_;
