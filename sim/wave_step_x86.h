@@ -29,7 +29,7 @@
 // has a least |T| at which v can be halfway, and cells with |T| below it go
 // the integer path. For most dampings that bound lies far beyond the ripples
 // of the water; where it is small (0, 0.1, ...) every cell goes the float
-// path, and a chunk whose cells all go one path computes only that one.
+// path, run by its own instance of the row loops.
 //
 // Both paths end in the low eight bits.
 #pragma once
