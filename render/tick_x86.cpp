@@ -10,11 +10,12 @@ namespace {
 
 template <bool kIntegerPath>
 KT_AVX512 void TickRowsAvx512(const THeightField& cur, THeightField& old, float damping,
-                              TObstacleMode mode, const TPicture& background, TPixelRows shown) {
+                              step_x86::TDampingPath path, TObstacleMode mode,
+                              const TPicture& background, TPixelRows shown) {
     using namespace step_x86;
     using frame_x86::ComposeChunkAvx512, frame_x86::ComposeRowAvx512;
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
-    const TCellArithmetic arithmetic = CellArithmeticAvx512(damping);
+    const TCellArithmetic arithmetic = CellArithmeticAvx512(damping, path);
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRowAvx512(cur, rows, y);
     // Rows 0 and 1 are border, the same in the new state as in the old.
@@ -39,10 +40,11 @@ KT_AVX512 void TickRowsAvx512(const THeightField& cur, THeightField& old, float 
 
 KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
                           TObstacleMode mode, const TPicture& background, TPixelRows shown) {
-    if (step_x86::IntegerPathLimit(damping) > 0) {
-        TickRowsAvx512<true>(cur, old, damping, mode, background, shown);
+    const step_x86::TDampingPath path = step_x86::DampingPathOf(damping);
+    if (path.limit > 0) {
+        TickRowsAvx512<true>(cur, old, damping, path, mode, background, shown);
     } else {
-        TickRowsAvx512<false>(cur, old, damping, mode, background, shown);
+        TickRowsAvx512<false>(cur, old, damping, path, mode, background, shown);
     }
 }
 

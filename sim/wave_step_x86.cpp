@@ -22,32 +22,12 @@ namespace kt {
 
 namespace {
 
-constexpr int kRow = kFieldSize;
-constexpr int kFirstRow = 2;
-constexpr int kLastRow = kFieldSize - 3;
-
-// 0xFF for each column the step writes in a row, for the three kinds of row.
-struct TRowMasks {
-    alignas(64) std::uint8_t open[kRow];
-    alignas(64) std::uint8_t square[kRow];
-    alignas(64) std::uint8_t slit[kRow];
-
-    TRowMasks() {
-        for (int x = 0; x < kRow; ++x) {
-            const bool computed = !IsBorder(x, kFirstRow);
-            open[x] = computed ? 0xFF : 0;
-            square[x] = computed && !IsMasked(omSquare, x, 100) ? 0xFF : 0;
-            slit[x] = computed && !IsMasked(omSlit, x, 0) ? 0xFF : 0;
-        }
-    }
-};
-
-const TRowMasks kRowMasks;
+using step_x86::kRow;
+constexpr int kFirstRow = step_x86::kFirstStepRow;
+constexpr int kLastRow = step_x86::kLastStepRow;
 
 const std::uint8_t* RowMask(TObstacleMode mode, int y) {
-    if (mode == omSquare && IsMasked(omSquare, 128, y)) return kRowMasks.square;
-    if (mode == omSlit && IsMasked(omSlit, 128, y)) return kRowMasks.slit;
-    return kRowMasks.open;
+    return step_x86::kRowMasks.bytes[step_x86::RowKind(mode, y)];
 }
 
 // --- Baseline: SSE2 -------------------------------------------------------
@@ -217,11 +197,13 @@ __attribute__((target("avx2,fma"))) void NextHeightsAvx2(const std::int16_t* sum
 
 namespace {
 
+// The per-cell constants are made inside the loops: a reference to them
+// would be reloaded after every byte store, which could alias it.
 template <bool kIntegerPath>
 KT_AVX512 void StepRowsAvx512(const THeightField& curField, THeightField& oldField, float damping,
-                              TObstacleMode mode) {
+                              step_x86::TDampingPath path, TObstacleMode mode) {
     using step_x86::TStepRowAvx512, step_x86::TWideRows, step_x86::WidenRowAvx512;
-    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
+    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping, path);
     TWideRows rows;
     for (int y = kFirstRow - 2; y <= kFirstRow + 1; ++y) WidenRowAvx512(curField, rows, y);
     for (int y = kFirstRow; y <= kLastRow; ++y) {
@@ -234,9 +216,9 @@ KT_AVX512 void StepRowsAvx512(const THeightField& curField, THeightField& oldFie
 
 template <bool kIntegerPath>
 KT_AVX512 void NextHeightsOfAvx512(const std::int16_t* sums, const std::int8_t* old,
-                                   std::int8_t* next, int count, float damping) {
-    // A local copy: stores through the byte pointers could alias a referenced one.
-    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping);
+                                   std::int8_t* next, int count, float damping,
+                                   step_x86::TDampingPath path) {
+    const step_x86::TCellArithmetic arithmetic = step_x86::CellArithmeticAvx512(damping, path);
     for (int i = 0; i < count; i += 32) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + i),
                             step_x86::Next32Avx512<kIntegerPath>(_mm512_loadu_si512(sums + i),
@@ -248,19 +230,21 @@ KT_AVX512 void NextHeightsOfAvx512(const std::int16_t* sums, const std::int8_t* 
 
 KT_AVX512 void StepWaveAvx512(const THeightField& curField, THeightField& oldField, float damping,
                               TObstacleMode mode) {
-    if (step_x86::IntegerPathLimit(damping) > 0) {
-        StepRowsAvx512<true>(curField, oldField, damping, mode);
+    const step_x86::TDampingPath path = step_x86::DampingPathOf(damping);
+    if (path.limit > 0) {
+        StepRowsAvx512<true>(curField, oldField, damping, path, mode);
     } else {
-        StepRowsAvx512<false>(curField, oldField, damping, mode);
+        StepRowsAvx512<false>(curField, oldField, damping, path, mode);
     }
 }
 
 KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old,
                                  std::int8_t* next, int count, float damping) {
-    if (step_x86::IntegerPathLimit(damping) > 0) {
-        NextHeightsOfAvx512<true>(sums, old, next, count, damping);
+    const step_x86::TDampingPath path = step_x86::DampingPathOf(damping);
+    if (path.limit > 0) {
+        NextHeightsOfAvx512<true>(sums, old, next, count, damping, path);
     } else {
-        NextHeightsOfAvx512<false>(sums, old, next, count, damping);
+        NextHeightsOfAvx512<false>(sums, old, next, count, damping, path);
     }
 }
 

@@ -1,7 +1,8 @@
-// The AVX-512 wave step, row by row, for the kernels that run it: the step
-// alone, and the tick that composes the frame in the same pass. Include only
-// from x86-64 sources; call only where the processor has every extension
-// KT_AVX512 names.
+// Pieces of the x86-64 wave steps: which columns each row writes, for every
+// level, and the AVX-512 step row by row, for the kernels that run it (the
+// step alone, and the tick that composes the frame in the same pass).
+// Include only from x86-64 sources; call the AVX-512 functions only where the
+// processor has every extension KT_AVX512 names.
 //
 // Each row of CurField is sign-extended to 16 bits once, into a ring of the
 // five rows a step row reads. The twelve-cell sum of a cell is
@@ -56,31 +57,40 @@ inline constexpr int kLastStepRow = kFieldSize - 3;
 inline constexpr float kSixthHigh = 0x1.555556p-3f;
 inline constexpr float kSixthLow = static_cast<float>(1.0 / 6.0 - double{kSixthHigh});
 
-// For each row kind and 32-cell chunk, a bit for each cell the step writes.
-struct TKeepMasks {
-    std::uint32_t open[kRow / 32];
-    std::uint32_t square[kRow / 32];
-    std::uint32_t slit[kRow / 32];
+// The three kinds of row: open water, rows through the square, and rows
+// through the slit's wall.
+enum TRowKind { rkOpen, rkSquare, rkSlit, kRowKinds };
 
-    constexpr TKeepMasks() : open{}, square{}, slit{} {
-        for (int x = 0; x < kRow; ++x) {
-            if (IsBorder(x, kFirstStepRow)) continue;
-            const std::uint32_t bit = 1u << (x % 32);
-            open[x / 32] |= bit;
-            if (!IsMasked(omSquare, x, 100)) square[x / 32] |= bit;
-            if (!IsMasked(omSlit, x, 0)) slit[x / 32] |= bit;
+inline TRowKind RowKind(TObstacleMode mode, int y) {
+    if (mode == omSquare && IsMasked(omSquare, 128, y)) return rkSquare;
+    if (mode == omSlit && IsMasked(omSlit, 128, y)) return rkSlit;
+    return rkOpen;
+}
+
+// For each kind of row, the columns the step writes (the border band and the
+// obstacle keep their values): 0xFF a column, and a bit a column in 32-bit
+// words, for the kernels that store by byte masks and those that store by
+// mask registers.
+struct TRowMasks {
+    alignas(64) std::uint8_t bytes[kRowKinds][kRow];
+    std::uint32_t bits[kRowKinds][kRow / 32];
+
+    constexpr TRowMasks() : bytes{}, bits{} {
+        const int sampleRows[kRowKinds] = {kFirstStepRow, 100, 0};
+        const TObstacleMode modes[kRowKinds] = {omNone, omSquare, omSlit};
+        for (int kind = 0; kind < kRowKinds; ++kind) {
+            for (int x = 0; x < kRow; ++x) {
+                if (IsBorder(x, kFirstStepRow) || IsMasked(modes[kind], x, sampleRows[kind])) {
+                    continue;
+                }
+                bytes[kind][x] = 0xFF;
+                bits[kind][x / 32] |= 1u << (x % 32);
+            }
         }
     }
 };
 
-inline constexpr TKeepMasks kKeepMasks;
-
-// The keep masks of row y under `mode`.
-inline const std::uint32_t* KeepMasks(TObstacleMode mode, int y) {
-    if (mode == omSquare && IsMasked(omSquare, 128, y)) return kKeepMasks.square;
-    if (mode == omSlit && IsMasked(omSlit, 128, y)) return kKeepMasks.slit;
-    return kKeepMasks.open;
-}
+inline constexpr TRowMasks kRowMasks;
 
 // Byte 4 i of a vector pair: the low byte of each 32-bit lane, in order.
 struct TLowBytes {
@@ -142,20 +152,24 @@ struct TCellArithmetic {
 // path alone; such dampings take the float path everywhere.
 inline constexpr int kWorthwhileLimit = 250;
 
-// The bound on |T| below which cells take the integer path, for `damping`:
-// 0 where none does.
-inline int IntegerPathLimit(float damping) {
-    if (!IsControlDamping(damping)) return 0;
-    const int limit = kIntegerPathLimits.limit[static_cast<int>(std::nearbyint(damping * 1000.0f))];
-    return limit >= kWorthwhileLimit ? limit : 0;
+// How the step treats one damping: k where it is the control's k / 1000 (0
+// for any other), and the bound on |T| below which cells take the integer
+// path (0 where none does).
+struct TDampingPath {
+    int k = 0;
+    int limit = 0;
+};
+
+inline TDampingPath DampingPathOf(float damping) {
+    if (!IsControlDamping(damping)) return {};
+    const int k = static_cast<int>(std::nearbyint(damping * 1000.0f));
+    const int limit = kIntegerPathLimits.limit[k];
+    return {k, limit >= kWorthwhileLimit ? limit : 0};
 }
 
-KT_AVX512 inline TCellArithmetic CellArithmeticAvx512(float damping) {
-    const int k =
-        IsControlDamping(damping) ? static_cast<int>(std::nearbyint(damping * 1000.0f)) : 0;
-    return {_mm512_set1_ps(damping),
-            _mm512_set1_epi16(static_cast<short>(IntegerPathLimit(damping))),
-            _mm512_set1_epi32(1000 - k), _mm512_set1_epi32((1000 - k) << 16)};
+KT_AVX512 inline TCellArithmetic CellArithmeticAvx512(float damping, TDampingPath path) {
+    return {_mm512_set1_ps(damping), _mm512_set1_epi16(static_cast<short>(path.limit)),
+            _mm512_set1_epi32(1000 - path.k), _mm512_set1_epi32((1000 - path.k) << 16)};
 }
 
 // Byte 2 i and 2 i + 1 of a vector pair: the low bytes of lane i of each.
@@ -229,7 +243,7 @@ public:
           below_(rows.Row(y + 1)),
           twoBelow_(rows.Row(y + 2)),
           old_(old.data() + y * kRow),
-          keep_(KeepMasks(mode, y)),
+          keep_(kRowMasks.bits[RowKind(mode, y)]),
           upDown_(_mm512_add_epi16(_mm512_load_si512(above_), _mm512_load_si512(below_))),
           cells_(_mm512_load_si512(here_)),
           cellsBefore_(_mm512_setzero_si512()),
@@ -273,7 +287,7 @@ private:
     const std::int16_t* below_;
     const std::int16_t* twoBelow_;
     std::int8_t* old_;
-    const std::uint32_t* keep_;
+    const std::uint32_t* keep_;  // a bit for each cell the step writes
     __m512i upDown_, cells_, cellsBefore_, column_, columnBefore_;
 };
 
