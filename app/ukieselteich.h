@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "render/pond.h"
+#include "pond/pond.h"
 
 class QCheckBox;
 class QLabel;

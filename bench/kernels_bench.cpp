@@ -9,7 +9,7 @@
 #include <string>
 
 #include "render/backgrounds.h"
-#include "render/kernels.h"
+#include "kernels/kernels.h"
 #include "sim/drop.h"
 
 namespace {

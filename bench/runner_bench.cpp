@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/frame.h"
-#include "render/pond.h"
+#include "pond/pond.h"
 #include "sim/drop.h"
 #include "sim/wave_step.h"
 #include "tools/scenario.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "render/backgrounds.h"
-#include "render/kernels.h"
+#include "kernels/kernels.h"
 #include "sim/drop.h"
 
 namespace {

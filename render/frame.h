@@ -20,15 +20,6 @@ void ComposeRowReference(const THeightField& cur, const TPicture& background, TP
 using TFrameKernel = void (*)(const THeightField& cur, const TPicture& background,
                               TPixelRows shown);
 
-#if defined(__x86_64__)
-/// Fast composition for x86-64: the baseline (SSE2), AVX2 and AVX-512.
-/// Each writes exactly what ComposeFrameReference writes; run each only
-/// where the processor has its instructions.
-void ComposeFrameSse2(const THeightField& cur, const TPicture& background, TPixelRows shown);
-void ComposeFrameAvx2(const THeightField& cur, const TPicture& background, TPixelRows shown);
-void ComposeFrameAvx512(const THeightField& cur, const TPicture& background, TPixelRows shown);
-#endif
-
 /// Draws a rectangle covering columns left..right-1 and rows top..bottom-1:
 /// edge pixels black, inside white, clipped at the picture's edge.
 void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom);

@@ -38,27 +38,6 @@ void StepWaveReference(const THeightField& cur, THeightField& old, float damping
 using TStepKernel = void (*)(const THeightField& cur, THeightField& old, float damping,
                              TObstacleMode mode);
 
-#if defined(__x86_64__)
-/// Fast steps for x86-64: the baseline (SSE2), AVX2 with FMA, and AVX-512.
-/// Each writes exactly what StepWaveReference writes; run each only where the
-/// processor has its instructions. The baseline has no fused multiply-add and
-/// damps in double precision, which rounds like the reference for the
-/// dampings the control offers (k / 1000); for any other it steps plainly.
-void StepWaveSse2(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
-void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
-void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
-
-/// The per-cell arithmetic of each fast step over `count` cells (a multiple of
-/// 32): from neighbour sums and old heights to the stored bytes. Lets tests
-/// check every (sum, old, damping) against NextHeight.
-void NextHeightsSse2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
-                     float damping);
-void NextHeightsAvx2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
-                     float damping);
-void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
-                       int count, float damping);
-#endif
-
 /// True for the dampings the damping control offers: k / 1000 in single
 /// precision, k = 0 to 100.
 bool IsControlDamping(float damping);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "render/pond.h"
+#include "pond/pond.h"
 #include "tools/scenario.h"
 
 namespace kt {

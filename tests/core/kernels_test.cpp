@@ -1,6 +1,7 @@
 // Every fast kernel this processor runs writes exactly what the plain
 // reference writes.
-#include "render/kernels.h"
+#include "kernels/levels.h"
+#include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
 

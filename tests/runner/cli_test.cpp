@@ -9,7 +9,7 @@
 
 #include "render/backgrounds.h"
 #include "render/frame.h"
-#include "render/pond.h"
+#include "pond/pond.h"
 #include "sim/drop.h"
 
 namespace kt {

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "render/kernels.h"
+#include "kernels/kernels.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 

@@ -1,4 +1,4 @@
-#include "render/pond.h"
+#include "pond/pond.h"
 
 #include <utility>
 

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "kernels/step_x86.h"
 #include "render/picture.h"
 #include "sim/height_field.h"
-#include "sim/wave_step_x86.h"
 
 namespace kt::frame_x86 {
 

@@ -3,8 +3,8 @@
 
 #include <span>
 
+#include "kernels/tick.h"
 #include "render/frame.h"
-#include "render/tick.h"
 #include "sim/wave_step.h"
 
 namespace kt {

@@ -15,8 +15,9 @@
 
 #include <cstdint>
 
+#include "kernels/levels.h"
+#include "kernels/step_x86.h"
 #include "sim/wave_step.h"
-#include "sim/wave_step_x86.h"
 
 namespace kt {
 

@@ -17,8 +17,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernels/frame_x86.h"
+#include "kernels/levels.h"
 #include "render/frame.h"
-#include "render/frame_x86.h"
 
 namespace kt {
 

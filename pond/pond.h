@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "render/kernels.h"
+#include "kernels/kernels.h"
 #include "render/picture.h"
 #include "sim/height_field.h"
 

@@ -22,13 +22,4 @@ void StepThenCompose(const THeightField& cur, THeightField& old, float damping, 
     Frame(old, background, shown);
 }
 
-#if defined(__x86_64__)
-/// The AVX-512 step and composition in one pass over the rows, the frame two
-/// rows behind the step, so that the gathers of the one overlap the
-/// arithmetic of the other. Writes exactly what StepThenCompose of the
-/// reference kernels writes; run only where the AVX-512 kernels run.
-void TickAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
-                const TPicture& background, TPixelRows shown);
-#endif
-
 }  // namespace kt

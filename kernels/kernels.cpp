@@ -1,4 +1,5 @@
-#include "render/kernels.h"
+#include "kernels/kernels.h"
+#include "kernels/levels.h"
 
 #include <cstdlib>
 #include <string_view>

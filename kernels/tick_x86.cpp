@@ -1,8 +1,9 @@
 #if defined(__x86_64__)
 
-#include "render/frame_x86.h"
-#include "render/tick.h"
-#include "sim/wave_step_x86.h"
+#include "kernels/frame_x86.h"
+#include "kernels/levels.h"
+#include "kernels/step_x86.h"
+#include "kernels/tick.h"
 
 namespace kt {
 

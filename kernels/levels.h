@@ -1,0 +1,50 @@
+// The fast kernels of each level, for the table in kernels.cpp and for
+// nothing else: everyone else takes them from there, by level.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/tick.h"
+#include "render/frame.h"
+#include "render/picture.h"
+#include "sim/height_field.h"
+#include "sim/wave_step.h"
+
+namespace kt {
+
+#if defined(__x86_64__)
+/// Fast steps for x86-64: the baseline (SSE2), AVX2 with FMA, and AVX-512.
+/// Each writes exactly what StepWaveReference writes; run each only where the
+/// processor has its instructions. The baseline has no fused multiply-add and
+/// damps in double precision, which rounds like the reference for the
+/// dampings the control offers (k / 1000); for any other it steps plainly.
+void StepWaveSse2(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
+void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
+void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
+
+/// The per-cell arithmetic of each fast step over `count` cells (a multiple of
+/// 32): from neighbour sums and old heights to the stored bytes. Lets tests
+/// check every (sum, old, damping) against NextHeight.
+void NextHeightsSse2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
+                     float damping);
+void NextHeightsAvx2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
+                     float damping);
+void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
+                       int count, float damping);
+
+/// Fast composition for x86-64: the baseline (SSE2), AVX2 and AVX-512.
+/// Each writes exactly what ComposeFrameReference writes; run each only
+/// where the processor has its instructions.
+void ComposeFrameSse2(const THeightField& cur, const TPicture& background, TPixelRows shown);
+void ComposeFrameAvx2(const THeightField& cur, const TPicture& background, TPixelRows shown);
+void ComposeFrameAvx512(const THeightField& cur, const TPicture& background, TPixelRows shown);
+
+/// The AVX-512 step and composition in one pass over the rows, the frame two
+/// rows behind the step, so that the gathers of the one overlap the
+/// arithmetic of the other. Writes exactly what StepThenCompose of the
+/// reference kernels writes; run only where the AVX-512 kernels run.
+void TickAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
+                const TPicture& background, TPixelRows shown);
+#endif
+
+}  // namespace kt
