@@ -10,6 +10,8 @@ TSpinEdit::TSpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSp
     setFrame(false);
     setFocusPolicy(Qt::ClickFocus);
     lineEdit()->setReadOnly(true);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
     QPalette white = palette();
     white.setColor(QPalette::Base, Qt::white);
     setPalette(white);
@@ -21,6 +23,11 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+void TSpinEdit::stepBy(int steps) {
+    // Qt multiplies a step by ten while Ctrl is held; this editor never jumps.
+    if (steps != 0) QSpinBox::stepBy(steps > 0 ? 1 : -1);
 }
 
 void TSpinEdit::wheelEvent(QWheelEvent* event) {

@@ -1,5 +1,6 @@
-// A spin editor that is stepped only by its buttons and the arrow keys: its
-// text cannot be typed into, and the wheel and page keys leave it alone.
+// A spin editor that is stepped only by its buttons and the arrow keys, by
+// exactly one whatever modifier is held: its text cannot be typed into, it
+// offers no context menu, and the wheel and page keys leave it alone.
 #pragma once
 
 #include <QSpinBox>
@@ -9,6 +10,8 @@ class TSpinEdit : public QSpinBox {
 
 public:
     TSpinEdit(int minimum, int maximum, int value, QWidget* parent = nullptr);
+
+    void stepBy(int steps) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

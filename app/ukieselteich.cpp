@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "sim/drop.h"
 #include "spin_edit.h"
 #include "water_view.h"
 
@@ -67,8 +66,10 @@ void TFRipple::BuildLayout() {
     L2 = Named(new QLabel("Dämpfung", this), "L2", {543, 48, 64, 14});
     L3 = Named(new QLabel("Mit einem Mausklick\neine Welle auslösen.", this), "L3",
                {544, 204, 130, 28});
-    Rx1 = Named(new TSpinEdit(1, 50, kt::kStartStrength, this), "Rx1", {616, 17, 54, 21});
-    Rx2 = Named(new TSpinEdit(0, 100, kt::kStartDamping, this), "Rx2", {616, 49, 54, 21});
+    Rx1 = Named(new TSpinEdit(kt::kMinStrength, kt::kMaxStrength, kt::kStartStrength, this), "Rx1",
+                {616, 17, 54, 21});
+    Rx2 = Named(new TSpinEdit(kt::kMinDamping, kt::kMaxDamping, kt::kStartDamping, this), "Rx2",
+                {616, 49, 54, 21});
     CB1 = Named(new QCheckBox("einfarbiger Grund", this), "CB1", {544, 84, 140, 17});
     R1 = Named(new QRadioButton("kein Hindernis", this), "R1", {544, 112, 113, 17});
     R2 = Named(new QRadioButton("Quadrathindernis", this), "R2", {544, 132, 135, 17});
@@ -88,77 +89,77 @@ void TFRipple::BuildLayout() {
     connect(Rx1, &QSpinBox::valueChanged, this, &TFRipple::Rx1C);
     connect(Rx2, &QSpinBox::valueChanged, this, &TFRipple::Rx1C);
     connect(CB1, &QCheckBox::clicked, this, &TFRipple::CB1C);
+    for (QRadioButton* option : {R1, R2, R3}) {
+        connect(option, &QRadioButton::toggled, this, &TFRipple::R1C);
+    }
     connect(B1, &QPushButton::clicked, this, &TFRipple::B1Click);
 }
 
 void TFRipple::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!pond_) FormShow();
+    if (!events_) FormShow();
 }
 
 void TFRipple::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        // The whole window, its frame too, is centred on the screen.
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
         const qreal refreshRate = screen->refreshRate() > 0 ? screen->refreshRate() : 60;
         repaintTimer_->setInterval(static_cast<int>(1000 / refreshRate));
     }
-    pond_ = std::make_unique<kt::TPond>(Rx1->value(), Rx2->value());
+    events_ = std::make_unique<kt::TPondEvents>();
     // The view's picture is the pond's shown picture itself: frames are
     // composed in place, with no copy on the way to the screen.
-    I2->ShowPicture(QImage(pond_->Shown.Row(0), kt::kPictureSize, kt::kPictureSize,
+    I2->ShowPicture(QImage(events_->Pond().Shown().Row(0), kt::kPictureSize, kt::kPictureSize,
                            kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
 }
 
 void TFRipple::FormDestroy() {
     Timer->stop();
     I2->ShowPicture(QImage());
-    pond_.reset();
+    events_.reset();
 }
 
 void TFRipple::I2MD(QPoint position) {
-    MouseHeld = true;
-    pond_->DropAt(kt::CellOfView(position.x()), kt::CellOfView(position.y()), kt::kDropAmplitude);
+    events_->Press(position.x(), position.y());
 }
 
 void TFRipple::I2MM(QPoint position) {
-    if (MouseHeld) {
-        pond_->DropAt(kt::CellOfView(position.x()), kt::CellOfView(position.y()),
-                      kt::kDropAmplitude);
-    }
+    events_->Move(position.x(), position.y());
 }
 
 void TFRipple::I2MU() {
-    MouseHeld = false;
+    events_->Release();
 }
 
 void TFRipple::TimerTimer() {
-    if (!pond_) return;  // no tick before the show-time set-up
-    pond_->ObstacleMode = ObstacleMode();
-    pond_->StepWave();
+    if (!events_) return;  // no tick before the show-time set-up
+    events_->Tick();
     RepaintSoon();
 }
 
 void TFRipple::Rx1C() {
-    ReadSettings();
+    events_->ChangeSettings(Rx1->value(), Rx2->value());
 }
 
 void TFRipple::CB1C() {
-    pond_->SelectBackground(CB1->isChecked());
-    ReadSettings();
+    events_->SetPlainBackground(CB1->isChecked());
     I2->update();
 }
 
+void TFRipple::R1C() {
+    events_->SetObstacle(ObstacleMode());
+}
+
 void TFRipple::B1Click() {
-    pond_->Reset(Rx1->value(), Rx2->value());
+    events_->ResetWater();
     I2->update();
 }
 
 void TFRipple::RepaintSoon() {
     if (!repaintTimer_->isActive()) repaintTimer_->start();
-}
-
-void TFRipple::ReadSettings() {
-    pond_->ReadSettings(Rx1->value(), Rx2->value());
 }
 
 kt::TObstacleMode TFRipple::ObstacleMode() const {

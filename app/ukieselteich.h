@@ -1,11 +1,11 @@
 // The main window: the water view, its controls and the timer, wired to the
-// pond that holds the water and the pictures.
+// pond's events, which hold the water, the pictures and the rules.
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
-#include "pond/pond.h"
+#include "pond/pond_events.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +23,7 @@ public:
     ~TFRipple() override;
 
     /// The water and pictures; there from the first showing of the window.
-    const kt::TPond* Pond() const { return pond_.get(); }
+    const kt::TPond* Pond() const { return events_ ? &events_->Pond() : nullptr; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,12 +37,12 @@ private:
     void TimerTimer();
     void Rx1C();
     void CB1C();
+    void R1C();
     void B1Click();
 
     void BuildLayout();
     /// Asks the view to show the newest frame at the next refresh of the screen.
     void RepaintSoon();
-    void ReadSettings();
     /// The obstacle is not stored: it is whichever option button is ticked.
     kt::TObstacleMode ObstacleMode() const;
 
@@ -59,6 +59,5 @@ private:
     QRadioButton* R2 = nullptr;
     QRadioButton* R3 = nullptr;
     QPushButton* B1 = nullptr;
-    bool MouseHeld = false;
-    std::unique_ptr<kt::TPond> pond_;
+    std::unique_ptr<kt::TPondEvents> events_;
 };

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "render/backgrounds.h"
 #include "kernels/kernels.h"
+#include "pond/pond_events.h"
+#include "render/backgrounds.h"
 #include "sim/drop.h"
 
 namespace {
@@ -61,15 +62,16 @@ void Obstacle(benchmark::State& state, TObstacleMode mode) {
     }
 }
 
-// Step and frame, swap and obstacle: the work of one timer tick.
+// The work of one timer tick: the pond's StepWave on the same two rings.
 void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
-    TRipple ripple(mode);
+    TPond pond(kStartStrength, kStartDamping, *kernels);
+    pond.DropAt(70, 80, kDropAmplitude);
+    pond.ReadSettings(35, kStartDamping);
+    pond.DropAt(190, 170, kDropAmplitude);
+    for (int i = 0; i < 300; ++i) pond.StepWaveUnseen(mode);
     for (auto _ : state) {
-        kernels->tick(*ripple.cur, *ripple.old, 0.002f, mode, TexturedPicture(),
-                      ripple.shown.Rows());
-        std::swap(ripple.cur, ripple.old);
-        DrawObstacle(mode, ripple.shown.Rows());
-        benchmark::DoNotOptimize(ripple.shown.Row(0));
+        pond.StepWave(mode);
+        benchmark::DoNotOptimize(pond.Shown().Row(0));
     }
 }
 

@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "render/frame.h"
-#include "pond/pond.h"
+#include "pond/pond_events.h"
 #include "sim/drop.h"
-#include "sim/wave_step.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 
@@ -29,29 +27,22 @@ std::string RainScenario() {
 void Runner(benchmark::State& state) {
     const std::vector<TCommand> scenario = ParseScenario(RainScenario());
     for (auto _ : state) {
-        TScenarioPlayer player;
-        player.Run(scenario);
-        benchmark::DoNotOptimize(player.Pond().Shown.Row(0));
+        TPondEvents events;
+        TScenarioPlayer(events).Run(scenario);
+        benchmark::DoNotOptimize(events.Pond().Shown().Row(0));
     }
     state.counters["ticks"] = static_cast<double>(CountTicks(scenario));
 }
 
 void Straightforward(benchmark::State& state) {
     for (auto _ : state) {
-        TPond pond;
-        pond.ObstacleMode = omSlit;
-        pond.ReadSettings(20, 3);
+        TPond pond(kStartStrength, 3, ChooseKernels("plain"));
         for (int i = 0; i < 50; ++i) {
             pond.ReadSettings(5 + i % 30, 3);
             pond.DropAt((i * 97) % 256, (i * 61) % 256, kDropAmplitude);
-            for (int tick = 0; tick < 100; ++tick) {
-                StepWaveReference(*pond.CurField, *pond.OldField, pond.Damping, omSlit);
-                std::swap(pond.CurField, pond.OldField);
-                ComposeFrameReference(*pond.CurField, pond.Background, pond.Shown.Rows());
-                DrawObstacle(omSlit, pond.Shown.Rows());
-            }
+            for (int tick = 0; tick < 100; ++tick) pond.StepWave(omSlit);
         }
-        benchmark::DoNotOptimize(pond.Shown.Row(0));
+        benchmark::DoNotOptimize(pond.Shown().Row(0));
     }
 }
 

@@ -1,14 +1,14 @@
 // Feeds arbitrary field contents, drops (centre, radius, amplitude), dampings
 // and obstacle modes to the step, the drop, the frame composition and the
-// whole tick, and checks every fast kernel against the plain reference.
+// tick kernel, and checks every fast kernel against the plain reference.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "render/backgrounds.h"
 #include "kernels/kernels.h"
+#include "render/backgrounds.h"
 #include "sim/drop.h"
 
 namespace {
@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TPicture& background = plain ? PlainPicture() : TexturedPicture();
     TPicture expectedFrame, frame;
     ComposeFrameReference(*expected, background, expectedFrame.Rows());
-    DrawObstacle(mode, expectedFrame.Rows());
 
     auto actual = std::make_unique<THeightField>();
     for (const TKernels& kernels : AllKernels()) {
@@ -57,12 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kernels.step(*cur, *actual, damping, mode);
         if (*actual != *expected) __builtin_trap();
         kernels.frame(*actual, background, frame.Rows());
-        DrawObstacle(mode, frame.Rows());
         if (!(frame == expectedFrame)) __builtin_trap();
         // The whole tick, which some levels run in one pass.
         *actual = *old;
         kernels.tick(*cur, *actual, damping, mode, background, frame.Rows());
-        DrawObstacle(mode, frame.Rows());
         if (*actual != *expected || !(frame == expectedFrame)) __builtin_trap();
     }
     return 0;

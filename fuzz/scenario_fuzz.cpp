@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tools/scenario.h"
+#include "tools/scenario_files.h"
 #include "tools/scenario_player.h"
 
 namespace {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             command.path = "/dev/null";
         }
     }
-    kt::TScenarioPlayer player;
-    player.Run(scenario);
+    kt::TPondEvents events;
+    kt::TScenarioPlayer(events, {}, {}, kt::SaveToFile).Run(scenario);
     return 0;
 }

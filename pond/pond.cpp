@@ -8,65 +8,58 @@
 
 namespace kt {
 
-TPond::TPond(int strength, int damping, const TKernels& kernels)
-    : CurField(std::make_unique<THeightField>()),
-      OldField(std::make_unique<THeightField>()),
-      kernels_(kernels) {
+TPond::TPond(int strength, int damping, const TKernels& kernels) : kernels_(kernels) {
     LoadBackground();
     ReadSettings(strength, damping);
-    ClearFields();
+    // Both fields start zero: THeightField value-initialises its cells.
 }
 
-void TPond::StepWave() {
-    kernels_.tick(*CurField, *OldField, Damping, ObstacleMode, Background, Shown.Rows());
-    std::swap(CurField, OldField);
-    DrawObstacle(ObstacleMode, Shown.Rows());
+void TPond::StepWave(TObstacleMode mode) {
+    Tick(mode, true);
 }
 
-void TPond::StepWaveUnseen() {
-    kernels_.step(*CurField, *OldField, Damping, ObstacleMode);
-    std::swap(CurField, OldField);
+void TPond::StepWaveUnseen(TObstacleMode mode) {
+    Tick(mode, false);
 }
 
-void TPond::RenderFrame() {
-    std::swap(CurField, OldField);
-    kernels_.frame(*CurField, Background, Shown.Rows());
-    DrawObstacle(ObstacleMode, Shown.Rows());
+void TPond::Tick(TObstacleMode mode, bool composed) {
+    // The tick kernel steps into OldField and composes Shown from that new
+    // state, in one pass where the level allows; the exchange then makes the
+    // new state CurField, as composing after the exchange would have.
+    if (composed) {
+        kernels_.tick(*cur_, *old_, damping_, mode, background_, shown_.Rows());
+    } else {
+        kernels_.step(*cur_, *old_, damping_, mode);
+    }
+    std::swap(cur_, old_);
+    if (composed) DrawObstacle(mode, shown_.Rows());
 }
 
 void TPond::DropAt(int x, int y, int amplitude) {
-    StampDrop(*OldField, x, y, Radius, amplitude);
-}
-
-void TPond::LoadBackground() {
-    Background.CopyFrom(BackgroundKey == kTexturedKey ? TexturedPicture() : PlainPicture());
-    ShowBackground();
+    StampDrop(*old_, x, y, radius_, amplitude);
 }
 
 void TPond::SelectBackground(bool plain) {
-    BackgroundKey = plain ? kPlainKey : kTexturedKey;
+    backgroundKey_ = plain ? kPlainKey : kTexturedKey;
     LoadBackground();
 }
 
+void TPond::LoadBackground() {
+    background_.CopyFrom(backgroundKey_ == kTexturedKey ? TexturedPicture() : PlainPicture());
+    shown_.CopyFrom(background_);
+}
+
 void TPond::ReadSettings(int strength, int damping) {
-    Radius = strength;
+    radius_ = strength;
     // The quotient is formed in extended precision, then stored in single.
-    Damping = static_cast<float>(static_cast<long double>(damping) / 1000.0L);
+    damping_ = static_cast<float>(static_cast<long double>(damping) / 1000.0L);
 }
 
 void TPond::Reset(int strength, int damping) {
-    ShowBackground();
+    shown_.CopyFrom(background_);
     ReadSettings(strength, damping);
-    ClearFields();
-}
-
-void TPond::ShowBackground() {
-    Shown.CopyFrom(Background);
-}
-
-void TPond::ClearFields() {
-    CurField->fill(0);
-    OldField->fill(0);
+    cur_->fill(0);
+    old_->fill(0);
 }
 
 }  // namespace kt

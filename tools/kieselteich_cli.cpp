@@ -20,6 +20,7 @@
 #include "tools/gif_writer.h"
 #include "tools/output_file.h"
 #include "tools/scenario.h"
+#include "tools/scenario_files.h"
 #include "tools/scenario_player.h"
 
 namespace {
@@ -188,7 +189,9 @@ int Run(const TOptions& options) {
             };
         }
         TProgressBar bar(kt::CountTicks(scenario));
-        kt::TScenarioPlayer player(sink, [&](std::uint64_t done) { bar.Update(done); });
+        kt::TPondEvents events;
+        kt::TScenarioPlayer player(
+            events, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);
         player.Run(scenario);
         if (gif) gif->Finish();
     } catch (const kt::TWriteError& error) {

@@ -1,12 +1,12 @@
-// Plays a scenario on a pond exactly as the window would have done with the
-// same events.
+// Plays a scenario through the pond's events, exactly as the window would
+// with the same events.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "pond/pond.h"
+#include "pond/pond_events.h"
 #include "tools/scenario.h"
 
 namespace kt {
@@ -17,29 +17,26 @@ public:
     using TFrameSink = std::function<void(std::uint64_t tick, const TPicture& frame)>;
     /// Called now and then with the number of ticks done so far.
     using TProgress = std::function<void(std::uint64_t ticksDone)>;
+    /// Called for each save-frame and save-fields command; without one they are skipped.
+    using TSaveSink = std::function<void(const TCommand& save, const TPond& pond)>;
 
-    explicit TScenarioPlayer(TFrameSink frameSink = {}, TProgress progress = {},
-                             const TKernels& kernels = ActiveKernels());
+    /// Plays on `events`, which the caller keeps.
+    explicit TScenarioPlayer(TPondEvents& events, TFrameSink frameSink = {},
+                             TProgress progress = {}, TSaveSink save = {});
 
-    /// Runs the commands in order. Throws TWriteError when an output fails.
+    /// Runs the commands in order; whatever a sink throws ends the run.
     void Run(const std::vector<TCommand>& scenario);
-
-    const TPond& Pond() const { return pond_; }
 
 private:
     void Do(const TCommand& command);
     /// One timer tick; `last` when it ends a step command.
     void Tick(bool last);
 
+    TPondEvents& events_;
     TFrameSink frameSink_;
     TProgress progress_;
-    // What the window's controls and mouse would hold.
-    int strength_ = kStartStrength;
-    int damping_ = kStartDamping;
-    TObstacleMode obstacle_ = omNone;
-    bool mouseHeld_ = false;
+    TSaveSink save_;
     std::uint64_t ticks_ = 0;
-    TPond pond_;
 };
 
 }  // namespace kt

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "pond/pond_events.h"
 #include "render/backgrounds.h"
-#include "render/frame.h"
-#include "pond/pond.h"
-#include "sim/drop.h"
+#include "tools/scenario.h"
+#include "tools/scenario_player.h"
 
 namespace kt {
 namespace {
@@ -87,34 +87,29 @@ TEST_F(Cli, StandardInputErrorsNameIt) {
     EXPECT_NE(errors_.find("<stdin>:1: 'x' is not a whole number"), std::string::npos) << errors_;
 }
 
-TEST_F(Cli, FieldsAndFrameEqualTheCoreOperations) {
-    Write("s.txt",
-          "strength 12\ndamping 5\nobstacle square\n"
-          "press 101 200\nmove 150 -7\nrelease\nmove 300 300\n"
-          "drop 30 40 -50\nstep 25\nbackground plain\nstep 3\n"
-          "save-fields f.bin\nsave-frame f.png\n");
+// The files hold what playing the same scenario in-process leaves.
+TEST_F(Cli, FieldsAndFrameHoldThePlayedState) {
+    const std::string scenario =
+        "strength 12\ndamping 5\nobstacle square\n"
+        "press 101 200\nmove 150 -7\nrelease\nmove 300 300\n"
+        "drop 30 40 -50\nstep 25\nbackground plain\nstep 3\n";
+    Write("s.txt", scenario + "save-fields f.bin\nsave-frame f.png\n");
     ASSERT_EQ(Run("s.txt"), 0) << errors_;
     EXPECT_EQ(errors_, "");
 
-    TPond pond;
-    pond.ReadSettings(12, 5);
-    pond.DropAt(50, 100, kDropAmplitude);
-    pond.DropAt(75, -3, kDropAmplitude);
-    pond.DropAt(30, 40, -50);
-    pond.ObstacleMode = omSquare;
-    for (int i = 0; i < 25; ++i) pond.StepWave();
-    pond.SelectBackground(true);
-    for (int i = 0; i < 3; ++i) pond.StepWave();
-
+    TPondEvents events;
+    TScenarioPlayer(events).Run(ParseScenario(scenario));
+    const TPond& pond = events.Pond();
     const std::string fields = Read(dir_ / "f.bin");
     ASSERT_EQ(fields.size(), 2u * kFieldCells);
     EXPECT_EQ(fields.substr(0, kFieldCells),
-              std::string(pond.CurField->begin(), pond.CurField->end()));
+              std::string(pond.CurField().begin(), pond.CurField().end()));
     EXPECT_EQ(fields.substr(kFieldCells),
-              std::string(pond.OldField->begin(), pond.OldField->end()));
+              std::string(pond.OldField().begin(), pond.OldField().end()));
+    EXPECT_NE(pond.CurField(), THeightField{});
     const std::string png = Read(dir_ / "f.png");
     EXPECT_EQ(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}),
-              pond.Shown);
+              pond.Shown());
 }
 
 TEST_F(Cli, FlatStartFrameIsTheTexture) {

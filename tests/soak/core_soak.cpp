@@ -89,17 +89,16 @@ int main(int argc, char* argv[]) {
 
     const auto start = std::chrono::steady_clock::now();
     // The fast player composes every frame, so that the frame kernel runs at every tick.
-    TScenarioPlayer fast([](std::uint64_t, const TPicture&) {});
-    TScenarioPlayer plain({}, {}, ChooseKernels("plain"));
-    fast.Run(events);
-    plain.Run(events);
+    TPondEvents fastEvents, plainEvents(ChooseKernels("plain"));
+    TScenarioPlayer(fastEvents, [](std::uint64_t, const TPicture&) {}).Run(events);
+    TScenarioPlayer(plainEvents).Run(events);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    const TPond& a = fast.Pond();
-    const TPond& b = plain.Pond();
-    const bool same[] = {*a.CurField == *b.CurField, *a.OldField == *b.OldField,
-                         a.Background == b.Background, a.Shown == b.Shown};
+    const TPond& a = fastEvents.Pond();
+    const TPond& b = plainEvents.Pond();
+    const bool same[] = {a.CurField() == b.CurField(), a.OldField() == b.OldField(),
+                         a.Background() == b.Background(), a.Shown() == b.Shown()};
     const char* names[] = {"CurField", "OldField", "Background", "the shown picture"};
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

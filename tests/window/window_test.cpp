@@ -2,11 +2,15 @@
 // does to the pond.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "render/backgrounds.h"
 #include "sim/drop.h"
@@ -38,7 +42,7 @@ private slots:
     void ticksRunTheWaves();
     void checkBoxChangesBackgroundUnderTheWaves();
     void resetShowsBackgroundAndClearsTheWater();
-    void squareKeepsMaskedCellsAsTheyWere();
+    void sameEventsAsThePondEvents();
 
 private:
     template <typename T>
@@ -48,7 +52,7 @@ private:
         return control;
     }
     const kt::TPond& Pond() const { return *window_->Pond(); }
-    // Lets the timer run until at least `ticks` steps have been taken.
+    // Serves `ticks` ticks of the timer, as its expiry would.
     void RunTicks(int ticks);
 
     std::unique_ptr<TFRipple> window_;
@@ -70,20 +74,7 @@ void WindowTest::cleanup() {
 }
 
 void WindowTest::RunTicks(int ticks) {
-    THeightField before = *Pond().CurField;
-    int changes = 0;
-    timer_->start();
-    // A tick shows as the fields trading places; count until enough have passed.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            if (*Pond().CurField != before) {
-                before = *Pond().CurField;
-                ++changes;
-            }
-            return changes >= ticks;
-        }(),
-        10000);
-    timer_->stop();
+    for (int i = 0; i < ticks; ++i) QVERIFY(QMetaObject::invokeMethod(timer_, "timeout"));
 }
 
 void WindowTest::windowProperties() {
@@ -165,29 +156,50 @@ void WindowTest::spinEditors() {
     QTest::keyClick(spin, Qt::Key_Down);
     QTest::keyClick(spin, Qt::Key_Down);
     QCOMPARE(spin->value(), start - 1);
+    // Ctrl held, by key or on a spin button, still steps by exactly one.
+    QTest::keyClick(spin, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(spin->value(), start);
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    const QRect up =
+        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::ControlModifier, up.center());
+    QCOMPARE(spin->value(), start + 1);
+    // No context menu, whose entries could change the value.
+    QWidget* menu = nullptr;
+    QTimer::singleShot(0, [&] {
+        menu = QApplication::activePopupWidget();
+        if (menu) menu->close();
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(spin->findChild<QLineEdit*>(), &request);
+    QApplication::sendEvent(spin, &request);
+    QApplication::processEvents();
+    QVERIFY(menu == nullptr);
     spin->setValue(maximum + 5);
     QCOMPARE(spin->value(), maximum);
 }
 
 void WindowTest::startsShowingTheTexture() {
-    QCOMPARE(Pond().BackgroundKey, std::string("s03"));
-    QCOMPARE(Pond().Radius, 20);
-    QCOMPARE(Pond().Damping, 0.002f);
-    QVERIFY(*Pond().CurField == THeightField{});
-    QVERIFY(*Pond().OldField == THeightField{});
-    QVERIFY(Pond().Shown == kt::TexturedPicture());
+    QCOMPARE(Pond().BackgroundKey(), std::string("s03"));
+    QCOMPARE(Pond().Radius(), 20);
+    QCOMPARE(Pond().Damping(), 0.002f);
+    QVERIFY(Pond().CurField() == THeightField{});
+    QVERIFY(Pond().OldField() == THeightField{});
+    QVERIFY(Pond().Shown() == kt::TexturedPicture());
     QVERIFY(Control<QRadioButton>("R1")->isChecked());
     QVERIFY(!Control<QCheckBox>("CB1")->isChecked());
 }
 
 void WindowTest::viewShowsEachPixelAsTwoByTwo() {
     auto* view = Control<TWaterView>("I2");
-    QCOMPARE(view->Picture().constBits(), Pond().Shown.Row(0));  // composed in place
+    QCOMPARE(view->Picture().constBits(), Pond().Shown().Row(0));  // composed in place
     const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(512, 512));
     for (int y = 0; y < 512; ++y) {
         for (int x = 0; x < 512; ++x) {
-            const std::uint8_t* p = Pond().Shown.Row(y / 2) + 4 * (x / 2);
+            const std::uint8_t* p = Pond().Shown().Row(y / 2) + 4 * (x / 2);
             QCOMPARE(shown.pixel(x, y), qRgb(p[kt::kRed], p[kt::kGreen], p[kt::kBlue]));
         }
     }
@@ -213,11 +225,11 @@ void WindowTest::pressStampsAtTheHalvedPosition() {
     QApplication::sendEvent(view, &press);
     THeightField expected{};
     kt::StampDrop(expected, position.x() / 2, position.y() / 2, 20, 16);
-    QVERIFY(*Pond().OldField == expected);
-    QVERIFY(*Pond().CurField == THeightField{});
+    QVERIFY(Pond().OldField() == expected);
+    QVERIFY(Pond().CurField() == THeightField{});
     for (int i = 0; i < 256; ++i) {  // drops never reach row or column 255
-        QCOMPARE(kt::GetCell(*Pond().OldField, 255, i), 0);
-        QCOMPARE(kt::GetCell(*Pond().OldField, i, 255), 0);
+        QCOMPARE(kt::GetCell(Pond().OldField(), 255, i), 0);
+        QCOMPARE(kt::GetCell(Pond().OldField(), i, 255), 0);
     }
 }
 
@@ -229,96 +241,147 @@ void WindowTest::dragStampsAlsoBeyondTheView() {
     THeightField expected{};
     kt::StampDrop(expected, 50, 50, 20, 16);
     kt::StampDrop(expected, -1, 30, 20, 16);
-    QVERIFY(*Pond().OldField == expected);
-    QCOMPARE(kt::GetCell(*Pond().OldField, 0, 30), 15);
+    QVERIFY(Pond().OldField() == expected);
+    QCOMPARE(kt::GetCell(Pond().OldField(), 0, 30), 15);
 }
 
 void WindowTest::moveWithoutButtonStampsNothing() {
     auto* view = Control<TWaterView>("I2");
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(10, 10));
-    const THeightField afterClick = *Pond().OldField;
+    const THeightField afterClick = Pond().OldField();
     QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), view->mapToGlobal(QPointF(300, 300)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    QVERIFY(*Pond().OldField == afterClick);
+    QVERIFY(Pond().OldField() == afterClick);
 }
 
 void WindowTest::strengthOneStampsOneCell() {
     Control<QSpinBox>("Rx1")->setValue(1);
-    QCOMPARE(Pond().Radius, 1);
+    QCOMPARE(Pond().Radius(), 1);
     QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(201, 99));
     THeightField expected{};
     kt::SetCell(expected, 100, 49, 16);
-    QVERIFY(*Pond().OldField == expected);
+    QVERIFY(Pond().OldField() == expected);
 }
 
 void WindowTest::dampingControlSetsDamping() {
     Control<QSpinBox>("Rx2")->setValue(100);
-    QCOMPARE(Pond().Damping, 0.1f);
+    QCOMPARE(Pond().Damping(), 0.1f);
     Control<QSpinBox>("Rx2")->setValue(0);
-    QCOMPARE(Pond().Damping, 0.0f);
+    QCOMPARE(Pond().Damping(), 0.0f);
 }
 
 void WindowTest::ticksRunTheWaves() {
     QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(256, 256));
     RunTicks(3);
-    QVERIFY(*Pond().CurField != THeightField{});
-    QVERIFY(Pond().Shown != Pond().Background);
+    QVERIFY(Pond().CurField() != THeightField{});
+    QVERIFY(Pond().Shown() != Pond().Background());
 }
 
 void WindowTest::checkBoxChangesBackgroundUnderTheWaves() {
     QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(256, 256));
     RunTicks(2);
-    const THeightField cur = *Pond().CurField;
-    const THeightField old = *Pond().OldField;
+    const THeightField cur = Pond().CurField();
+    const THeightField old = Pond().OldField();
     auto* plain = Control<QCheckBox>("CB1");
     QTest::mouseClick(plain, Qt::LeftButton);
     QVERIFY(plain->isChecked());
-    QCOMPARE(Pond().BackgroundKey, std::string("s04"));
-    QVERIFY(Pond().Background == kt::PlainPicture());
-    QVERIFY(Pond().Shown == kt::PlainPicture());
-    QVERIFY(*Pond().CurField == cur);
-    QVERIFY(*Pond().OldField == old);
+    QCOMPARE(Pond().BackgroundKey(), std::string("s04"));
+    QVERIFY(Pond().Background() == kt::PlainPicture());
+    QVERIFY(Pond().Shown() == kt::PlainPicture());
+    QVERIFY(Pond().CurField() == cur);
+    QVERIFY(Pond().OldField() == old);
     RunTicks(1);
-    QVERIFY(Pond().Shown != kt::PlainPicture());  // the waves go on over the new picture
+    QVERIFY(Pond().Shown() != kt::PlainPicture());  // the waves go on over the new picture
     QTest::mouseClick(plain, Qt::LeftButton);
-    QVERIFY(Pond().Background == kt::TexturedPicture());
+    QVERIFY(Pond().Background() == kt::TexturedPicture());
 }
 
 void WindowTest::resetShowsBackgroundAndClearsTheWater() {
     Control<QRadioButton>("R2")->setChecked(true);
     QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(100, 400));
     RunTicks(2);
-    QVERIFY(Pond().Shown != Pond().Background);
+    QVERIFY(Pond().Shown() != Pond().Background());
     QTest::mouseClick(Control<QPushButton>("B1"), Qt::LeftButton);
-    QVERIFY(Pond().Shown == Pond().Background);  // no obstacle until the next frame
-    QVERIFY(*Pond().CurField == THeightField{});
-    QVERIFY(*Pond().OldField == THeightField{});
+    QVERIFY(Pond().Shown() == Pond().Background());  // no obstacle until the next frame
+    QVERIFY(Pond().CurField() == THeightField{});
+    QVERIFY(Pond().OldField() == THeightField{});
 }
 
-void WindowTest::squareKeepsMaskedCellsAsTheyWere() {
-    QTest::mouseClick(Control<TWaterView>("I2"), Qt::LeftButton, {}, QPoint(256, 256));
-    RunTicks(4);
-    const THeightField cur = *Pond().CurField;
-    const THeightField old = *Pond().OldField;
-    QTest::mouseClick(Control<QRadioButton>("R2"), Qt::LeftButton);
-    QVERIFY(Control<QRadioButton>("R2")->isChecked());
-    QVERIFY(!Control<QRadioButton>("R1")->isChecked());
-    RunTicks(5);
-    for (int y = 100; y <= 156; ++y) {
-        for (int x = 100; x <= 156; ++x) {
-            const int now[2] = {kt::GetCell(*Pond().CurField, x, y),
-                                kt::GetCell(*Pond().OldField, x, y)};
-            const int then[2] = {kt::GetCell(cur, x, y), kt::GetCell(old, x, y)};
-            const bool kept = (now[0] == then[0] && now[1] == then[1]) ||
-                              (now[0] == then[1] && now[1] == then[0]);
-            QVERIFY2(kept, qPrintable(QString("cell %1,%2").arg(x).arg(y)));
-        }
-    }
-    const std::uint8_t* corner = Pond().Shown.Row(155) + 4 * 155;
-    QCOMPARE(int(corner[kt::kRed]) + corner[kt::kGreen] + corner[kt::kBlue], 0);
-    const std::uint8_t* inside = Pond().Shown.Row(120) + 4 * 120;
-    QCOMPARE(int(inside[kt::kRed]) + inside[kt::kGreen] + inside[kt::kBlue], 3 * 255);
+// The window forwards every event to the pond's events and adds no rule of
+// its own: the same sequence given to both leaves the same bytes.
+void WindowTest::sameEventsAsThePondEvents() {
+    kt::TPondEvents events;
+    auto* view = Control<TWaterView>("I2");
+    // On the box or button itself: a short text leaves the middle of the control empty.
+    auto click = [](QWidget* control) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, 8));
+    };
+    auto compare = [&](const char* when) {
+        QVERIFY2(Pond().CurField() == events.Pond().CurField(), when);
+        QVERIFY2(Pond().OldField() == events.Pond().OldField(), when);
+        QVERIFY2(Pond().Shown() == events.Pond().Shown(), when);
+        const QImage& shown = view->Picture();
+        QVERIFY2(std::equal(shown.constBits(), shown.constBits() + shown.sizeInBytes(),
+                            events.Pond().Shown().Bytes().begin()),
+                 when);
+    };
+    auto ticks = [&](int count) {
+        RunTicks(count);
+        for (int i = 0; i < count; ++i) events.Tick();
+    };
+
+    auto* strength = Control<QSpinBox>("Rx1");
+    auto* damping = Control<QSpinBox>("Rx2");
+    strength->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(strength, Qt::Key_Up);
+    damping->setFocus();
+    QTest::keyClick(damping, Qt::Key_Down);
+    events.ChangeSettings(21, 2);
+    events.ChangeSettings(22, 2);
+    events.ChangeSettings(23, 2);
+    events.ChangeSettings(23, 1);
+
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(101, 200));
+    QTest::mouseMove(view, QPoint(150, 40));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(150, 40));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), view->mapToGlobal(QPointF(300, 300)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    events.Press(101, 200);
+    events.Move(150, 40);
+    events.Release();
+    events.Move(300, 300);
+    ticks(5);
+    compare("after a drag");
+
+    click(Control<QRadioButton>("R3"));
+    QVERIFY(Control<QRadioButton>("R3")->isChecked());
+    events.SetObstacle(kt::omSlit);
+    ticks(3);
+    click(Control<QCheckBox>("CB1"));
+    events.SetPlainBackground(true);
+    compare("after the check box");
+    ticks(2);
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(400, 100));
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(400, 100));
+    events.Press(400, 100);
+    events.Release();
+    ticks(4);
+    compare("after a right click and the slit");
+
+    click(Control<QPushButton>("B1"));
+    events.ResetWater();
+    compare("after the reset");
+    QTest::mouseClick(view, Qt::MiddleButton, {}, QPoint(256, 256));
+    events.Press(256, 256);
+    events.Release();
+    click(Control<QRadioButton>("R2"));
+    events.SetObstacle(kt::omSquare);
+    click(Control<QCheckBox>("CB1"));
+    events.SetPlainBackground(false);
+    ticks(6);
+    compare("at the end");
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,0 +1,71 @@
+// Each scenario command is the window's event of the same name.
+#include "tools/scenario_player.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kt {
+namespace {
+
+void ExpectSameState(const TPondEvents& played, const TPondEvents& direct) {
+    EXPECT_EQ(played.Pond().CurField(), direct.Pond().CurField());
+    EXPECT_EQ(played.Pond().OldField(), direct.Pond().OldField());
+    EXPECT_EQ(played.Pond().Shown(), direct.Pond().Shown());
+    EXPECT_EQ(played.Pond().Background(), direct.Pond().Background());
+    EXPECT_EQ(played.Pond().Radius(), direct.Pond().Radius());
+    EXPECT_EQ(played.Pond().Damping(), direct.Pond().Damping());
+    EXPECT_EQ(played.MouseHeld(), direct.MouseHeld());
+}
+
+TEST(ScenarioPlayer, CommandsAreTheWindowsEvents) {
+    TPondEvents played;
+    TScenarioPlayer(played).Run(
+        ParseScenario("strength 9\ndamping 40\nstrength 12\nobstacle slit\n"
+                      "press 101 200\nmove 150 -7\nrelease\nmove 300 300\ndrop 30 40 -50\n"
+                      "step 7\nbackground plain\nbackground plain\nstep 2\nobstacle square\n"
+                      "press 20 20\nstep\nreset\nbackground textured\nstep 3\n"));
+
+    TPondEvents direct;
+    direct.ChangeSettings(9, 2);
+    direct.ChangeSettings(9, 40);  // a strength command keeps the damping, and so on
+    direct.ChangeSettings(12, 40);
+    direct.SetObstacle(omSlit);
+    direct.Press(101, 200);
+    direct.Move(150, -7);
+    direct.Release();
+    direct.Move(300, 300);
+    direct.DropAt(30, 40, -50);
+    for (int i = 0; i < 7; ++i) direct.Tick();
+    direct.SetPlainBackground(true);
+    for (int i = 0; i < 2; ++i) direct.Tick();
+    direct.SetObstacle(omSquare);
+    direct.Press(20, 20);
+    direct.Tick();
+    direct.ResetWater();
+    direct.SetPlainBackground(false);
+    for (int i = 0; i < 3; ++i) direct.Tick();
+    ExpectSameState(played, direct);
+    EXPECT_TRUE(played.MouseHeld());
+    EXPECT_EQ(played.Pond().Radius(), 12);
+}
+
+// Frames nobody takes are not composed, but every taken one is the tick's own.
+TEST(ScenarioPlayer, SinksSeeEveryTickAndEverySaveInOrder) {
+    std::vector<std::string> seen;
+    TPondEvents events, direct;
+    TScenarioPlayer(
+        events,
+        [&](std::uint64_t tick, const TPicture& frame) {
+            direct.Tick();
+            EXPECT_EQ(frame, direct.Pond().Shown()) << tick;
+            seen.push_back("tick " + std::to_string(tick));
+        },
+        {}, [&](const TCommand& save, const TPond&) { seen.push_back(save.path); })
+        .Run(ParseScenario("save-frame a.png\nstep 2\nsave-fields b.bin\nstep 0\nstep\n"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.png", "tick 1", "tick 2", "b.bin", "tick 3"}));
+}
+
+}  // namespace
+}  // namespace kt
