@@ -1,0 +1,491 @@
+// The wave step and the frame composition with WebAssembly's 128-bit
+// vectors (SIMD128). Written with the native intrinsics: emscripten's
+// emulation of the SSE ones converts floats lane by lane and ran several
+// times slower.
+//
+// The step widens each row of CurField to 16 bits once, into a ring of the
+// five rows a step row reads, and takes the twelve-cell sums from unaligned
+// loads of those rows. Every row is computed over all 256 columns and stored
+// through a byte mask: the border band and the obstacle keep their values.
+//
+// WebAssembly has no fused multiply-add, so the per-cell arithmetic reaches
+// the reference's results by other exact means, one of four paths chosen
+// once a step from the damping:
+//
+// - The integer path, for most dampings the control offers (k / 1000): with
+//   T = S - 6 * old, the reference's damped value lies within 4e-5 of
+//   v = T (1000 - k) / 6000, a whole multiple of 1/6000; where v is not
+//   halfway between integers, the result is v rounded to the nearest. Single
+//   precision computes T * ((1000 - k) / 6000) to within 5e-5 of v, so adding
+//   1.5 * 2^23 rounds it to the same integer. As on x86, the cells where |T|
+//   is below the least |T| at which v can be halfway take this path; the
+//   others take the float path. Dampings whose bound is small go the float
+//   path everywhere.
+// - The float path, as the reference: S / 6 by division (correctly rounded),
+//   the difference in single precision, and b - b * damping rounded once,
+//   from double precision. The product b * damping is exact in double; the
+//   difference is rounded to double and then to single, which for the
+//   control's dampings gives the once-rounded value for every reachable
+//   (S, old) (the cell test checks every one).
+// - For any other damping from 0 to 1 the same, but the difference is
+//   rounded to odd in double (its exact error from the Fast2Sum step decides
+//   the last bit): rounding that to single is the once-rounded value for
+//   every damping, which plain double rounding is not for some tiny ones.
+// - Damping 0 leaves b as it is.
+//
+// Integers become floats by the magic-number trick (the integer in the low
+// mantissa bits of 1.5 * 2^23 + 2^15, then a subtraction), which is exact
+// here, where the conversion instruction came out lane by lane; floats become
+// integers by adding 1.5 * 2^23, which rounds to the nearest, halves even,
+// and leaves the low eight bits of the result in the low byte.
+//
+// The frame works out the source of 16 pixels at a time in 16-bit lanes (an
+// unsigned narrowing clamps rows and columns to 0..255 at once), fetches the
+// background pixels one by one into vector lanes, and shades with saturating
+// unsigned byte arithmetic.
+#if defined(__wasm_simd128__)
+
+#include <wasm_simd128.h>
+
+#include <cstdint>
+
+#include "kernels/levels.h"
+#include "render/frame.h"
+#include "sim/wave_step.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kRow = kFieldSize;
+constexpr int kFirstStepRow = 2;
+constexpr int kLastStepRow = kFieldSize - 3;
+
+// --- The per-cell arithmetic -------------------------------------------------
+
+// 1.5 * 2^23: a float whose unit in the last place is 1, with room for
+// integers of either sign below 2^22 in its low mantissa bits.
+constexpr float kRoundingMagic = 12582912.0f;
+// The same plus 2^15, for 16-bit integers stored with their sign bit flipped.
+constexpr float kWordMagic = 12582912.0f + 32768.0f;
+constexpr std::int16_t kWordMagicHigh = 0x4B40;  // the upper half of kRoundingMagic's bits
+
+// Four 16-bit lanes of `v` (the lower four, or the upper four) as floats.
+template <bool kUpper>
+v128_t WordsToFloats(v128_t v) {
+    const v128_t biased = wasm_v128_xor(v, wasm_i16x8_splat(static_cast<std::int16_t>(0x8000)));
+    const v128_t high = wasm_i16x8_splat(kWordMagicHigh);
+    v128_t bits;
+    if constexpr (kUpper) {
+        bits = wasm_i16x8_shuffle(biased, high, 4, 8, 5, 8, 6, 8, 7, 8);
+    } else {
+        bits = wasm_i16x8_shuffle(biased, high, 0, 8, 1, 8, 2, 8, 3, 8);
+    }
+    return wasm_f32x4_sub(bits, wasm_f32x4_splat(kWordMagic));
+}
+
+// The nearest integers, halves even, in the low bits of each lane (|c| < 2^22).
+v128_t RoundToLowBits(v128_t c) {
+    return wasm_f32x4_add(c, wasm_f32x4_splat(kRoundingMagic));
+}
+
+// Low bytes of the 32-bit lanes of four vectors, in order.
+v128_t LowBytes(v128_t n0, v128_t n1, v128_t n2, v128_t n3) {
+    const v128_t low8 = wasm_i32x4_splat(0xFF);
+    const v128_t w0 = wasm_u16x8_narrow_i32x4(wasm_v128_and(n0, low8), wasm_v128_and(n1, low8));
+    const v128_t w1 = wasm_u16x8_narrow_i32x4(wasm_v128_and(n2, low8), wasm_v128_and(n3, low8));
+    return wasm_u8x16_narrow_i16x8(w0, w1);
+}
+
+// How b - b * damping is rounded to single precision once.
+enum class TDamping {
+    kNone,     // damping 0: b itself
+    kControl,  // k / 1000: double rounding, exact for these dampings
+    kAny,      // any damping from 0 to 1: rounding to odd in double
+};
+
+template <TDamping kDamping>
+v128_t DampedPair(v128_t b, v128_t damping) {
+    const v128_t product = wasm_f64x2_mul(b, damping);  // exact: 24 + 24 bits
+    const v128_t difference = wasm_f64x2_sub(b, product);
+    if constexpr (kDamping == TDamping::kAny) {
+        // Fast2Sum (|b| >= |product| as damping <= 1): the exact error.
+        const v128_t error = wasm_f64x2_sub(wasm_f64x2_neg(product), wasm_f64x2_sub(difference, b));
+        const v128_t one = wasm_i64x2_splat(1);
+        const v128_t even = wasm_i64x2_eq(wasm_v128_and(difference, one), wasm_i64x2_splat(0));
+        const v128_t inexact = wasm_f64x2_ne(error, wasm_f64x2_splat(0.0));
+        // Away from zero where the error has the difference's sign, else towards it.
+        const v128_t step =
+            wasm_v128_or(wasm_i64x2_lt(wasm_v128_xor(difference, error), wasm_i64x2_splat(0)), one);
+        return wasm_i64x2_add(difference, wasm_v128_and(step, wasm_v128_and(even, inexact)));
+    }
+    return difference;
+}
+
+// The next heights of four cells by the float path, in the low bits of each lane.
+template <TDamping kDamping>
+v128_t FloatNext4(v128_t sum, v128_t old, v128_t damping) {
+    const v128_t a = wasm_f32x4_div(sum, wasm_f32x4_splat(6.0f));
+    const v128_t b = wasm_f32x4_sub(a, old);
+    if constexpr (kDamping == TDamping::kNone) {
+        return RoundToLowBits(b);
+    } else {
+        const v128_t low = DampedPair<kDamping>(wasm_f64x2_promote_low_f32x4(b), damping);
+        const v128_t high = DampedPair<kDamping>(
+            wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(b, b, 2, 3, 2, 3)), damping);
+        return RoundToLowBits(wasm_i32x4_shuffle(wasm_f32x4_demote_f64x2_zero(low),
+                                                 wasm_f32x4_demote_f64x2_zero(high), 0, 1, 4, 5));
+    }
+}
+
+// The integer path of four cells, from T in 16-bit lanes.
+template <bool kUpper>
+v128_t IntegerNext4(v128_t t, v128_t scale) {
+    return RoundToLowBits(wasm_f32x4_mul(WordsToFloats<kUpper>(t), scale));
+}
+
+// The constants of the per-cell arithmetic for one damping.
+struct TCellArithmetic {
+    v128_t damping;  // in double precision, both lanes
+    v128_t scale;    // (1000 - k) / 6000 in single precision, for the integer path
+    v128_t limit;    // |T| below this goes the integer path
+};
+
+// The low eight bits of the next heights of 16 cells, from their sums in two
+// vectors of 16-bit lanes and their old heights.
+template <TDamping kDamping, bool kIntegerPath>
+v128_t Next16(v128_t sumLow, v128_t sumHigh, v128_t old8, const TCellArithmetic& arithmetic) {
+    const v128_t oldLow = wasm_i16x8_extend_low_i8x16(old8);
+    const v128_t oldHigh = wasm_i16x8_extend_high_i8x16(old8);
+    v128_t integer = wasm_i32x4_splat(0);
+    v128_t integerLanes = wasm_i32x4_splat(0);
+    if constexpr (kIntegerPath) {
+        const v128_t six = wasm_i16x8_splat(6);
+        const v128_t tLow = wasm_i16x8_sub(sumLow, wasm_i16x8_mul(oldLow, six));
+        const v128_t tHigh = wasm_i16x8_sub(sumHigh, wasm_i16x8_mul(oldHigh, six));
+        integer = LowBytes(IntegerNext4<false>(tLow, arithmetic.scale),
+                           IntegerNext4<true>(tLow, arithmetic.scale),
+                           IntegerNext4<false>(tHigh, arithmetic.scale),
+                           IntegerNext4<true>(tHigh, arithmetic.scale));
+        const v128_t inLow = wasm_u16x8_lt(wasm_i16x8_abs(tLow), arithmetic.limit);
+        const v128_t inHigh = wasm_u16x8_lt(wasm_i16x8_abs(tHigh), arithmetic.limit);
+        if (wasm_i16x8_all_true(wasm_v128_and(inLow, inHigh))) return integer;
+        integerLanes = wasm_i8x16_narrow_i16x8(inLow, inHigh);
+    }
+    const v128_t floats =
+        LowBytes(FloatNext4<kDamping>(WordsToFloats<false>(sumLow), WordsToFloats<false>(oldLow),
+                                      arithmetic.damping),
+                 FloatNext4<kDamping>(WordsToFloats<true>(sumLow), WordsToFloats<true>(oldLow),
+                                      arithmetic.damping),
+                 FloatNext4<kDamping>(WordsToFloats<false>(sumHigh), WordsToFloats<false>(oldHigh),
+                                      arithmetic.damping),
+                 FloatNext4<kDamping>(WordsToFloats<true>(sumHigh), WordsToFloats<true>(oldHigh),
+                                      arithmetic.damping));
+    if constexpr (kIntegerPath) return wasm_v128_bitselect(integer, floats, integerLanes);
+    return floats;
+}
+
+// For each damping k / 1000 the control offers, the least |T| at which
+// T (1000 - k) / 6000 is halfway between integers (2305, beyond every
+// reachable T, where it never is).
+struct TIntegerPathLimits {
+    static constexpr int kBeyondReach = 2305;
+    std::int16_t limit[101];
+
+    constexpr TIntegerPathLimits() : limit{} {
+        for (int k = 0; k <= 100; ++k) {
+            int t = 0;
+            while (t < kBeyondReach && (t * (1000 - k)) % 6000 != 3000) ++t;
+            limit[k] = static_cast<std::int16_t>(t);
+        }
+    }
+};
+
+constexpr TIntegerPathLimits kIntegerPathLimits;
+
+// Below this bound, a running ripple's cells fall on both sides of it in
+// most chunks, and a chunk that takes both paths costs more than the float
+// path alone.
+constexpr int kWorthwhileLimit = 250;
+
+enum class TPath { kNone, kFloat, kInteger, kAny, kReference };
+
+struct TDampingPlan {
+    TPath path = TPath::kReference;
+    TCellArithmetic arithmetic{};
+};
+
+TDampingPlan PlanFor(float damping) {
+    TDampingPlan plan;
+    plan.arithmetic.damping = wasm_f64x2_splat(damping);
+    if (damping == 0.0f) {
+        plan.path = TPath::kNone;
+    } else if (IsControlDamping(damping)) {
+        const int k = static_cast<int>(damping * 1000.0f + 0.5f);
+        const int limit = kIntegerPathLimits.limit[k];
+        plan.path = limit >= kWorthwhileLimit ? TPath::kInteger : TPath::kFloat;
+        plan.arithmetic.scale = wasm_f32x4_splat(static_cast<float>((1000 - k) / 6000.0));
+        plan.arithmetic.limit = wasm_i16x8_splat(static_cast<std::int16_t>(limit));
+    } else if (damping > 0.0f && damping <= 1.0f) {
+        plan.path = TPath::kAny;
+    }
+    return plan;
+}
+
+// --- The step -----------------------------------------------------------------
+
+// The three kinds of row: open water, rows through the square, and rows
+// through the slit's wall.
+enum TRowKind { rkOpen, rkSquare, rkSlit, kRowKinds };
+
+TRowKind RowKind(TObstacleMode mode, int y) {
+    if (mode == omSquare && IsMasked(omSquare, 128, y)) return rkSquare;
+    if (mode == omSlit && IsMasked(omSlit, 128, y)) return rkSlit;
+    return rkOpen;
+}
+
+// For each kind of row, 0xFF for each column the step writes.
+struct TRowMasks {
+    alignas(16) std::uint8_t bytes[kRowKinds][kRow];
+
+    constexpr TRowMasks() : bytes{} {
+        const int sampleRows[kRowKinds] = {kFirstStepRow, 100, 0};
+        const TObstacleMode modes[kRowKinds] = {omNone, omSquare, omSlit};
+        for (int kind = 0; kind < kRowKinds; ++kind) {
+            for (int x = 0; x < kRow; ++x) {
+                if (!IsBorder(x, kFirstStepRow) && !IsMasked(modes[kind], x, sampleRows[kind])) {
+                    bytes[kind][x] = 0xFF;
+                }
+            }
+        }
+    }
+};
+
+constexpr TRowMasks kRowMasks;
+
+// The five rows a step row reads, widened, with zeros beside them for the
+// outer columns' neighbours (those columns are never stored).
+struct TWideRows {
+    static constexpr int kPad = 8;
+    alignas(16) std::int16_t cells[5][kPad + kRow + kPad] = {};
+
+    std::int16_t* Row(int y) { return cells[y % 5] + kPad; }
+};
+
+void WidenRow(const THeightField& cur, TWideRows& rows, int y) {
+    std::int16_t* row = rows.Row(y);
+    const std::int8_t* from = cur.data() + y * kRow;
+    for (int x = 0; x < kRow; x += 16) {
+        const v128_t bytes = wasm_v128_load(from + x);
+        wasm_v128_store(row + x, wasm_i16x8_extend_low_i8x16(bytes));
+        wasm_v128_store(row + x + 8, wasm_i16x8_extend_high_i8x16(bytes));
+    }
+}
+
+v128_t Load(const std::int16_t* p) {
+    return wasm_v128_load(p);
+}
+
+// The twelve-cell sums of the eight cells from x on:
+//   (two above + two below) + (above + below)
+//   + C(x - 1) + C(x + 1)         C = above + here + below
+//   + here(x - 2) + here(x + 2).
+v128_t NeighbourSum8(const std::int16_t* twoAbove, const std::int16_t* above,
+                     const std::int16_t* here, const std::int16_t* below,
+                     const std::int16_t* twoBelow, int x) {
+    const v128_t straight = wasm_i16x8_add(wasm_i16x8_add(Load(twoAbove + x), Load(twoBelow + x)),
+                                           wasm_i16x8_add(Load(above + x), Load(below + x)));
+    const v128_t columns =
+        wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_add(Load(above + x - 1), Load(here + x - 1)),
+                                      wasm_i16x8_add(Load(below + x - 1), Load(above + x + 1))),
+                       wasm_i16x8_add(Load(here + x + 1), Load(below + x + 1)));
+    const v128_t sides = wasm_i16x8_add(Load(here + x - 2), Load(here + x + 2));
+    return wasm_i16x8_add(wasm_i16x8_add(straight, columns), sides);
+}
+
+// The arithmetic's constants are copied into the loop: through a reference
+// they would be reloaded after every store, which could alias them.
+template <TDamping kDamping, bool kIntegerPath>
+void StepRows(const THeightField& curField, THeightField& oldField, TCellArithmetic arithmetic,
+              TObstacleMode mode) {
+    TWideRows rows;
+    for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRow(curField, rows, y);
+    for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
+        WidenRow(curField, rows, y + 2);
+        const std::int16_t* twoAbove = rows.Row(y - 2);
+        const std::int16_t* above = rows.Row(y - 1);
+        const std::int16_t* here = rows.Row(y);
+        const std::int16_t* below = rows.Row(y + 1);
+        const std::int16_t* twoBelow = rows.Row(y + 2);
+        const std::uint8_t* keep = kRowMasks.bytes[RowKind(mode, y)];
+        std::int8_t* old = oldField.data() + y * kRow;
+        for (int x = 0; x < kRow; x += 16) {
+            const v128_t sumLow = NeighbourSum8(twoAbove, above, here, below, twoBelow, x);
+            const v128_t sumHigh = NeighbourSum8(twoAbove, above, here, below, twoBelow, x + 8);
+            const v128_t old8 = wasm_v128_load(old + x);
+            const v128_t next = Next16<kDamping, kIntegerPath>(sumLow, sumHigh, old8, arithmetic);
+            wasm_v128_store(old + x, wasm_v128_bitselect(next, old8, wasm_v128_load(keep + x)));
+        }
+    }
+}
+
+template <TDamping kDamping, bool kIntegerPath>
+void NextHeightsOf(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
+                   TCellArithmetic arithmetic) {
+    for (int i = 0; i < count; i += 16) {
+        wasm_v128_store(next + i, Next16<kDamping, kIntegerPath>(
+                                      wasm_v128_load(sums + i), wasm_v128_load(sums + i + 8),
+                                      wasm_v128_load(old + i), arithmetic));
+    }
+}
+
+// --- The frame ------------------------------------------------------------------
+
+constexpr int kLast = kPictureSize - 1;
+
+// Per column: -1 where the pixel is displaced sideways (0 for the two edge
+// columns), and the column's own number.
+struct TColumns {
+    alignas(16) std::int16_t displaced[kPictureSize];
+    alignas(16) std::int16_t number[kPictureSize];
+
+    constexpr TColumns() : displaced{}, number{} {
+        for (int x = 0; x < kPictureSize; ++x) {
+            displaced[x] = (x == 0 || x == kLast) ? 0 : -1;
+            number[x] = static_cast<std::int16_t>(x);
+        }
+    }
+};
+
+constexpr TColumns kColumns;
+
+// Four background pixels, at the indices in lanes I..I+3 of `sources`.
+template <int I>
+v128_t Fetch4(const std::uint8_t* background, v128_t sources) {
+    v128_t pixels = wasm_v128_load32_zero(background + 4 * wasm_u16x8_extract_lane(sources, I));
+    pixels =
+        wasm_v128_load32_lane(background + 4 * wasm_u16x8_extract_lane(sources, I + 1), pixels, 1);
+    pixels =
+        wasm_v128_load32_lane(background + 4 * wasm_u16x8_extract_lane(sources, I + 2), pixels, 2);
+    return wasm_v128_load32_lane(background + 4 * wasm_u16x8_extract_lane(sources, I + 3), pixels,
+                                 3);
+}
+
+// Heights 4 J..4 J + 3 of a vector repeated over the four bytes of their pixels.
+template <int J>
+v128_t Spread(v128_t heights) {
+    return wasm_i8x16_shuffle(heights, heights, 4 * J, 4 * J, 4 * J, 4 * J, 4 * J + 1, 4 * J + 1,
+                              4 * J + 1, 4 * J + 1, 4 * J + 2, 4 * J + 2, 4 * J + 2, 4 * J + 2,
+                              4 * J + 3, 4 * J + 3, 4 * J + 3, 4 * J + 3);
+}
+
+// Shades four fetched pixels and stores their colour bytes, keeping the
+// fourth bytes already in `out`.
+template <int J>
+void Shade4(v128_t pixels, v128_t raise, v128_t lower, std::uint8_t* out) {
+    const v128_t shaded =
+        wasm_u8x16_sub_sat(wasm_u8x16_add_sat(pixels, Spread<J>(raise)), Spread<J>(lower));
+    std::uint8_t* target = out + 16 * J;
+    const v128_t colour = wasm_i32x4_splat(0x00FFFFFF);
+    wasm_v128_store(target, wasm_v128_bitselect(shaded, wasm_v128_load(target), colour));
+}
+
+// Row y, from its heights and those of the rows above and below it (the row
+// itself at the top and bottom, which are never displaced vertically).
+void ComposeRow(const std::int8_t* here, const std::int8_t* above, const std::int8_t* below, int y,
+                const std::uint8_t* background, std::uint8_t* out) {
+    const v128_t rowNumber = wasm_i16x8_splat(static_cast<std::int16_t>(y));
+    v128_t before = wasm_i8x16_splat(0);
+    v128_t cells = wasm_v128_load(here);
+    for (int x = 0; x < kPictureSize; x += 16, out += 64) {
+        const v128_t after = x + 16 < kPictureSize ? wasm_v128_load(here + x + 16) : cells;
+        const v128_t left = wasm_i8x16_shuffle(before, cells, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                               24, 25, 26, 27, 28, 29, 30);
+        const v128_t right =
+            wasm_i8x16_shuffle(cells, after, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+        const v128_t up = wasm_v128_load(above + x);
+        const v128_t down = wasm_v128_load(below + x);
+        const v128_t dxLow = wasm_v128_and(
+            wasm_i16x8_sub(wasm_i16x8_extend_low_i8x16(right), wasm_i16x8_extend_low_i8x16(left)),
+            wasm_v128_load(kColumns.displaced + x));
+        const v128_t dxHigh = wasm_v128_and(
+            wasm_i16x8_sub(wasm_i16x8_extend_high_i8x16(right), wasm_i16x8_extend_high_i8x16(left)),
+            wasm_v128_load(kColumns.displaced + x + 8));
+        const v128_t sx = wasm_u8x16_narrow_i16x8(
+            wasm_i16x8_add(wasm_v128_load(kColumns.number + x), dxLow),
+            wasm_i16x8_add(wasm_v128_load(kColumns.number + x + 8), dxHigh));
+        const v128_t sy = wasm_u8x16_narrow_i16x8(
+            wasm_i16x8_add(rowNumber, wasm_i16x8_sub(wasm_i16x8_extend_low_i8x16(down),
+                                                     wasm_i16x8_extend_low_i8x16(up))),
+            wasm_i16x8_add(rowNumber, wasm_i16x8_sub(wasm_i16x8_extend_high_i8x16(down),
+                                                     wasm_i16x8_extend_high_i8x16(up))));
+        // 256 sy + sx in 16-bit lanes.
+        const v128_t sourcesLow =
+            wasm_i8x16_shuffle(sx, sy, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const v128_t sourcesHigh = wasm_i8x16_shuffle(sx, sy, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                      13, 29, 14, 30, 15, 31);
+        // A height adds to the colour bytes, or takes its magnitude from them.
+        const v128_t raise = wasm_i8x16_max(cells, wasm_i8x16_splat(0));
+        const v128_t lower = wasm_i8x16_sub(raise, cells);
+        Shade4<0>(Fetch4<0>(background, sourcesLow), raise, lower, out);
+        Shade4<1>(Fetch4<4>(background, sourcesLow), raise, lower, out);
+        Shade4<2>(Fetch4<0>(background, sourcesHigh), raise, lower, out);
+        Shade4<3>(Fetch4<4>(background, sourcesHigh), raise, lower, out);
+        before = cells;
+        cells = after;
+    }
+}
+
+}  // namespace
+
+void StepWaveSimd128(const THeightField& cur, THeightField& old, float damping,
+                     TObstacleMode mode) {
+    const TDampingPlan plan = PlanFor(damping);
+    switch (plan.path) {
+        case TPath::kNone:
+            return StepRows<TDamping::kNone, false>(cur, old, plan.arithmetic, mode);
+        case TPath::kFloat:
+            return StepRows<TDamping::kControl, false>(cur, old, plan.arithmetic, mode);
+        case TPath::kInteger:
+            return StepRows<TDamping::kControl, true>(cur, old, plan.arithmetic, mode);
+        case TPath::kAny:
+            return StepRows<TDamping::kAny, false>(cur, old, plan.arithmetic, mode);
+        case TPath::kReference:
+            return StepWaveReference(cur, old, damping, mode);
+    }
+}
+
+void NextHeightsSimd128(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
+                        int count, float damping) {
+    const TDampingPlan plan = PlanFor(damping);
+    switch (plan.path) {
+        case TPath::kNone:
+            return NextHeightsOf<TDamping::kNone, false>(sums, old, next, count, plan.arithmetic);
+        case TPath::kFloat:
+            return NextHeightsOf<TDamping::kControl, false>(sums, old, next, count,
+                                                            plan.arithmetic);
+        case TPath::kInteger:
+            return NextHeightsOf<TDamping::kControl, true>(sums, old, next, count, plan.arithmetic);
+        case TPath::kAny:
+            return NextHeightsOf<TDamping::kAny, false>(sums, old, next, count, plan.arithmetic);
+        case TPath::kReference:
+            for (int i = 0; i < count; ++i) {
+                next[i] = static_cast<std::int8_t>(NextHeight(sums[i], old[i], damping));
+            }
+            return;
+    }
+}
+
+void ComposeFrameSimd128(const THeightField& cur, const TPicture& background, TPixelRows shown) {
+    for (int y = 0; y <= kLast; ++y) {
+        const std::int8_t* here = cur.data() + y * kFieldSize;
+        const bool edge = y == 0 || y == kLast;
+        const std::int8_t* above = edge ? here : here - kFieldSize;
+        const std::int8_t* below = edge ? here : here + kFieldSize;
+        ComposeRow(here, above, below, y, background.Row(0), shown.Row(y));
+    }
+}
+
+}  // namespace kt
+
+#endif  // __wasm_simd128__

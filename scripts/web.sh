@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Kieselteich's core as WebAssembly, with Debian's emscripten, in build-web/.
+#   bash scripts/web.sh --build   installs what is missing and builds
+#   bash scripts/web.sh --test    builds and runs the wasm tests under node
+#   bash scripts/web.sh --bench   builds and runs the kernel benchmark under
+#                                 node and in headless Chromium
+set -euo pipefail
+cd "$(dirname "$0")/.."
+action=${1:---build}
+
+bash scripts/setup-debian.sh --web
+# Debian's emscripten finds its JavaScript optimiser's parser (acorn) here.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+build() {
+  cmake -S web -B build-web -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)"
+  cmake --build build-web
+}
+
+# The benchmark page in headless Chromium (Debian's; nothing is downloaded):
+# its lines arrive on the console, and the run ends at its last one.
+bench_in_chromium() {
+  local profile log pid
+  profile=$(mktemp -d)
+  log=$(mktemp)
+  chromium --headless --no-sandbox --disable-gpu --disable-background-networking \
+    --disable-component-update --disable-sync --no-first-run --user-data-dir="$profile" \
+    --enable-logging=stderr --v=0 "file://$PWD/build-web/kernels_bench.html" 2>"$log" &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -q '"done"' "$log" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  sed -n 's/.*CONSOLE.*"\(.*\)", source.*/\1/p' "$log" | grep -v '^done$'
+  grep -q '"done"' "$log" || { echo "the benchmark page did not finish" >&2; return 1; }
+  rm -rf "$profile" "$log"
+}
+
+case $action in
+  --build)
+    build
+    # The page and its serving come here.
+    ;;
+  --test)
+    build
+    ctest --test-dir build-web --output-on-failure -j2
+    ;;
+  --bench)
+    build
+    echo "node $(node --version):"
+    node build-web/kernels_bench.js
+    echo "$(chromium --version):"
+    bench_in_chromium
+    ;;
+  *)
+    echo "usage: bash scripts/web.sh [--build | --test | --bench]" >&2
+    exit 2
+    ;;
+esac
