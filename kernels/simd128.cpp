@@ -76,10 +76,11 @@ v128_t WordsToFloats(v128_t v) {
     const v128_t biased = wasm_v128_xor(v, wasm_i16x8_splat(static_cast<std::int16_t>(0x8000)));
     const v128_t high = wasm_i16x8_splat(kWordMagicHigh);
     v128_t bits;
+    // Interleavings, which engines turn into single unpack instructions.
     if constexpr (kUpper) {
-        bits = wasm_i16x8_shuffle(biased, high, 4, 8, 5, 8, 6, 8, 7, 8);
+        bits = wasm_i16x8_shuffle(biased, high, 4, 12, 5, 13, 6, 14, 7, 15);
     } else {
-        bits = wasm_i16x8_shuffle(biased, high, 0, 8, 1, 8, 2, 8, 3, 8);
+        bits = wasm_i16x8_shuffle(biased, high, 0, 8, 1, 9, 2, 10, 3, 11);
     }
     return wasm_f32x4_sub(bits, wasm_f32x4_splat(kWordMagic));
 }
@@ -167,10 +168,15 @@ v128_t Next16(v128_t sumLow, v128_t sumHigh, v128_t old8, const TCellArithmetic&
                            IntegerNext4<true>(tLow, arithmetic.scale),
                            IntegerNext4<false>(tHigh, arithmetic.scale),
                            IntegerNext4<true>(tHigh, arithmetic.scale));
-        const v128_t inLow = wasm_u16x8_lt(wasm_i16x8_abs(tLow), arithmetic.limit);
-        const v128_t inHigh = wasm_u16x8_lt(wasm_i16x8_abs(tHigh), arithmetic.limit);
-        if (wasm_i16x8_all_true(wasm_v128_and(inLow, inHigh))) return integer;
-        integerLanes = wasm_i8x16_narrow_i16x8(inLow, inHigh);
+        // |T| <= 2304: signed comparisons, which are single instructions.
+        const v128_t sizeLow = wasm_i16x8_abs(tLow);
+        const v128_t sizeHigh = wasm_i16x8_abs(tHigh);
+        if (wasm_i16x8_all_true(
+                wasm_i16x8_gt(arithmetic.limit, wasm_i16x8_max(sizeLow, sizeHigh)))) {
+            return integer;
+        }
+        integerLanes = wasm_i8x16_narrow_i16x8(wasm_i16x8_gt(arithmetic.limit, sizeLow),
+                                               wasm_i16x8_gt(arithmetic.limit, sizeHigh));
     }
     const v128_t floats =
         LowBytes(FloatNext4<kDamping>(WordsToFloats<false>(sumLow), WordsToFloats<false>(oldLow),
