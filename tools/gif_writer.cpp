@@ -2,7 +2,6 @@
 
 #include <gif_lib.h>
 
-#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -54,6 +53,10 @@ bool QuantizedPalette(const TPicture& frame, GifColorType* palette, int* colours
 
 }  // namespace
 
+int DelayCentiseconds(double framesPerSecond) {
+    return static_cast<int>(std::lround(100.0 / framesPerSecond));
+}
+
 // giflib hands us its bytes through this, so that TOutputFile does the
 // writing; an error cannot cross giflib's C code, so it waits for Fail.
 int TGifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int length) {
@@ -69,8 +72,7 @@ int TGifWriter::WriteBytes(GifFileType* gif, const GifByteType* bytes, int lengt
 }
 
 TGifWriter::TGifWriter(const std::string& path, double framesPerSecond)
-    : file_(path),
-      delayCentiseconds_(std::max(1, static_cast<int>(std::lround(100.0 / framesPerSecond)))) {
+    : file_(path), delayCentiseconds_(DelayCentiseconds(framesPerSecond)) {
     int error = 0;
     gif_ = EGifOpen(this, WriteBytes, &error);
     if (gif_ == nullptr) Fail(error);
@@ -133,7 +135,7 @@ void TGifWriter::Fail(int gifError) {
     if (gif_ != nullptr) EGifCloseFile(std::exchange(gif_, nullptr), nullptr);
     if (writeError_) std::rethrow_exception(writeError_);
     const char* reason = GifErrorString(gifError);
-    throw TWriteError(file_.Path() + ": cannot write GIF: " + (reason ? reason : "unknown error"));
+    throw TWriteError(file_.Name() + ": cannot write GIF: " + (reason ? reason : "unknown error"));
 }
 
 }  // namespace kt

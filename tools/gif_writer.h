@@ -11,6 +11,15 @@ struct GifFileType;
 
 namespace kt {
 
+/// The frame rates a GIF plays as asked. Its delay is in hundredths of a
+/// second, up to 65,535; browsers play delays under two hundredths as ten.
+constexpr double kMinFramesPerSecond = 0.01;
+constexpr double kMaxFramesPerSecond = 50;
+
+/// The delay of a frame at `framesPerSecond`: 100 / framesPerSecond
+/// hundredths of a second, rounded to the nearest (halves up).
+int DelayCentiseconds(double framesPerSecond);
+
 /// Streams frames into an animated GIF that loops for ever. Each frame gets a
 /// palette of its own, chosen by giflib's median cut. The file appears under
 /// its name at Finish (see TOutputFile). Throws TWriteError.

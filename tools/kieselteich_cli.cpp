@@ -1,27 +1,29 @@
 // kieselteich-cli: plays a scenario headless and writes what it asks for.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/gif_writer.h"
+#include "tools/message_text.h"
 #include "tools/output_file.h"
 #include "tools/scenario.h"
 #include "tools/scenario_files.h"
 #include "tools/scenario_player.h"
+#include "tools/temporary_files.h"
 
 namespace {
 
@@ -31,17 +33,26 @@ constexpr int kExitUsage = 2;
 constexpr const char* kUsage = R"(Usage: kieselteich-cli [OPTIONS] SCENARIO
 Plays a Kieselteich scenario (a file, or - for standard input) headless.
 
-  --frames DIR   write every composed frame as DIR/frame-000001.png, ... (by tick)
+  --frames DIR   write every composed frame as DIR/frame-000001.png, ... (by tick;
+                 the numbers have as many digits as the run's last tick needs)
   --gif FILE     write the composed frames as an animated GIF
   --every N      with --frames and --gif, keep every Nth frame only (default 1)
-  --fps F        the GIF's frame rate (default 50)
+  --fps F        the GIF's frame rate, 0.01 to 50 (default 50); a frame lasts
+                 100/F hundredths of a second rounded to the nearest, halves up
   --help         show this help
   --version      show the version
 
-Exit status: 0 done, 1 an output could not be written, 2 bad options or scenario.
+A scenario holds at most 16 MiB, a line at most 8192 bytes.
+Outputs are written beside their names and renamed into place; devices,
+pipes and descriptors (/dev/stdout) are written directly.
+
+Exit status: 0 done, 1 an output could not be written, 2 bad options or an
+unreadable or bad scenario; 129, 130, 143 stopped by SIGHUP, SIGINT, SIGTERM
+(temporary files removed).
 )";
 
 struct TOptions {
+    std::string answer;  ///< what --help or --version print instead of a run
     std::string scenario;
     std::string framesDir;
     std::string gifPath;
@@ -53,6 +64,10 @@ struct TUsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+std::string Quoted(const std::string& text) {
+    return "'" + kt::Escaped(text, 80) + "'";
+}
+
 template <typename Number>
 Number ParseOptionNumber(const std::string& option, const std::string& text, Number least,
                          Number most) {
@@ -61,60 +76,90 @@ Number ParseOptionNumber(const std::string& option, const std::string& text, Num
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || stop != end || !(value >= least && value <= most)) {
         std::ostringstream message;
-        message << option << " wants a number from " << least << " to " << most << ", not '" << text
-                << "'";
+        message << option << " wants a number from " << least << " to " << most << ", not "
+                << Quoted(text);
         throw TUsageError(message.str());
     }
     return value;
 }
 
-// Returns nothing when --help or --version has been answered.
-std::optional<TOptions> ParseOptions(int argc, char* argv[]) {
+TOptions ParseOptions(int argc, char* argv[]) {
     TOptions options;
-    bool haveScenario = false;
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) throw TUsageError(word + " wants a value");
             return argv[++i];
         };
+        const bool option = word.size() > 1 && word[0] == '-';
+        if (option && !given.insert(word).second) throw TUsageError(word + " is given twice");
         if (word == "--help") {
-            std::cout << kUsage;
-            return std::nullopt;
+            options.answer = kUsage;
+            return options;
         } else if (word == "--version") {
-            std::cout << "kieselteich-cli " KT_VERSION "\n";
-            return std::nullopt;
+            options.answer = "kieselteich-cli " KT_VERSION "\n";
+            return options;
         } else if (word == "--frames") {
             options.framesDir = value();
+            if (options.framesDir.empty()) throw TUsageError("--frames wants a folder's name");
         } else if (word == "--gif") {
             options.gifPath = value();
+            if (const std::string problem = kt::OutputNameProblem(options.gifPath);
+                !problem.empty()) {
+                throw TUsageError("--gif " + Quoted(options.gifPath) + ": " + problem);
+            }
         } else if (word == "--every") {
             options.every = ParseOptionNumber<std::uint64_t>(word, value(), 1, 1'000'000'000);
         } else if (word == "--fps") {
-            options.fps = ParseOptionNumber<double>(word, value(), 0.01, 100);
-        } else if (word.size() > 1 && word[0] == '-') {
-            throw TUsageError("unknown option " + word);
-        } else if (haveScenario) {
-            throw TUsageError("only one scenario, please: '" + options.scenario + "' and '" + word +
-                              "'");
+            options.fps = ParseOptionNumber<double>(word, value(), kt::kMinFramesPerSecond,
+                                                    kt::kMaxFramesPerSecond);
+        } else if (option) {
+            throw TUsageError("unknown option " + Quoted(word));
+        } else if (!options.scenario.empty()) {
+            throw TUsageError("only one scenario, please: " + Quoted(options.scenario) + " and " +
+                              Quoted(word));
+        } else if (word.empty()) {
+            throw TUsageError("the scenario's name is empty");
         } else {
             options.scenario = word;
-            haveScenario = true;
         }
     }
-    if (!haveScenario) throw TUsageError("no scenario given");
+    if (options.scenario.empty()) throw TUsageError("no scenario given");
+    if (given.contains("--every") && options.framesDir.empty() && options.gifPath.empty()) {
+        throw TUsageError("--every goes with --frames or --gif");
+    }
+    if (given.contains("--fps") && options.gifPath.empty()) {
+        throw TUsageError("--fps goes with --gif");
+    }
     return options;
 }
 
+std::string ScenarioName(const std::string& name) {
+    return name == "-" ? "<stdin>" : kt::Escaped(name);
+}
+
+// Reads no more than the parser needs to tell that a scenario is too long.
 std::string ReadScenario(const std::string& name) {
-    if (name == "-") {
-        return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    }
-    std::ifstream file(name, std::ios::binary);
+    const int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int error = fd < 0 ? errno : 0;
     std::string text;
-    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
-        throw TUsageError("cannot read scenario '" + name + "': " + std::strerror(errno));
+    while (error == 0 && text.size() <= kt::kMaxScenarioBytes) {
+        char buffer[1 << 16];
+        const std::size_t wanted = std::min(sizeof buffer, kt::kMaxScenarioBytes + 1 - text.size());
+        const ssize_t got = read(fd, buffer, wanted);
+        if (got == 0) break;
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (fd > STDIN_FILENO) close(fd);
+    if (error != 0) {
+        throw TUsageError("cannot read " +
+                          (name == "-" ? "standard input" : "scenario " + Quoted(name)) + ": " +
+                          std::strerror(error));
     }
     return text;
 }
@@ -151,10 +196,13 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-std::string FrameFileName(const std::string& folder, std::uint64_t tick) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(tick));
-    return folder + "/" + name;
+void MakeFramesFolder(const std::string& folder) {
+    struct stat info {};
+    if (mkdir(folder.c_str(), 0777) != 0 &&
+        (errno != EEXIST || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
+        throw kt::TWriteError(kt::Escaped(folder) + ": cannot make the folder: " +
+                              std::strerror(errno == EEXIST ? ENOTDIR : errno));
+    }
 }
 
 int Run(const TOptions& options) {
@@ -162,17 +210,18 @@ int Run(const TOptions& options) {
     try {
         scenario = kt::ParseScenario(ReadScenario(options.scenario));
     } catch (const kt::TScenarioError& error) {
-        const std::string name = options.scenario == "-" ? "<stdin>" : options.scenario;
-        std::cerr << name << ":" << error.line << ": " << error.what() << "\n";
+        std::cerr << ScenarioName(options.scenario) << ":" << error.line << ": " << error.what()
+                  << "\n";
         return kExitUsage;
+    }
+    const std::uint64_t ticks = kt::CountTicks(scenario);
+    if (!options.gifPath.empty() && ticks / options.every == 0) {
+        throw TUsageError("--gif would get no frame: the scenario has " + std::to_string(ticks) +
+                          " ticks, fewer than --every " + std::to_string(options.every));
     }
 
     try {
-        if (!options.framesDir.empty() && mkdir(options.framesDir.c_str(), 0777) != 0 &&
-            errno != EEXIST) {
-            throw kt::TWriteError(options.framesDir +
-                                  ": cannot make the folder: " + std::strerror(errno));
-        }
+        if (!options.framesDir.empty()) MakeFramesFolder(options.framesDir);
         std::unique_ptr<kt::TGifWriter> gif;
         if (!options.gifPath.empty()) {
             gif = std::make_unique<kt::TGifWriter>(options.gifPath, options.fps);
@@ -182,13 +231,13 @@ int Run(const TOptions& options) {
             sink = [&](std::uint64_t tick, const kt::TPicture& frame) {
                 if (tick % options.every != 0) return;
                 if (!options.framesDir.empty()) {
-                    kt::WriteWholeFile(FrameFileName(options.framesDir, tick),
+                    kt::WriteWholeFile(kt::FrameFileName(options.framesDir, tick, ticks),
                                        kt::EncodePng(frame));
                 }
                 if (gif) gif->AddFrame(frame);
             };
         }
-        TProgressBar bar(kt::CountTicks(scenario));
+        TProgressBar bar(ticks);
         kt::TPondEvents events;
         kt::TScenarioPlayer player(
             events, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);
@@ -201,15 +250,37 @@ int Run(const TOptions& options) {
     return 0;
 }
 
+// A closed standard descriptor would go to the next file opened, and
+// /dev/stdout would then name that file. Each closed one is held by /dev/null
+// opened the wrong way round, so that using it fails as a closed one does.
+void HoldClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    HoldClosedStandardDescriptors();
+    // A closed pipe or the file size limit is an error to report, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    kt::RemoveTemporariesOnSignals("kieselteich-cli");
     try {
-        const std::optional<TOptions> options = ParseOptions(argc, argv);
-        return options ? Run(*options) : 0;
+        const TOptions options = ParseOptions(argc, argv);
+        if (options.answer.empty()) return Run(options);
+        kt::TOutputFile out(STDOUT_FILENO, "standard output");
+        out.Write(
+            {reinterpret_cast<const std::uint8_t*>(options.answer.data()), options.answer.size()});
+        out.Commit();
+        return 0;
     } catch (const TUsageError& error) {
         std::cerr << "kieselteich-cli: " << error.what() << "\n"
                   << "Try 'kieselteich-cli --help'.\n";
         return kExitUsage;
+    } catch (const kt::TWriteError& error) {
+        std::cerr << "kieselteich-cli: " << error.what() << "\n";
+        return kExitWriteError;
     }
 }

@@ -1,17 +1,26 @@
 #include "tools/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <optional>
 
 #include "sim/drop.h"
 #include "sim/height_field.h"
+#include "tools/message_text.h"
+#include "tools/output_file.h"
 
 namespace kt {
 
 namespace {
 
 constexpr std::int64_t kMaxStep = 1'000'000'000;
+// Enough of a word to recognise it, however long the line.
+constexpr std::size_t kExcerptBytes = 40;
+
+std::string Quoted(std::string_view word) {
+    return "'" + Escaped(word, kExcerptBytes) + "'";
+}
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -27,7 +36,7 @@ std::vector<std::string_view> SplitWords(std::string_view line) {
 
 class TLineReader {
 public:
-    TLineReader(int line, std::vector<std::string_view> words)
+    TLineReader(std::uint64_t line, std::vector<std::string_view> words)
         : line_(line), words_(std::move(words)) {}
 
     // Checks the number of words after the command: between `least` and `most`.
@@ -36,7 +45,7 @@ public:
         if (given >= least && given <= most) return;
         std::string expected = std::to_string(least);
         if (most != least) expected += " to " + std::to_string(most);
-        Fail("'" + std::string(words_[0]) + "' takes " + expected + " argument" +
+        Fail(Quoted(words_[0]) + " takes " + expected + " argument" +
              (least == 1 && most == 1 ? "" : "s") + ", got " + std::to_string(given));
     }
 
@@ -49,13 +58,11 @@ public:
         const char* end = word.data() + word.size();
         const auto [stop, error] = std::from_chars(word.data(), end, value);
         if (error == std::errc::result_out_of_range) {
-            Fail("'" + std::string(word) + "' is out of range " + Range(least, most));
+            Fail(Quoted(word) + " is out of range " + Range(least, most));
         }
-        if (error != std::errc() || stop != end) {
-            Fail("'" + std::string(word) + "' is not a whole number");
-        }
+        if (error != std::errc() || stop != end) Fail(Quoted(word) + " is not a whole number");
         if (value < least || value > most) {
-            Fail("'" + std::string(word) + "' is out of range " + Range(least, most));
+            Fail(Quoted(word) + " is out of range " + Range(least, most));
         }
         return value;
     }
@@ -67,7 +74,7 @@ public:
         }
         std::string known;
         for (std::size_t i = 0; i < N; ++i) known += (i ? ", " : "") + std::string(names[i]);
-        Fail("unknown word '" + std::string(words_[index]) + "': expected " + known);
+        Fail("unknown word " + Quoted(words_[index]) + ": expected " + known);
     }
 
     [[noreturn]] void Fail(const std::string& what) const { throw TScenarioError(line_, what); }
@@ -77,11 +84,11 @@ private:
         return std::to_string(least) + " to " + std::to_string(most);
     }
 
-    int line_;
+    std::uint64_t line_;
     std::vector<std::string_view> words_;
 };
 
-std::optional<TCommand> ParseLine(int number, std::string_view line) {
+std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
     if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
         line = line.substr(0, hash);
     }
@@ -128,8 +135,11 @@ std::optional<TCommand> ParseLine(int number, std::string_view line) {
         in.ExpectArguments(1, 1);
         command.kind = name == "save-frame" ? TCommandKind::SaveFrame : TCommandKind::SaveFields;
         command.path = std::string(in.Word(1));
+        if (const std::string problem = OutputNameProblem(command.path); !problem.empty()) {
+            in.Fail(Quoted(command.path) + ": " + problem);
+        }
     } else {
-        in.Fail("unknown command '" + std::string(name) + "'");
+        in.Fail("unknown command " + Quoted(name));
     }
     return command;
 }
@@ -137,13 +147,25 @@ std::optional<TCommand> ParseLine(int number, std::string_view line) {
 }  // namespace
 
 std::vector<TCommand> ParseScenario(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.size() > kMaxScenarioBytes) {
+        // The line that holds the first byte past the limit.
+        const std::string_view allowed = text.substr(0, kMaxScenarioBytes);
+        throw TScenarioError(
+            1 + static_cast<std::uint64_t>(std::count(allowed.begin(), allowed.end(), '\n')),
+            "the scenario is longer than " + std::to_string(kMaxScenarioBytes >> 20) + " MiB");
+    }
     std::vector<TCommand> scenario;
-    int number = 0;
+    std::uint64_t number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
+        if (line.size() > kMaxLineBytes) {
+            throw TScenarioError(
+                number, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        }
         if (std::optional<TCommand> command = ParseLine(number, line)) {
             scenario.push_back(std::move(*command));
         }

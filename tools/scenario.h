@@ -28,16 +28,25 @@ struct TCommand {
     TCommandKind kind = TCommandKind::Reset;
     std::int64_t a = 0, b = 0, c = 0;
     std::string path;
-    int line = 0;  ///< where it stands in the scenario, from 1
+    std::uint64_t line = 0;  ///< where it stands in the scenario, from 1
 };
 
 /// A bad line: `what` says what is wrong with it.
 struct TScenarioError : std::runtime_error {
-    TScenarioError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
-    int line;
+    TScenarioError(std::uint64_t line, const std::string& what)
+        : std::runtime_error(what), line(line) {}
+    std::uint64_t line;
 };
 
-/// Reads a whole scenario; throws TScenarioError at the first bad line.
+/// Limits far beyond any written or generated scenario, so that endless or
+/// wrong input (/dev/zero, a picture) ends in an error instead of taking all
+/// memory. A reader needs no more than kMaxScenarioBytes + 1 bytes to know.
+constexpr std::size_t kMaxScenarioBytes = 16 << 20;
+constexpr std::size_t kMaxLineBytes = 8 << 10;
+
+/// Reads a whole scenario; throws TScenarioError at the first bad line. A
+/// leading UTF-8 byte-order mark is skipped; the messages quote only a short,
+/// escaped excerpt of what they object to.
 std::vector<TCommand> ParseScenario(std::string_view text);
 
 /// The ticks a scenario's step commands add up to.

@@ -1,16 +1,25 @@
 // Runs the built kieselteich-cli as a user would and checks what it leaves.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "pond/pond_events.h"
 #include "render/backgrounds.h"
+#include "tools/output_file.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
+
+extern char** environ;
 
 namespace kt {
 namespace {
@@ -34,50 +43,114 @@ protected:
         std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
-    // Runs the program in the test's folder with `arguments` (shell words);
-    // returns its exit status and keeps what it wrote on standard error.
-    int Run(const std::string& arguments, const std::string& shellPrefix = "") {
-        const std::string command = "cd '" + dir_.string() + "' && " + shellPrefix + " '" +
-                                    KT_CLI_PATH + "' " + arguments + " 2>stderr.txt";
-        const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    // Starts bash on `script` in the test's folder, with the program as $cli
+    // and standard error going to stderr.txt; `output`, when given, becomes
+    // standard output. The signals the program handles start at their
+    // defaults, whatever the test runner ignores.
+    pid_t Start(const std::string& script, int output = -1) const {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        std::string body = "cd '" + dir_.string() + "' || exit 99; cli='" + KT_CLI_PATH +
+                           "'; exec 2>stderr.txt; " + script;
+        std::string bash = "bash", dashC = "-c";
+        char* argv[] = {bash.data(), dashC.data(), body.data(), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, "/bin/bash", &actions, &attributes, argv, environ), 0);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    // Waits for a script; returns its exit status (1000 + the signal when a
+    // signal ended it) and keeps what it wrote on standard error.
+    int Finish(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
         errors_ = Read(dir_ / "stderr.txt");
         fs::remove(dir_ / "stderr.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    int RunScript(const std::string& script) { return Finish(Start(script)); }
+    // Runs the program with `arguments` (shell words) after `shellPrefix`.
+    int Run(const std::string& arguments, const std::string& shellPrefix = "") {
+        return RunScript(shellPrefix + " \"$cli\" " + arguments);
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            names.push_back(fs::relative(entry.path(), dir_).string());
+            names.push_back(entry.path().lexically_relative(dir_).string());
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // What kind of file `name` is (S_IFLNK, S_IFIFO, ...), without following links.
+    mode_t Kind(const std::string& name) const {
+        struct stat info {};
+        return lstat((dir_ / name).c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+    }
+    // Messages quote what they object to escaped: nothing in them steers a terminal.
+    void ExpectPrintable(const std::string& context) const {
+        for (const char c : errors_) {
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << context << errors_;
+        }
     }
 
     fs::path dir_;
     std::string errors_;
 };
 
+const std::string kGif = "GIF89a";
+const std::string kPng = "\x89PNG";
+
+// Everything a command line or scenario gets wrong is reported before any
+// output exists: the first save and the run's outputs never appear.
 TEST_F(Cli, BadScenariosAndOptionsExitTwoAndWriteNothing) {
     struct Case {
-        const char* scenario;
-        const char* arguments;
-        const char* message;
+        std::string scenario;
+        std::string arguments;
+        std::string message;
     };
+    const std::string first = "save-frame first.png\n";
     const Case cases[] = {
-        {"save-frame a.png\nstep 2\njump 1\n", "s.txt", "s.txt:3: unknown command 'jump'"},
-        {"save-fields a.bin\nstrength 99\n", "s.txt", "s.txt:2: '99' is out of range 1 to 50"},
-        {"step\n", "--frames f --every 0 s.txt", "--every wants a number from 1"},
-        {"step\n", "--gif a.gif --fps 0 s.txt", "--fps wants a number from"},
-        {"step\n", "--gif s.txt", "no scenario given"},
-        {"step\n", "--loud s.txt", "unknown option --loud"},
-        {"step\n", "s.txt s.txt", "only one scenario"},
-        {"step\n", "missing.txt", "cannot read scenario 'missing.txt'"},
-        {"step\n", "", "no scenario given"},
+        {first + "step 2\njump 1\n", "s.txt", "s.txt:3: unknown command 'jump'"},
+        {first + "strength 99\n", "s.txt", "s.txt:2: '99' is out of range 1 to 50"},
+        {first + "jump\x1b[2J\x07\n", "s.txt", "s.txt:2: unknown command 'jump\\x1b[2J\\x07'"},
+        {first + std::string("save-frame a\0b.png\n", 20), "s.txt",
+         "s.txt:2: 'a\\x00b.png': the file name holds a NUL byte"},
+        {first + "save-fields out/\n", "s.txt", "s.txt:2: 'out/': the name is a folder's"},
+        {first + "step 3\n", "--frames f --every 0 s.txt", "--every wants a number from 1"},
+        {first + "step 3\n", "--gif a.gif --fps 0 s.txt", "--fps wants a number from 0.01 to 50"},
+        {first + "step 3\n", "--gif a.gif --fps 51 s.txt", "not '51'"},
+        {first + "step 3\n", "--gif a.gif --fps nan s.txt", "not 'nan'"},
+        {first + "step 3\n", "--gif '' s.txt", "--gif '': the file name is empty"},
+        {first + "step 3\n", "--gif out/ s.txt", "--gif 'out/': the name is a folder's"},
+        {first + "step 3\n", "--frames '' s.txt", "--frames wants a folder's name"},
+        {first + "step 3\n", "--gif a.gif --gif b.gif s.txt", "--gif is given twice"},
+        {first + "step 3\n", "--every 1 --frames f --every 1 s.txt", "--every is given twice"},
+        {first + "step 3\n", "--every 3 s.txt", "--every goes with --frames or --gif"},
+        {first + "step 3\n", "--frames f --fps 10 s.txt", "--fps goes with --gif"},
+        {first + "step 3\n", "--gif a.gif --every 4 s.txt",
+         "--gif would get no frame: the scenario has 3 ticks, fewer than --every 4"},
+        {first, "--gif a.gif s.txt", "--gif would get no frame: the scenario has 0 ticks"},
+        {first, "--gif s.txt", "no scenario given"},
+        {first, "--loud s.txt", "unknown option '--loud'"},
+        {first, "--lo$'\\e'ud s.txt", "unknown option '--lo\\x1bud'"},
+        {first, "s.txt s.txt", "only one scenario"},
+        {first, "''", "the scenario's name is empty"},
+        {first, "", "no scenario given"},
     };
     for (const Case& c : cases) {
         Write("s.txt", c.scenario);
         EXPECT_EQ(Run(c.arguments), 2) << c.arguments;
         EXPECT_NE(errors_.find(c.message), std::string::npos) << c.arguments << ": " << errors_;
+        ExpectPrintable(c.arguments);
         EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"}) << c.arguments;
     }
 }
@@ -85,6 +158,230 @@ TEST_F(Cli, BadScenariosAndOptionsExitTwoAndWriteNothing) {
 TEST_F(Cli, StandardInputErrorsNameIt) {
     EXPECT_EQ(Run("- <<< 'step x'"), 2);
     EXPECT_NE(errors_.find("<stdin>:1: 'x' is not a whole number"), std::string::npos) << errors_;
+}
+
+// A scenario that cannot be read, or never ends, is an error naming it; the
+// limits end endless input early.
+TEST_F(Cli, UnreadableAndEndlessScenariosExitTwo) {
+    struct Case {
+        std::string command;
+        std::string message;
+    };
+    const std::string tooLong = ": the scenario is longer than 16 MiB";
+    const Case cases[] = {
+        {"mkdir d; $cli d", "cannot read scenario 'd': Is a directory"},
+        {"$cli missing.txt", "cannot read scenario 'missing.txt': No such file or directory"},
+        {"$cli - <&-", "cannot read standard input: Bad file descriptor"},
+        {"$cli - < .", "cannot read standard input: Is a directory"},
+        {"$cli /dev/zero", "/dev/zero:1" + tooLong},
+        // The line that holds the first byte past the limit.
+        {"yes 'step 0' | $cli -", "<stdin>:" + std::to_string(1 + kMaxScenarioBytes / 7) + tooLong},
+        {"printf 'save-frame a.png\\n%09000d\\n' 0 | $cli -",
+         "<stdin>:2: the line is longer than 8192 bytes"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunScript(c.command), 2) << c.command;
+        EXPECT_NE(errors_.find(c.message), std::string::npos) << c.command << ": " << errors_;
+        ExpectPrintable(c.command);
+        for (const std::string& name : Files()) {
+            EXPECT_EQ(name, "d") << c.command;
+        }
+        fs::remove(dir_ / "d");
+    }
+}
+
+// Descriptors are written through, devices and pipes directly, regular files
+// (at the end of any links) replaced beside themselves; nothing else changes.
+TEST_F(Cli, OutputsAreWrittenAsWhatTheirPathsName) {
+    struct Case {
+        std::string setup;
+        std::string command;
+        int status;
+        std::string message;
+        std::vector<std::string> files;  ///< besides s.txt
+        std::string output;              ///< a file that must hold the output
+        std::string header;              ///< how that output starts
+        std::string unchanged;           ///< a link, FIFO or file that must stay what it was
+    };
+    const std::string longName = std::string(251, 'n') + ".gif";  // the longest a name may be
+    const Case cases[] = {
+        {"ln -s /proc/self/fd/1 stdout",
+         "$cli --gif stdout s.txt > out.gif",
+         0,
+         "",
+         {"out.gif", "stdout"},
+         "out.gif",
+         kGif,
+         "stdout"},
+        {"", "$cli --gif /dev/fd/1 s.txt > out.gif", 0, "", {"out.gif"}, "out.gif", kGif, ""},
+        {"ln -s /dev/fd/1 stdout",
+         "set -o pipefail; $cli --gif stdout s.txt | cat > out.gif",
+         0,
+         "",
+         {"out.gif", "stdout"},
+         "out.gif",
+         kGif,
+         "stdout"},
+        {"",
+         "$cli - > f.png <<< 'save-frame /proc/self/fd/1'",
+         0,
+         "",
+         {"f.png"},
+         "f.png",
+         kPng,
+         ""},
+        {"ln -s /proc/self/fd/1 stdout",
+         "$cli --gif stdout s.txt >&-",
+         1,
+         "stdout: cannot write: Bad file descriptor",
+         {"stdout"},
+         "",
+         "",
+         "stdout"},
+        {"ln -s /proc/self/fd/0 stdin",
+         "$cli - <<< 'save-frame stdin'",
+         1,
+         "stdin: cannot write: Bad file descriptor",
+         {"stdin"},
+         "",
+         "",
+         "stdin"},
+        {"mkfifo pipe",
+         "cat pipe > out.gif & $cli --gif pipe s.txt; s=$?; wait; exit $s",
+         0,
+         "",
+         {"out.gif", "pipe"},
+         "out.gif",
+         kGif,
+         "pipe"},
+        {"mkdir sub; echo old > sub/t.gif; chmod 600 sub/t.gif; ln -s sub/t.gif l1; "
+         "ln -s l1 link.gif",
+         "$cli --gif link.gif s.txt",
+         0,
+         "",
+         {"l1", "link.gif", "sub", "sub/t.gif"},
+         "sub/t.gif",
+         kGif,
+         "link.gif"},
+        {"ln -s new.gif link.gif",
+         "$cli --gif link.gif s.txt",
+         0,
+         "",
+         {"link.gif", "new.gif"},
+         "new.gif",
+         kGif,
+         "link.gif"},
+        {"", "$cli --gif " + longName + " s.txt", 0, "", {longName}, longName, kGif, ""},
+        {"mkdir d", "$cli --gif d s.txt", 1, "d: cannot write: Is a directory", {"d"}, "", "", "d"},
+        {"",
+         "$cli --frames s.txt s.txt",
+         1,
+         "s.txt: cannot make the folder: Not a directory",
+         {},
+         "",
+         "",
+         ""},
+        {"",
+         "$cli --help > /dev/full",
+         1,
+         "standard output: cannot write: No space left on device",
+         {},
+         "",
+         "",
+         ""},
+        {"",
+         "$cli --version >&-",
+         1,
+         "standard output: cannot write: Bad file descriptor",
+         {},
+         "",
+         "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+        Write("s.txt", "drop 128 128\nstep 3\n");
+        ASSERT_EQ(RunScript(c.setup + "\ntrue"), 0) << c.setup << errors_;
+        const mode_t kind = c.unchanged.empty() ? 0 : Kind(c.unchanged);
+        EXPECT_EQ(RunScript(c.command), c.status) << c.command << ": " << errors_;
+        if (c.message.empty()) {
+            EXPECT_EQ(errors_, "") << c.command;
+        } else {
+            EXPECT_EQ(errors_, "kieselteich-cli: " + c.message + "\n") << c.command;
+        }
+        std::vector<std::string> files = c.files;
+        files.push_back("s.txt");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Files(), files) << c.command;
+        if (!c.output.empty()) {
+            EXPECT_EQ(Read(dir_ / c.output).substr(0, c.header.size()), c.header) << c.command;
+        }
+        if (!c.unchanged.empty()) {
+            EXPECT_EQ(Kind(c.unchanged), kind) << c.command;
+        }
+    }
+    // The replaced file behind the links kept its permissions.
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    Write("s.txt", "step 1\n");
+    ASSERT_EQ(RunScript("echo old > t.gif; chmod 640 t.gif; ln -s t.gif l.gif; "
+                        "$cli --gif l.gif s.txt"),
+              0);
+    struct stat info {};
+    ASSERT_EQ(stat((dir_ / "t.gif").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Read(dir_ / "t.gif").substr(0, 6), kGif);
+}
+
+// A socket as standard output cannot be opened by name, only written through.
+TEST_F(Cli, ASocketAsStandardOutputIsWrittenThrough) {
+    Write("s.txt", "drop 128 128\nstep 3\n");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const pid_t pid = Start("exec \"$cli\" --gif /proc/self/fd/1 s.txt", ends[1]);
+    close(ends[1]);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, got);
+    close(ends[0]);
+    EXPECT_EQ(Finish(pid), 0) << errors_;
+    EXPECT_EQ(received.substr(0, 6), kGif);
+    EXPECT_EQ(received.back(), ';');  // the GIF's trailer: all of it arrived
+    EXPECT_EQ(Files(), std::vector<std::string>{"s.txt"});
+}
+
+// A signal in the middle of a run removes the GIF's temporary file; what was
+// finished before stays.
+TEST_F(Cli, SignalsRemoveTemporaryFilesAndExitAsShellsReportThem) {
+    struct Case {
+        int signal;
+        int status;
+        const char* name;
+    };
+    const Case cases[] = {
+        {SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"}};
+    Write("long.txt", "save-frame before.png\ndrop 128 128\nstep 1000000000\n");
+    for (const Case& c : cases) {
+        const pid_t pid = Start("exec \"$cli\" --gif g.gif long.txt");
+        // Signal once the temporary GIF and the finished picture are both there.
+        bool started = false;
+        for (int i = 0; i < 2000 && !started; ++i) {
+            const std::vector<std::string> files = Files();
+            started = fs::exists(dir_ / "before.png") &&
+                      std::any_of(files.begin(), files.end(), [](const std::string& name) {
+                          return name.starts_with(".g.gif.");
+                      });
+            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(started) << c.name;
+        kill(pid, started ? c.signal : SIGKILL);
+        EXPECT_EQ(Finish(pid), c.status) << c.name;
+        EXPECT_EQ(errors_, std::string("kieselteich-cli: stopped by ") + c.name + "\n");
+        EXPECT_EQ(Files(), (std::vector<std::string>{"before.png", "long.txt"})) << c.name;
+        fs::remove(dir_ / "before.png");
+    }
 }
 
 // The files hold what playing the same scenario in-process leaves.
@@ -134,6 +431,21 @@ TEST_F(Cli, FramesAndGifKeepEveryNthTick) {
     const std::string png = Read(dir_ / "out/frame-000006.png");
     EXPECT_EQ(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}),
               TexturedPicture());
+}
+
+// Frame files of any run sort in the order of their ticks.
+TEST(FrameFileName, PadsToTheRunsLastTick) {
+    EXPECT_EQ(FrameFileName("f", 3, 7), "f/frame-000003.png");
+    EXPECT_EQ(FrameFileName("f", 999999, 999999), "f/frame-999999.png");
+    EXPECT_EQ(FrameFileName("f", 1, 1000000), "f/frame-0000001.png");
+    EXPECT_EQ(FrameFileName("f", 1000000, 1000000), "f/frame-1000000.png");
+    const std::uint64_t last = 10'000'000'000;
+    std::vector<std::string> names;
+    for (const std::uint64_t tick : {std::uint64_t{9}, std::uint64_t{10}, std::uint64_t{999999},
+                                     std::uint64_t{1000000}, last}) {
+        names.push_back(FrameFileName("f", tick, last));
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
 TEST_F(Cli, WritingToAFullDeviceFailsAndKeepsTheDevice) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/message_text.h"
+
 namespace kt {
 namespace {
 
@@ -27,7 +29,7 @@ TEST(ParseScenario, ReadsEveryCommand) {
     struct Expected {
         TCommandKind kind;
         std::int64_t a, b, c;
-        int line;
+        std::uint64_t line;
     };
     const Expected expected[] = {
         {TCommandKind::Strength, 7, 0, 0, 3},
@@ -57,10 +59,12 @@ TEST(ParseScenario, ReadsEveryCommand) {
 
 TEST(ParseScenario, RejectsBadLines) {
     struct Case {
-        const char* text;
-        int line;
-        const char* message;
+        std::string text;
+        std::uint64_t line;
+        std::string message;
     };
+    std::string tooLong;  // every line a comment, one byte past the limit
+    for (std::size_t i = 0; i <= kMaxScenarioBytes / 2; ++i) tooLong += "#\n";
     const Case cases[] = {
         {"jump 1", 1, "unknown command 'jump'"},
         {"step\nStep 2", 2, "unknown command 'Step'"},
@@ -88,6 +92,20 @@ TEST(ParseScenario, RejectsBadLines) {
         {"save-frame", 1, "'save-frame' takes 1 argument, got 0"},
         {"save-fields a b", 1, "'save-fields' takes 1 argument, got 2"},
         {"# fine\n\nstep 3\ndamping ten # oops", 4, "'ten' is not a whole number"},
+        // What a message quotes is short and escaped.
+        {"jump\x1b]0;owned\x07", 1, "unknown command 'jump\\x1b]0;owned\\x07'"},
+        {"strength \xC2\x9B"
+         "5",
+         1, "'\\xc2\\x9b5' is not a whole number"},
+        {"background " + std::string(5000, 'x'), 1,
+         "unknown word '" + std::string(40, 'x') + "...': expected"},
+        {std::string("save-frame a\0b", 14), 1, "'a\\x00b': the file name holds a NUL byte"},
+        {"save-fields out/..", 1, "'out/..': the name is a folder's, not a file's"},
+        {"save-frame " + std::string(5000, 'p'), 1, "the file name is longer than 4095 bytes"},
+        // Limits, named by the line that crosses them.
+        {"step\n" + std::string(kMaxLineBytes + 1, ' ') + "\nstep", 2,
+         "the line is longer than 8192 bytes"},
+        {tooLong, kMaxScenarioBytes / 2 + 1, "the scenario is longer than 16 MiB"},
     };
     for (const Case& c : cases) {
         try {
@@ -95,10 +113,43 @@ TEST(ParseScenario, RejectsBadLines) {
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const TScenarioError& error) {
             EXPECT_EQ(error.line, c.line) << c.text;
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << c.text << " gave: " << error.what();
+            const std::string what = error.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << c.text << " gave: " << what;
+            EXPECT_LT(what.size(), 200u) << what;
         }
     }
+}
+
+TEST(ParseScenario, SkipsALeadingByteOrderMark) {
+    const std::vector<TCommand> scenario = ParseScenario("\xEF\xBB\xBFstep 2\n# \xEF\xBB\xBF\n");
+    ASSERT_EQ(scenario.size(), 1u);
+    EXPECT_EQ(scenario[0].kind, TCommandKind::Step);
+    EXPECT_EQ(scenario[0].a, 2);
+    EXPECT_TRUE(ParseScenario("\xEF\xBB\xBF").empty());
+    // Only at the start: anywhere else it is text.
+    EXPECT_THROW(ParseScenario("step\n\xEF\xBB\xBFstep"), TScenarioError);
+}
+
+TEST(Escaped, KeepsPrintableTextAndEscapesTheRest) {
+    const struct {
+        std::string text;
+        std::size_t most;
+        std::string shown;
+    } cases[] = {
+        {"plain words, 100% (ok)", std::string::npos, "plain words, 100% (ok)"},
+        {"a\\b\n\t\r", std::string::npos, "a\\\\b\\n\\t\\r"},
+        {std::string("\0\x1b\x7f", 3), std::string::npos, "\\x00\\x1b\\x7f"},
+        {"Stärke ≈ 🌊", std::string::npos, "Stärke ≈ 🌊"},
+        {"\xC2\x85", std::string::npos, "\\xc2\\x85"},                    // a C1 control
+        {"\xC0\xAF", std::string::npos, "\\xc0\\xaf"},                    // an overlong '/'
+        {"\xED\xA0\x80", std::string::npos, "\\xed\\xa0\\x80"},           // a surrogate
+        {"\xF4\x90\x80\x80", std::string::npos, "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+        {"\xE2\x82", std::string::npos, "\\xe2\\x82"},                    // cut short
+        {"abcdef", 3, "abc..."},
+        {"äbc", 1, "ä..."},  // a character is never cut
+        {"abc", 3, "abc"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Escaped(c.text, c.most), c.shown) << c.text;
 }
 
 }  // namespace
