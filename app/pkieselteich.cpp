@@ -1,7 +1,38 @@
 // Kieselteich: water ripples over a picture.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <cstdint>
+#include <cstring>
 
 #include "ukieselteich.h"
+
+namespace {
+
+// A window destroyed by another program (xdotool windowclose, a window
+// manager's kill) gets no close event, and the program would run on without
+// it. On X11 this ends the program as closing the window does. The event is
+// read by its wire layout, so that no X11 header is needed where there is no X.
+class TWindowDestroyedFilter : public QAbstractNativeEventFilter {
+public:
+    explicit TWindowDestroyedFilter(WId window) : window_(window) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        // xcb_destroy_notify_event_t: type, pad, sequence (2), event window (4), window (4).
+        constexpr std::uint8_t kDestroyNotify = 17;
+        const auto* event = static_cast<const std::uint8_t*>(message);
+        if ((event[0] & 0x7F) != kDestroyNotify) return false;
+        std::uint32_t destroyed = 0;
+        std::memcpy(&destroyed, event + 8, sizeof destroyed);
+        if (destroyed == window_) QCoreApplication::quit();
+        return false;
+    }
+
+private:
+    WId window_;
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // The layout is in pixels and is not scaled to the screen's resolution.
@@ -11,5 +42,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName("Kieselteich");
     TFRipple FRipple;
     FRipple.show();
+    TWindowDestroyedFilter destroyedFilter(FRipple.winId());
+    application.installNativeEventFilter(&destroyedFilter);
     return QApplication::exec();
 }
