@@ -1,10 +1,14 @@
 // Parses arbitrary text as a scenario and plays what parses, with the ticks
 // bounded so that one input stays fast and every output going to /dev/null.
+// Every error names a line and quotes the input only escaped and short; every
+// save path that parses is one the runner may try to write.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "tools/output_file.h"
 #include "tools/scenario.h"
 #include "tools/scenario_files.h"
 #include "tools/scenario_player.h"
@@ -19,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         scenario = kt::ParseScenario(text);
     } catch (const kt::TScenarioError& error) {
-        if (error.line < 1) __builtin_trap();  // every error names a line
+        if (error.line < 1) __builtin_trap();
+        const std::string_view what = error.what();
+        if (what.size() > 200) __builtin_trap();
+        for (const char c : what) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+        }
         return 0;
     }
     std::int64_t ticksLeft = kTicksPerInput;
@@ -30,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (command.kind == kt::TCommandKind::SaveFrame ||
             command.kind == kt::TCommandKind::SaveFields) {
+            if (!kt::OutputNameProblem(command.path).empty()) __builtin_trap();
             command.path = "/dev/null";
         }
     }
