@@ -54,7 +54,7 @@ case $action in
     build
     echo "node $(node --version):"
     node build-web/kernels_bench.js
-    echo "$(chromium --version):"
+    echo "$(chromium --version 2>/dev/null):"
     bench_in_chromium
     ;;
   *)
