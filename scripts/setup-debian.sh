@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kieselteich needs to build, run and test,
-# skipping those already there. Uses sudo when not run as root.
+# skipping those already there. Uses sudo when not run as root. With --web,
+# also what the WebAssembly build and its tests need (scripts/web.sh).
 set -euo pipefail
 
 packages=(
@@ -8,8 +9,10 @@ packages=(
   libpng-dev libgif-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
-  clang-14 libclang-rt-14-dev valgrind
+  clang-14 libclang-rt-14-dev clang-tidy valgrind
 )
+web_packages=(emscripten nodejs chromium python3)
+[[ "${1:-}" == "--web" ]] && packages+=("${web_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,28 +4,40 @@
 #      window soak, memcheck of the window tests, a short core soak);
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. each libFuzzer target for a minute.
-# With --quick, only the test suite without its slow checks.
+# In CI (CI=true) warnings are errors and clang-tidy checks every source too.
+#   --quick       only the test suite, without its slow checks
+#   --no-setup    skip installing the Debian packages (they are there already)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=false
-[[ "${1:-}" == "--quick" ]] && quick=true
+setup=true
+for option in "$@"; do
+  case "$option" in
+    --quick) quick=true ;;
+    --no-setup) setup=false ;;
+    *) echo "usage: scripts/test.sh [--quick] [--no-setup]" >&2; exit 2 ;;
+  esac
+done
+ci=OFF
+[[ "${CI:-}" == true ]] && ci=ON
 
-bash scripts/setup-debian.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+$setup && bash scripts/setup-debian.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=$ci
 cmake --build build
 if $quick; then
   exec ctest --test-dir build --output-on-failure -j2 -LE slow
 fi
 ctest --test-dir build --output-on-failure -j2
+[[ $ci == ON ]] && bash scripts/tidy.sh build
 
 # Any sanitizer report ends the program with an error, and so fails its test.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON \
-  -DKT_BUILD_BENCH=OFF
+  -DKT_BUILD_BENCH=OFF -DKT_WERROR=$ci
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j2 -LE slow
 
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_FUZZ=ON \
-  -DKT_BUILD_WINDOW=OFF -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF
+  -DKT_BUILD_WINDOW=OFF -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF -DKT_WERROR=$ci
 cmake --build build-fuzz
 ctest --test-dir build-fuzz --output-on-failure -j2

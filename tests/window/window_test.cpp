@@ -172,7 +172,8 @@ void WindowTest::spinEditors() {
         menu = QApplication::activePopupWidget();
         if (menu) menu->close();
     });
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              spin->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(spin->findChild<QLineEdit*>(), &request);
     QApplication::sendEvent(spin, &request);
     QApplication::processEvents();
