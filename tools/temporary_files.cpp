@@ -64,8 +64,9 @@ int CreateTemporary(char* pattern, int* slot) {
     if (fd >= 0) {
         TSlot* empty = std::find_if(std::begin(slots), std::end(slots),
                                     [](const TSlot& s) { return !s.used; });
-        if (empty != std::end(slots) && std::strlen(pattern) < sizeof empty->path) {
-            std::strcpy(empty->path, pattern);
+        const std::size_t length = std::strlen(pattern);
+        if (empty != std::end(slots) && length < sizeof empty->path) {
+            std::memcpy(empty->path, pattern, length + 1);
             empty->used = 1;
             *slot = static_cast<int>(empty - slots);
         } else {

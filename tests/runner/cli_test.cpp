@@ -19,12 +19,11 @@
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 
-extern char** environ;
-
 namespace kt {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class Cli : public testing::Test {
 protected:
@@ -122,7 +121,7 @@ TEST_F(Cli, BadScenariosAndOptionsExitTwoAndWriteNothing) {
         {first + "step 2\njump 1\n", "s.txt", "s.txt:3: unknown command 'jump'"},
         {first + "strength 99\n", "s.txt", "s.txt:2: '99' is out of range 1 to 50"},
         {first + "jump\x1b[2J\x07\n", "s.txt", "s.txt:2: unknown command 'jump\\x1b[2J\\x07'"},
-        {first + std::string("save-frame a\0b.png\n", 20), "s.txt",
+        {first + "save-frame a\0b.png\n"s, "s.txt",
          "s.txt:2: 'a\\x00b.png': the file name holds a NUL byte"},
         {first + "save-fields out/\n", "s.txt", "s.txt:2: 'out/': the name is a folder's"},
         {first + "step 3\n", "--frames f --every 0 s.txt", "--every wants a number from 1"},

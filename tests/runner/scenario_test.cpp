@@ -7,6 +7,8 @@
 namespace kt {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(ParseScenario, ReadsEveryCommand) {
     const std::vector<TCommand> scenario = ParseScenario(
         "# a comment line\n"
@@ -99,7 +101,7 @@ TEST(ParseScenario, RejectsBadLines) {
          1, "'\\xc2\\x9b5' is not a whole number"},
         {"background " + std::string(5000, 'x'), 1,
          "unknown word '" + std::string(40, 'x') + "...': expected"},
-        {std::string("save-frame a\0b", 14), 1, "'a\\x00b': the file name holds a NUL byte"},
+        {"save-frame a\0b"s, 1, "'a\\x00b': the file name holds a NUL byte"},
         {"save-fields out/..", 1, "'out/..': the name is a folder's, not a file's"},
         {"save-frame " + std::string(5000, 'p'), 1, "the file name is longer than 4095 bytes"},
         // Limits, named by the line that crosses them.
@@ -138,7 +140,7 @@ TEST(Escaped, KeepsPrintableTextAndEscapesTheRest) {
     } cases[] = {
         {"plain words, 100% (ok)", std::string::npos, "plain words, 100% (ok)"},
         {"a\\b\n\t\r", std::string::npos, "a\\\\b\\n\\t\\r"},
-        {std::string("\0\x1b\x7f", 3), std::string::npos, "\\x00\\x1b\\x7f"},
+        {"\0\x1b\x7f"s, std::string::npos, "\\x00\\x1b\\x7f"},
         {"Stärke ≈ 🌊", std::string::npos, "Stärke ≈ 🌊"},
         {"\xC2\x85", std::string::npos, "\\xc2\\x85"},                    // a C1 control
         {"\xC0\xAF", std::string::npos, "\\xc0\\xaf"},                    // an overlong '/'
