@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Kieselteich's core as WebAssembly, with Debian's emscripten, in build-web/.
+# Kieselteich in the browser, with Debian's emscripten, in build-web/.
+#   bash scripts/web.sh           installs what is missing, builds the site
+#                                 (build-web/site) and serves it on
+#                                 127.0.0.1, port $PORT (default 8000)
 #   bash scripts/web.sh --build   installs what is missing and builds
-#   bash scripts/web.sh --test    builds and runs the wasm tests under node
+#   bash scripts/web.sh --test    builds, runs the wasm tests under node and
+#                                 the page's tests in headless Chromium
 #   bash scripts/web.sh --bench   builds and runs the kernel benchmark under
 #                                 node and in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")/.."
-action=${1:---build}
+action=${1:---serve}
 
 bash scripts/setup-debian.sh --web
 # Debian's emscripten finds its JavaScript optimiser's parser (acorn) here.
@@ -41,14 +45,29 @@ bench_in_chromium() {
   rm -rf "$profile" "$log"
 }
 
+# The page's tests: playwright-core as the lockfile pins it (it drives
+# Debian's Chromium and downloads no browser), then node's test runner.
+# They compare with the desktop runner where build/tools/kieselteich-cli is
+# built, and say so where it is not.
+page_tests() {
+  (cd web/e2e && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+  (cd web/e2e && node --test)
+}
+
 case $action in
+  --serve)
+    build
+    port=${PORT:-8000}
+    echo "Kieselteich: http://127.0.0.1:$port/ (Ctrl+C ends)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    ;;
   --build)
     build
-    # The page and its serving come here.
     ;;
   --test)
     build
     ctest --test-dir build-web --output-on-failure -j2
+    page_tests
     ;;
   --bench)
     build

@@ -1,0 +1,578 @@
+// The page end to end in headless Chromium: what it shows, how it takes the
+// mouse, fingers and controls, its timer, play() against the desktop runner,
+// offline use and a phone's screen. Build the site first (scripts/web.sh
+// --build); the comparisons with the runner need build/tools/kieselteich-cli.
+import assert from 'node:assert/strict';
+import {existsSync} from 'node:fs';
+import {mkdtemp, readFile, rm} from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {
+  CliError, DecodePng, HaveCli, kCli, kRoot, kSite, Launch, OpenPage, RunCli, Serve,
+} from './harness.mjs';
+
+const kPlainColour = [26, 201, 220];
+const kNoCli = HaveCli() ? false
+  : `the desktop runner is not built (${kCli}): cmake --build build --target kieselteich-cli`;
+
+let server;
+let browser;
+let folder;
+
+before(async () => {
+  assert.ok(existsSync(path.join(kSite, 'index.html')),
+    `no site in ${kSite}: bash scripts/web.sh --build`);
+  server = await Serve();
+  browser = await Launch();
+  folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-page-'));
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (folder) await rm(folder, {recursive: true, force: true});
+});
+
+// --- Reading the page --------------------------------------------------------
+
+// The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
+async function ViewPixels(page) {
+  const encoded = await page.evaluate(() => {
+    const canvas = document.getElementById('view');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) {
+      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    return btoa(text);
+  });
+  return new Uint8Array(Buffer.from(encoded, 'base64'));
+}
+
+// play(scenario)'s result, or its error's message as {error}.
+async function Play(page, scenario) {
+  const result = await page.evaluate(async (text) => {
+    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
+    try {
+      const {frame, fields} = await window.kieselteich.play(text);
+      return {frame: encode(frame), fields: encode(fields), frameSize: frame.length,
+              fieldsSize: fields.length, types: [frame.constructor.name, fields.constructor.name]};
+    } catch (error) {
+      return {error: error.message, type: error.constructor.name};
+    }
+  }, scenario);
+  if (result.error !== undefined) return result;
+  assert.deepEqual(result.types, ['Uint8Array', 'Uint8Array']);
+  assert.equal(result.frameSize, 256 * 256 * 3);
+  assert.equal(result.fieldsSize, 2 * 65536);
+  return {
+    frame: new Uint8Array(Buffer.from(result.frame, 'base64')),
+    fields: new Uint8Array(Buffer.from(result.fields, 'base64')),
+  };
+}
+
+// Fails naming the first pixel where two RGB pictures differ.
+function AssertSamePicture(actual, expected, what) {
+  assert.equal(actual.length, expected.length, `${what}: sizes`);
+  for (let i = 0; i < expected.length; ++i) {
+    if (actual[i] !== expected[i]) {
+      const pixel = Math.floor(i / 3);
+      const at = (p) => Array.from(p.subarray(3 * pixel, 3 * pixel + 3)).join(', ');
+      assert.fail(`${what}: pixel (${pixel % 256}, ${Math.floor(pixel / 256)}) is ` +
+                  `(${at(actual)}), expected (${at(expected)})`);
+    }
+  }
+}
+
+function AssertSameBytes(actual, expected, what) {
+  assert.equal(actual.length, expected.length, `${what}: sizes`);
+  const first = actual.findIndex((byte, i) => byte !== expected[i]);
+  assert.equal(first, -1, `${what}: byte ${first} is ${actual[first]}, expected ${expected[first]}`);
+}
+
+// Where the centre of view pixel (x, y) is on the page, in CSS pixels, for
+// a view whose content box lies `inset` from its border box's corner and
+// measures `size` (as its style says; by default, the whole box).
+async function ViewPoint(page, x, y, {inset = [0, 0], size} = {}) {
+  const box = await page.locator('#view').boundingBox();
+  const scale = (size ?? box.width) / 512;
+  return {x: box.x + inset[0] + (x + 0.5) * scale, y: box.y + inset[1] + (y + 0.5) * scale};
+}
+
+async function Ticks(page) {
+  return page.evaluate(() => window.kieselteich.ticks);
+}
+
+// Runs `act` while the page's time stands still, then lets `ms` pass; checks
+// that the view then shows what `scenario` followed by the ticks that ran
+// gives.
+async function AssertActedAs(page, act, scenario, what, ms = 100) {
+  const start = await Ticks(page);
+  await act();
+  await page.clock.runFor(ms);
+  const ticks = (await Ticks(page)) - start;
+  assert.ok(ticks > 0, `${what}: no tick ran`);
+  const view = await ViewPixels(page);
+  const calm = (await Play(page, '')).frame;
+  assert.ok(view.some((byte, i) => byte !== calm[i]), `${what}: the view shows no wave`);
+  const expected = await Play(page, `${scenario}\nstep ${ticks}`);
+  AssertSamePicture(view, expected.frame, what);
+}
+
+// --- What the page shows ---------------------------------------------------------
+
+test('the page loads in German, with the window\'s texts, places and start values, and no console error', async () => {
+  const {context, page, errors} = await OpenPage(browser, server.url);
+  try {
+    assert.equal(await page.title(), 'Kieselteich');
+    assert.equal(await page.getAttribute('html', 'lang'), 'de');
+    assert.equal(await page.evaluate(() => window.kieselteich.kernels), 'simd128');
+    const texts = await page.evaluate(() => ({
+      strength: document.getElementById('strength-label').textContent,
+      damping: document.getElementById('damping-label').textContent,
+      plain: document.getElementById('plain-box').innerText.trim(),
+      obstacles: [...document.querySelectorAll('#obstacles > label')].map((l) => l.innerText.trim()),
+      hint: document.getElementById('hint').innerText,
+      reset: document.getElementById('reset').innerText,
+      font: getComputedStyle(document.body).fontSize,
+      background: getComputedStyle(document.documentElement).backgroundColor,
+    }));
+    assert.deepEqual(texts, {
+      strength: 'Stärke',
+      damping: 'Dämpfung',
+      plain: 'einfarbiger Grund',
+      obstacles: ['kein Hindernis', 'Quadrathindernis', 'Spalt'],
+      hint: 'Mit einem Mausklick\neine Welle auslösen.',
+      reset: 'Zurücksetzen',
+      font: '12px',
+      background: 'rgb(255, 255, 255)',
+    });
+    assert.equal(await page.getByRole('spinbutton', {name: 'Stärke'}).getAttribute('aria-valuenow'), '20');
+    assert.equal(await page.getByRole('spinbutton', {name: 'Dämpfung'}).getAttribute('aria-valuenow'), '2');
+    assert.equal(await page.getByLabel('einfarbiger Grund').isChecked(), false);
+    assert.equal(await page.getByLabel('kein Hindernis').isChecked(), true);
+
+    // The window's places: the view at (8, 11), the controls right of it.
+    const frame = await page.locator('#window').boundingBox();
+    const view = await page.locator('#view').boundingBox();
+    assert.deepEqual([view.x - frame.x, view.y - frame.y, view.width, view.height], [8, 11, 512, 512]);
+    const label = await page.locator('#strength-label').boundingBox();
+    assert.deepEqual([label.x - frame.x, label.y - frame.y], [543, 16]);
+    const reset = await page.locator('#reset').boundingBox();
+    assert.deepEqual([reset.x - frame.x, reset.y - frame.y, reset.width, reset.height],
+                     [544, 248, 126, 25]);
+
+    // The icon and the manifest are there to fetch.
+    const fetched = await page.evaluate(async () => {
+      const icon = await fetch(document.querySelector('link[rel="icon"]').href);
+      const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+      const sizes = await Promise.all(manifest.icons.map(async ({src, sizes}) => {
+        const image = await createImageBitmap(await (await fetch(src)).blob());
+        return [sizes, `${image.width}x${image.height}`];
+      }));
+      return {icon: [icon.status, icon.headers.get('content-type')], name: manifest.name, sizes};
+    });
+    assert.deepEqual(fetched.icon, [200, 'image/png']);
+    assert.equal(fetched.name, 'Kieselteich');
+    for (const [declared, real] of fetched.sizes) assert.equal(real, declared);
+    assert.ok(fetched.sizes.some(([size]) => size === '512x512'), 'a large icon for installing');
+
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
+  test(`at start the view shows the textured picture exactly (${kernels} kernels)`, async (t) => {
+    const {context, page, errors} = await OpenPage(browser, server.url + query, {clock: true});
+    try {
+      assert.equal(await page.evaluate(() => window.kieselteich.kernels), kernels);
+      const view = await ViewPixels(page);
+      AssertSamePicture(view, (await Play(page, '')).frame, 'the view against play("")');
+      if (kNoCli) {
+        t.diagnostic(`not compared with the runner: ${kNoCli}`);
+      } else {
+        AssertSamePicture(view, (await RunCli(folder, 'start', '')).frame, 'the view against the runner');
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+test('each of the picture\'s pixels shows as an exact square block at device pixel ratios 1 and 2', async () => {
+  for (const ratio of [1, 2]) {
+    const {context, page} = await OpenPage(browser, server.url,
+      {clock: true, deviceScaleFactor: ratio, viewport: {width: 1024, height: 700}});
+    try {
+      // Over the plain colour, so that the square's edges test the blocks' borders.
+      await page.getByLabel('Quadrathindernis').check();
+      await page.clock.runFor(50);
+      const picture = await ViewPixels(page);
+      const shot = DecodePng(await page.locator('#view').screenshot());
+      const block = 2 * ratio;
+      assert.deepEqual([shot.width, shot.height], [256 * block, 256 * block]);
+      for (let y = 0; y < shot.height; ++y) {
+        for (let x = 0; x < shot.width; ++x) {
+          const s = 3 * (x + shot.width * y);
+          const p = 3 * (Math.floor(x / block) + 256 * Math.floor(y / block));
+          if (shot.rgb[s] !== picture[p] || shot.rgb[s + 1] !== picture[p + 1] ||
+              shot.rgb[s + 2] !== picture[p + 2]) {
+            assert.fail(`ratio ${ratio}: screen pixel (${x}, ${y}) is not picture pixel ` +
+                        `(${Math.floor(x / block)}, ${Math.floor(y / block)})`);
+          }
+        }
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// --- Input -------------------------------------------------------------------------
+
+test('a press with any button, a pen or a finger drops where it lands, and moves while pressed draw a trail', async () => {
+  const Mouse = (button) => async (page) => {
+    // A move with no button held drops nothing.
+    await page.mouse.move(...Object.values(await ViewPoint(page, 300, 40)));
+    await page.mouse.move(...Object.values(await ViewPoint(page, 100, 60)));
+    await page.mouse.down({button});
+    await page.mouse.move(...Object.values(await ViewPoint(page, 140, 80)));
+    await page.mouse.move(...Object.values(await ViewPoint(page, 180, 100)));
+    await page.mouse.up({button});
+    await page.mouse.move(...Object.values(await ViewPoint(page, 400, 400)));
+  };
+  const Pen = async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    const pen = async (type, x, y) => {
+      const point = await ViewPoint(page, x, y);
+      await cdp.send('Input.dispatchMouseEvent', {
+        type, x: point.x, y: point.y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1,
+        clickCount: 1, pointerType: 'pen',
+      });
+    };
+    await pen('mousePressed', 250, 480);
+    await pen('mouseMoved', 260, 470);
+    await pen('mouseReleased', 260, 470);
+  };
+  // Two fingers, each with its own trail; the water is free again only
+  // when both have lifted.
+  const Fingers = async (page) => {
+    const cdp = await page.context().newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map(([x, y, id]) => ({x, y, id})),
+    });
+    const at = async (x, y, id) => {
+      const point = await ViewPoint(page, x, y);
+      return [point.x, point.y, id];
+    };
+    await touch('touchStart', [await at(60, 300, 1)]);
+    await touch('touchStart', [await at(60, 300, 1), await at(400, 300, 2)]);
+    // A mouse passing over the view meanwhile is not down: it draws nothing.
+    const mouse = await ViewPoint(page, 200, 150);
+    await page.mouse.move(mouse.x, mouse.y);
+    await page.mouse.move(mouse.x + 30, mouse.y + 40);
+    await touch('touchMove', [await at(80, 320, 1), await at(400, 300, 2)]);
+    await touch('touchMove', [await at(80, 320, 1), await at(420, 280, 2)]);
+    // The first finger lifts (a touchEnd names the points that end); the
+    // second still draws.
+    await touch('touchEnd', [await at(80, 320, 1)]);
+    await touch('touchMove', [await at(440, 260, 2)]);
+    await touch('touchEnd', [await at(440, 260, 2)]);
+  };
+  const cases = [
+    {what: 'the left mouse button', act: Mouse('left'), options: {},
+     scenario: 'press 100 60\nmove 140 80\nmove 180 100\nrelease'},
+    {what: 'the right mouse button', act: Mouse('right'), options: {},
+     scenario: 'press 100 60\nmove 140 80\nmove 180 100\nrelease'},
+    {what: 'a pen', act: Pen, options: {}, scenario: 'press 250 480\nmove 260 470\nrelease'},
+    {what: 'two fingers', act: Fingers, options: {hasTouch: true},
+     scenario: 'press 60 300\npress 400 300\nmove 80 320\nmove 420 280\nmove 440 260\nrelease'},
+  ];
+  for (const {what, act, options, scenario} of cases) {
+    const {context, page, errors} = await OpenPage(browser, server.url, {clock: true, ...options});
+    try {
+      await AssertActedAs(page, () => act(page), scenario, what);
+      assert.deepEqual(errors, [], what);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any scale and border', async () => {
+  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  try {
+    const cases = [
+      {css: '', x: 37, y: 201},
+      {css: 'width: 300px; height: 300px', x: 200, y: 11},
+      {css: 'width: 700px; height: 700px; border: 7px solid red; padding: 3px 5px 9px 11px',
+       x: 255, y: 0, inset: [7 + 11, 7 + 3], size: 700},
+      {css: 'width: 333px; height: 333px; border: 2.5px solid red', x: 0, y: 255, inset: [2.5, 2.5],
+       size: 333},
+    ];
+    for (const {css, x, y, inset, size} of cases) {
+      await page.evaluate((style) => {
+        document.getElementById('view').style.cssText = style;
+        window.kieselteich.reset();
+      }, css);
+      const point = await ViewPoint(page, 2 * x, 2 * y, {inset, size});
+      await AssertActedAs(page, () => page.mouse.click(point.x, point.y),
+                          `press ${2 * x} ${2 * y}\nrelease`, `view styled "${css}"`);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test('the view offers no context menu', async () => {
+  const {context, page} = await OpenPage(browser, server.url);
+  try {
+    const prevented = await page.evaluate(() => {
+      const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+      return !document.getElementById('view').dispatchEvent(event);
+    });
+    assert.equal(prevented, true);
+    assert.equal(await page.locator('#view').evaluate((v) => getComputedStyle(v).touchAction), 'none');
+  } finally {
+    await context.close();
+  }
+});
+
+// --- Controls ------------------------------------------------------------------------
+
+test('"einfarbiger Grund" shows the plain colour after "Zurücksetzen"', async () => {
+  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  try {
+    await page.evaluate(() => window.kieselteich.drop(128, 128));
+    await page.clock.runFor(100);
+    await page.getByLabel('einfarbiger Grund').check();
+    // The box shows the background at once, the waves over it from the next tick.
+    await page.clock.runFor(20);
+    const waves = await ViewPixels(page);
+    await page.getByRole('button', {name: 'Zurücksetzen'}).click();
+    const calm = await ViewPixels(page);
+    const plain = (picture) => picture.every((byte, i) => byte === kPlainColour[i % 3]);
+    assert.equal(plain(waves), false, 'the waves show over the plain colour');
+    assert.equal(plain(calm), true, 'calm water shows the plain colour alone');
+  } finally {
+    await context.close();
+  }
+});
+
+test('"Quadrathindernis" stands white with a black edge over the water', async () => {
+  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  try {
+    await page.getByLabel('einfarbiger Grund').check();
+    await page.getByLabel('Quadrathindernis').check();
+    await page.clock.runFor(50);
+    const view = await ViewPixels(page);
+    const expected = new Uint8Array(view.length);
+    for (let y = 0; y < 256; ++y) {
+      for (let x = 0; x < 256; ++x) {
+        const inside = x >= 100 && x <= 155 && y >= 100 && y <= 155;
+        const edge = inside && (x === 100 || x === 155 || y === 100 || y === 155);
+        expected.set(edge ? [0, 0, 0] : inside ? [255, 255, 255] : kPlainColour, 3 * (x + 256 * y));
+      }
+    }
+    AssertSamePicture(view, expected, 'the square');
+  } finally {
+    await context.close();
+  }
+});
+
+test('the spin editors step by exactly one, by their buttons and arrow keys alone, within their ranges', async () => {
+  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  try {
+    for (const {name, minimum, maximum, start} of [
+      {name: 'Stärke', minimum: 1, maximum: 50, start: 20},
+      {name: 'Dämpfung', minimum: 0, maximum: 100, start: 2},
+    ]) {
+      const spin = page.getByRole('spinbutton', {name});
+      const value = async () => {
+        const [now, text] = await spin.evaluate((e) => [e.getAttribute('aria-valuenow'), e.textContent]);
+        assert.equal(text, now, `${name} shows its value`);
+        return Number(now);
+      };
+      assert.deepEqual([await spin.getAttribute('aria-valuemin'), await spin.getAttribute('aria-valuemax')],
+                       [String(minimum), String(maximum)]);
+      assert.equal(await value(), start);
+      const steps = [
+        [() => page.getByRole('button', {name: `${name} erhöhen`}).click(), start + 1],
+        [() => page.getByRole('button', {name: `${name} verringern`}).click({clickCount: 2}), start - 1],
+        [() => spin.press('ArrowUp'), start],
+        [() => spin.press('Control+ArrowUp'), start + 1],
+        [() => spin.press('Shift+ArrowDown'), start],
+        [() => spin.pressSequentially('7'), start],
+        [() => spin.press('PageUp'), start],
+        [async () => { for (let i = 0; i < start - minimum + 3; ++i) await spin.press('ArrowDown'); }, minimum],
+        [() => page.getByRole('button', {name: `${name} verringern`}).click(), minimum],
+        [async () => { for (let i = 0; i < maximum - minimum + 3; ++i) await spin.press('ArrowUp'); }, maximum],
+        [() => page.getByRole('button', {name: `${name} erhöhen`}).click(), maximum],
+      ];
+      for (const [step, expected] of steps) {
+        await step();
+        assert.equal(await value(), expected, `${name}: ${step}`);
+      }
+    }
+    // The water takes both values: a click now drops as the runner does at 50 and 100.
+    const point = await ViewPoint(page, 256, 256);
+    await AssertActedAs(page, () => page.mouse.click(point.x, point.y),
+                        'strength 50\ndamping 100\npress 256 256\nrelease', 'at strength 50, damping 100');
+  } finally {
+    await context.close();
+  }
+});
+
+// --- The timer ---------------------------------------------------------------------
+
+test('the timer ticks every 3 ms of running frames, and drops the ticks of a long pause', async () => {
+  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  try {
+    const start = await Ticks(page);
+    await page.clock.runFor(3000);
+    const running = (await Ticks(page)) - start;
+    // Within a frame's worth of ticks of 1,000.
+    assert.ok(running >= 990 && running <= 1000, `${running} ticks in 3 s`);
+    const before = await Ticks(page);
+    await page.clock.fastForward(10000);
+    await page.clock.runFor(20);
+    const late = (await Ticks(page)) - before;
+    assert.ok(late > 0 && late <= 25, `${late} ticks after a 10 s pause`);
+  } finally {
+    await context.close();
+  }
+});
+
+// --- play() ---------------------------------------------------------------------------
+
+const kScenarios = [
+  ...['square', 'slit', 'rain'].map((name) => ({name, file: `examples/${name}.txt`})),
+  {name: 'drag', text: [
+    'background plain', 'obstacle slit', 'damping 5', 'strength 9',
+    'press 40 300', 'move 60 310', 'move 500 -20', 'release', 'move 10 10', 'step 37',
+    'background textured', 'step 5', 'press -7 600', 'step 20', 'damping 0', 'strength 50',
+    'drop 128 128 -40', 'drop 5 250 100', 'obstacle square', 'step 3',
+  ].join('\n')},
+  {name: 'reset', text: 'drop 30 30\nstep 10\nbackground plain\nreset\nobstacle slit\nstep 2\nsave-frame x.png'},
+];
+
+for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
+  test(`play() gives what kieselteich-cli writes for the same scenario, byte for byte (${kernels} kernels)`,
+       {skip: kNoCli}, async () => {
+    const {context, page, errors} = await OpenPage(browser, server.url + query, {clock: true});
+    try {
+      for (const {name, file, text} of kScenarios) {
+        const scenario = text ?? await readFile(path.join(kRoot, file), 'utf8');
+        const played = await Play(page, scenario);
+        assert.equal(played.error, undefined, `${name}: ${played.error}`);
+        const cli = await RunCli(folder, `${name}-${kernels}`, scenario);
+        AssertSamePicture(played.frame, cli.frame, `${name}: the frame`);
+        AssertSameBytes(played.fields, cli.fields, `${name}: the fields`);
+        // The page then shows that state, with the controls as the scenario left them.
+        AssertSamePicture(await ViewPixels(page), cli.frame, `${name}: the view after play()`);
+      }
+      const controls = await page.evaluate(() => ({
+        strength: document.getElementById('strength').getAttribute('aria-valuenow'),
+        damping: document.getElementById('damping').getAttribute('aria-valuenow'),
+        plain: document.getElementById('plain').checked,
+        obstacle: document.querySelector('input[name="obstacle"]:checked').value,
+      }));
+      assert.deepEqual(controls, {strength: '20', damping: '2', plain: true, obstacle: '2'});
+      // And runs on: the timer goes on from the played state.
+      const ticks = await Ticks(page);
+      await page.clock.runFor(100);
+      assert.ok((await Ticks(page)) > ticks);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
+
+test('a bad scenario rejects with its line and the runner\'s message, and changes nothing', async (t) => {
+  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  try {
+    await page.evaluate(() => window.kieselteich.drop(50, 50));
+    await page.clock.runFor(30);
+    const before = await ViewPixels(page);
+    const cases = [
+      ['strength 7\nstep 2\nfrobnicate 3', 3],
+      ['# a comment\n\ndrop 1', 3],
+      ['strength 51', 1],
+      ['step 1\nstep -1', 2],
+      ['obstacle round\n', 1],
+      ['drop 1 2 3 4', 1],
+      ['press 1 2\n\x1b[31m', 2],
+      ['save-frame\n', 1],
+      ['step 1\r\nstep x', 2],
+    ];
+    for (const [scenario, line] of cases) {
+      const {error, type} = await Play(page, scenario);
+      assert.equal(type, 'Error', JSON.stringify(scenario));
+      assert.match(error, new RegExp(`^${line}: \\S`), JSON.stringify(scenario));
+      if (!kNoCli) {
+        const cli = await CliError(folder, 'bad', scenario);
+        assert.equal(cli.status, 2);
+        assert.equal(error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), JSON.stringify(scenario));
+      }
+    }
+    if (kNoCli) t.diagnostic(`messages not compared with the runner's: ${kNoCli}`);
+    assert.equal(await page.evaluate(() => document.getElementById('strength').textContent), '20');
+    AssertSamePicture(await ViewPixels(page), before, 'the view after bad scenarios');
+    const notText = await page.evaluate(() => window.kieselteich.play(42).catch((e) => e.constructor.name));
+    assert.equal(notText, 'TypeError');
+  } finally {
+    await context.close();
+  }
+});
+
+// --- Offline and small screens -------------------------------------------------------
+
+test('the page works offline after its first visit, with either module', async () => {
+  const own = await Serve();
+  const {context, page, errors} = await OpenPage(browser, own.url);
+  try {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const start = (await Play(page, '')).frame;
+    await own.close();
+    await context.setOffline(true);
+    for (const query of ['', '?kernels=plain']) {
+      await page.goto(own.url + query);
+      await page.evaluate(() => window.kieselteich.ready);
+      AssertSamePicture(await ViewPixels(page), start, `offline${query}`);
+      assert.equal(await page.evaluate(() => window.kieselteich.kernels),
+                   query ? 'plain' : 'simd128');
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await own.close();
+  }
+});
+
+test('on a phone the view fits the screen with square pixels, the controls below it, and a tap drops where it lands', async () => {
+  const {context, page, errors} = await OpenPage(browser, server.url, {
+    clock: true, viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+  });
+  try {
+    const view = await page.locator('#view').boundingBox();
+    assert.equal(view.width, view.height);
+    assert.ok(view.x >= 0 && view.x + view.width <= 390 && view.width >= 300, JSON.stringify(view));
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), 'no sideways scrolling');
+    for (const control of ['#strength-label', '#plain-box', '#reset']) {
+      const box = await page.locator(control).boundingBox();
+      assert.ok(box.y >= view.y + view.height && box.x + box.width <= 390, `${control} below the view`);
+    }
+    const point = await ViewPoint(page, 2 * 77, 2 * 190);
+    await AssertActedAs(page, () => page.touchscreen.tap(point.x, point.y),
+                        'press 154 380\nrelease', 'a tap on the phone');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
