@@ -72,10 +72,12 @@ export function Launch() {
 /// Opens `url` in a new context made with `options`, with the console's
 /// errors and the page's uncaught exceptions collected in `errors`, and
 /// waits until the page runs. With `clock`, the page's time is the test's:
-/// it stands still from the page's start until the test runs it.
-export async function OpenPage(browser, url, {clock = false, ...options} = {}) {
+/// it stands still from the page's start until the test runs it. `init`
+/// runs in the page before its own scripts.
+export async function OpenPage(browser, url, {clock = false, init, ...options} = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());

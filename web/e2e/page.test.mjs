@@ -185,9 +185,22 @@ test('the page loads in German, with the window\'s texts, places and start value
   }
 });
 
-for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
-  test(`at start the view shows the textured picture exactly (${kernels} kernels)`, async (t) => {
-    const {context, page, errors} = await OpenPage(browser, server.url + query, {clock: true});
+// A browser without WebAssembly SIMD, as far as the page can tell.
+function WithoutSimd() {
+  const validate = WebAssembly.validate;
+  WebAssembly.validate = (bytes) => {
+    const code = new Uint8Array(bytes.buffer ?? bytes);
+    return code.some((byte, i) => byte === 0xfd && i > 8) ? false : validate(bytes);
+  };
+}
+
+for (const [kernels, query, init, what] of [
+  ['simd128', '', undefined, ''],
+  ['plain', '?kernels=plain', undefined, ', asked for'],
+  ['plain', '', WithoutSimd, ', in a browser without SIMD'],
+]) {
+  test(`at start the view shows the textured picture exactly (${kernels} kernels${what})`, async (t) => {
+    const {context, page, errors} = await OpenPage(browser, server.url + query, {clock: true, init});
     try {
       assert.equal(await page.evaluate(() => window.kieselteich.kernels), kernels);
       const view = await ViewPixels(page);
