@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages Kieselteich needs to build, run and test,
 # skipping those already there. Uses sudo when not run as root. With --web,
 # also what the WebAssembly build and its tests need (scripts/web.sh).
+# KT_SKIP_SETUP=1 skips it all (scripts/test.sh --no-setup).
 set -euo pipefail
+[[ "${KT_SKIP_SETUP:-}" == 1 ]] && exit 0
 
 packages=(
   build-essential cmake ninja-build
@@ -12,7 +14,11 @@ packages=(
   clang-14 libclang-rt-14-dev clang-tidy valgrind
 )
 web_packages=(emscripten nodejs chromium python3)
-[[ "${1:-}" == "--web" ]] && packages+=("${web_packages[@]}")
+if [[ "${1:-}" == "--web" ]]; then
+  packages+=("${web_packages[@]}")
+  # Debian's nodejs comes without npm; a Node.js that carries its own keeps it.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,9 @@
 #   1. the test suite (GoogleTest, QtTest, the window in Xvfb, a minute's
 #      window soak, memcheck of the window tests, a short core soak);
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. each libFuzzer target for a minute.
+#   3. each libFuzzer target for a minute;
+#   4. the WebAssembly build: its kernel tests under node, the page in
+#      headless Chromium (scripts/web.sh --test).
 # In CI (CI=true) warnings are errors and clang-tidy checks every source too.
 #   --quick       only the test suite, without its slow checks
 #   --no-setup    skip installing the Debian packages (they are there already)
@@ -14,14 +16,14 @@ setup=true
 for option in "$@"; do
   case "$option" in
     --quick) quick=true ;;
-    --no-setup) setup=false ;;
+    --no-setup) setup=false; export KT_SKIP_SETUP=1 ;;
     *) echo "usage: scripts/test.sh [--quick] [--no-setup]" >&2; exit 2 ;;
   esac
 done
 ci=OFF
 [[ "${CI:-}" == true ]] && ci=ON
 
-$setup && bash scripts/setup-debian.sh
+$setup && bash scripts/setup-debian.sh --web
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=$ci
 cmake --build build
 if $quick; then
@@ -29,6 +31,8 @@ if $quick; then
 fi
 ctest --test-dir build --output-on-failure -j2
 [[ $ci == ON ]] && bash scripts/tidy.sh build
+# After the native build: the page's tests compare it with build/'s runner.
+bash scripts/web.sh --test
 
 # Any sanitizer report ends the program with an error, and so fails its test.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON \
