@@ -9,66 +9,24 @@ writes OUTDIR/raw_pictures.h and OUTDIR/raw_pictures.cpp. Takes only what
 the program's pictures are: 8-bit truecolour, with or without alpha, not
 interlaced; anything else stops the build.
 """
-import struct
 import sys
-import zlib
 from pathlib import Path
+
+import png_rows
 
 SIZE = 256
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
 def decode(path):
-    data = Path(path).read_bytes()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit(f"{path}: not a PNG")
-    pos, header, idat = 8, None, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if zlib.crc32(kind + body) != struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0]:
-            sys.exit(f"{path}: bad checksum in {kind!r}")
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        elif kind[0] & 0x20 == 0:
+    width, height, colour, others, rows = png_rows.read(path)
+    for kind, _ in others:
+        if kind[0] & 0x20 == 0:
             sys.exit(f"{path}: chunk {kind!r} is not understood here")
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    if (width, height) != (SIZE, SIZE) or depth != 8 or colour not in (2, 6) or interlace:
+    if (width, height) != (SIZE, SIZE) or colour not in (2, 6):
         sys.exit(f"{path}: not a 256 x 256 8-bit truecolour picture")
-    channels = 3 if colour == 2 else 4
-    stride = channels * width
-    raw = zlib.decompress(idat)
-    previous = bytearray(stride)
+    channels = png_rows.BYTES_PER_PIXEL[colour]
     out = bytearray()
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = row[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                row[i] = (row[i] + a) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + b) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (a + b) // 2) & 0xFF
-            elif kind == 4:
-                row[i] = (row[i] + paeth(a, b, c)) & 0xFF
-            elif kind != 0:
-                sys.exit(f"{path}: unknown filter {kind}")
+    for row in rows:
         for x in range(width):
             r, g, b = row[channels * x:channels * x + 3]
             # Opaque pixels alone: their colours reach DecodePng's output as
@@ -76,7 +34,6 @@ def decode(path):
             if channels == 4 and row[channels * x + 3] != 255:
                 sys.exit(f"{path}: translucent pixels")
             out += bytes((b, g, r, 255))
-        previous = row
     return bytes(out)
 
 
