@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ripple.h"
 #include "kernels/kernels.h"
 #include "pond/pond_events.h"
 #include "render/backgrounds.h"
@@ -17,29 +18,10 @@ namespace {
 
 using namespace kt;
 
-// Fields after a few hundred ticks of two rings: realistic work for the kernels.
-struct TRipple {
-    std::unique_ptr<THeightField> cur = std::make_unique<THeightField>();
-    std::unique_ptr<THeightField> old = std::make_unique<THeightField>();
-    TPicture shown;
-
-    explicit TRipple(TObstacleMode mode) {
-        cur->fill(0);
-        old->fill(0);
-        StampDrop(*old, 70, 80, 20, kDropAmplitude);
-        StampDrop(*old, 190, 170, 35, kDropAmplitude);
-        for (int i = 0; i < 300; ++i) {
-            StepWaveReference(*cur, *old, 0.002f, mode);
-            std::swap(cur, old);
-        }
-        shown.CopyFrom(TexturedPicture());
-    }
-};
-
 void Step(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
     TRipple ripple(mode);
     for (auto _ : state) {
-        kernels->step(*ripple.cur, *ripple.old, 0.002f, mode);
+        kernels->step(*ripple.cur, *ripple.old, TRipple::kDamping, mode);
         std::swap(ripple.cur, ripple.old);
         benchmark::DoNotOptimize(ripple.cur->data());
     }
@@ -73,10 +55,6 @@ void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) 
         pond.StepWave(mode);
         benchmark::DoNotOptimize(pond.Shown().Row(0));
     }
-}
-
-const char* ModeName(TObstacleMode mode) {
-    return mode == omNone ? "none" : mode == omSquare ? "square" : "slit";
 }
 
 // Prints each benchmark's speed-up over the plain one of the same name, from

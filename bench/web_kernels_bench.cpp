@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/ripple.h"
 #include "kernels/kernels.h"
 #include "render/backgrounds.h"
 #include "sim/drop.h"
@@ -25,26 +26,7 @@ namespace {
 
 using namespace kt;
 
-constexpr float kDamping = 0.002f;  // the control's start value, 2
-
-// Fields after a few hundred ticks of two rings: realistic work for the kernels.
-struct TRipple {
-    std::unique_ptr<THeightField> cur = std::make_unique<THeightField>();
-    std::unique_ptr<THeightField> old = std::make_unique<THeightField>();
-    TPicture shown;
-
-    explicit TRipple(TObstacleMode mode) {
-        cur->fill(0);
-        old->fill(0);
-        StampDrop(*old, 70, 80, 20, kDropAmplitude);
-        StampDrop(*old, 190, 170, 35, kDropAmplitude);
-        for (int i = 0; i < 300; ++i) {
-            StepWaveReference(*cur, *old, kDamping, mode);
-            std::swap(cur, old);
-        }
-        shown.CopyFrom(TexturedPicture());
-    }
-};
+constexpr float kDamping = TRipple::kDamping;
 
 // One piece of work, for one level: the call timed and the state it runs on.
 struct TCase {
@@ -53,10 +35,6 @@ struct TCase {
     std::function<void()> run;
     double best = 1e300;  // microseconds a call
 };
-
-const char* ModeName(TObstacleMode mode) {
-    return mode == omNone ? "none" : mode == omSquare ? "square" : "slit";
-}
 
 std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples) {
     std::vector<TCase> cases;
