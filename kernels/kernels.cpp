@@ -39,21 +39,30 @@ void CleanFrame(const THeightField& cur, const TPicture& background, TPixelRows 
 }
 
 template <TStepKernel Step, TFrameKernel Frame>
-constexpr TKernels TwoPasses(TKernelLevel level, const char* name) {
-    return {level, name, Step, Frame, StepThenCompose<Step, Frame>};
+constexpr TKernels TwoPasses(TKernelLevel level, const char* name, TNextHeightsKernel nextHeights) {
+    return {level, name, Step, Frame, StepThenCompose<Step, Frame>, nextHeights};
 }
 
 constexpr TKernels kKernels[] = {
-    TwoPasses<CleanStep<StepWaveReference>, CleanFrame<ComposeFrameReference>>(TKernelLevel::Plain,
-                                                                               "plain"),
-    TwoPasses<CleanStep<StepWaveSse2>, CleanFrame<ComposeFrameSse2>>(TKernelLevel::Sse2, "sse2"),
-    TwoPasses<StepWaveAvx2, ComposeFrameAvx2>(TKernelLevel::Avx2, "avx2"),
-    {TKernelLevel::Avx512, "avx512", StepWaveAvx512, ComposeFrameAvx512, TickAvx512},
+    TwoPasses<CleanStep<StepWaveReference>, CleanFrame<ComposeFrameReference>>(
+        TKernelLevel::Plain, "plain", NextHeightsReference),
+    TwoPasses<CleanStep<StepWaveSse2>, CleanFrame<ComposeFrameSse2>>(TKernelLevel::Sse2, "sse2",
+                                                                     NextHeightsSse2),
+    TwoPasses<StepWaveAvx2, ComposeFrameAvx2>(TKernelLevel::Avx2, "avx2", NextHeightsAvx2),
+    {TKernelLevel::Avx512, "avx512", StepWaveAvx512, ComposeFrameAvx512, TickAvx512,
+     NextHeightsAvx512},
+};
+#elif defined(__wasm_simd128__)
+constexpr TKernels kKernels[] = {
+    {TKernelLevel::Plain, "plain", StepWaveReference, ComposeFrameReference,
+     StepThenCompose<StepWaveReference, ComposeFrameReference>, NextHeightsReference},
+    {TKernelLevel::Simd128, "simd128", StepWaveSimd128, ComposeFrameSimd128,
+     StepThenCompose<StepWaveSimd128, ComposeFrameSimd128>, NextHeightsSimd128},
 };
 #else
 constexpr TKernels kKernels[] = {
     {TKernelLevel::Plain, "plain", StepWaveReference, ComposeFrameReference,
-     StepThenCompose<StepWaveReference, ComposeFrameReference>},
+     StepThenCompose<StepWaveReference, ComposeFrameReference>, NextHeightsReference},
 };
 #endif
 
@@ -75,6 +84,10 @@ const TKernels& ChooseKernels(const char* wanted) {
 
 bool Supported(const TKernels& kernels) {
     if (kernels.level == TKernelLevel::Plain) return true;
+#if defined(__wasm_simd128__)
+    // A build with these instructions loads only where the engine has them.
+    if (kernels.level == TKernelLevel::Simd128) return true;
+#endif
 #if defined(__x86_64__)
     switch (kernels.level) {
         case TKernelLevel::Sse2:

@@ -10,15 +10,19 @@
 namespace kt {
 
 /// Kernel levels from the plain reference up to the widest vectors. Avx2
-/// needs FMA too; Avx512 needs F, BW, VL, VBMI and VBMI2.
-enum class TKernelLevel { Plain, Sse2, Avx2, Avx512 };
+/// needs FMA too; Avx512 needs F, BW, VL, VBMI and VBMI2. Simd128 is
+/// WebAssembly's, in builds for it.
+enum class TKernelLevel { Plain, Sse2, Avx2, Avx512, Simd128 };
 
 struct TKernels {
     TKernelLevel level;
-    const char* name;  ///< "plain", "sse2", "avx2" or "avx512", as KIESELTEICH_KERNELS takes it
+    /// "plain", "sse2", "avx2", "avx512" or "simd128", as KIESELTEICH_KERNELS takes it
+    const char* name;
     TStepKernel step;
     TFrameKernel frame;
     TTickKernel tick;  ///< step then frame, in one pass where that is faster
+    /// The step's per-cell arithmetic alone, for checking it on every input.
+    TNextHeightsKernel nextHeights;
 };
 
 /// Every level this build knows, lowest first.

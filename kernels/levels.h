@@ -13,8 +13,9 @@
 namespace kt {
 
 #if defined(__x86_64__)
-/// Fast steps for x86-64: the baseline (SSE2), AVX2 with FMA, and AVX-512.
-/// Each writes exactly what StepWaveReference writes; run each only where the
+/// Fast steps for x86-64: the baseline (SSE2, sse2.cpp), AVX2 with FMA
+/// (avx2.cpp), and AVX-512 (avx512.cpp), which share x86_shared.h. Each
+/// writes exactly what StepWaveReference writes; run each only where the
 /// processor has its instructions. The baseline has no fused multiply-add and
 /// damps in double precision, which rounds like the reference for the
 /// dampings the control offers (k / 1000); for any other it steps plainly.
@@ -23,8 +24,8 @@ void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping, TOb
 void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
 
 /// The per-cell arithmetic of each fast step over `count` cells (a multiple of
-/// 32): from neighbour sums and old heights to the stored bytes. Lets tests
-/// check every (sum, old, damping) against NextHeight.
+/// 32): from neighbour sums and old heights to the stored bytes, as
+/// TKernels::nextHeights gives them to the tests.
 void NextHeightsSse2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
                      float damping);
 void NextHeightsAvx2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
@@ -45,6 +46,16 @@ void ComposeFrameAvx512(const THeightField& cur, const TPicture& background, TPi
 /// reference kernels writes; run only where the AVX-512 kernels run.
 void TickAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
                 const TPicture& background, TPixelRows shown);
+#endif
+
+#if defined(__wasm_simd128__)
+/// The step and the composition with WebAssembly's 128-bit vectors, and the
+/// step's per-cell arithmetic over `count` cells (a multiple of 32). Each
+/// writes exactly what its reference writes, for any damping.
+void StepWaveSimd128(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
+void NextHeightsSimd128(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
+                        int count, float damping);
+void ComposeFrameSimd128(const THeightField& cur, const TPicture& background, TPixelRows shown);
 #endif
 
 }  // namespace kt

@@ -12,6 +12,14 @@ void StepWaveReference(const THeightField& cur, THeightField& old, float damping
     }
 }
 
+void NextHeightsReference(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
+                          int count, float damping) {
+    for (int i = 0; i < count; ++i) {
+        next[i] = static_cast<std::int8_t>(
+            static_cast<std::uint8_t>(NextHeight(sums[i], old[i], damping)));
+    }
+}
+
 bool IsControlDamping(float damping) {
     if (!(damping >= 0.0f && damping <= 0.1f)) return false;
     const long double k = std::nearbyint(static_cast<long double>(damping) * 1000.0L);

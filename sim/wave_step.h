@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "sim/height_field.h"
 
@@ -17,14 +18,49 @@ inline int NeighbourSum(const THeightField& cur, int x, int y) {
            GetCell(cur, x, y + 1) + GetCell(cur, x + 1, y + 1) + GetCell(cur, x, y + 2);
 }
 
+/// x * y + z, rounded once. WebAssembly has no fused multiply-add, and
+/// emscripten's fmaf rounds twice where the sum in double precision falls
+/// halfway between two floats (it counts on rounding modes WebAssembly
+/// lacks). Only there can rounding twice differ from rounding once; there
+/// the sum is rounded to odd instead, from its exact error, which makes the
+/// rounding to single the once-rounded result.
+inline float FusedMultiplyAdd(float x, float y, float z) {
+#if defined(__EMSCRIPTEN__)
+    const double product = static_cast<double>(x) * y;  // exact: 24 + 24 bits
+    const double sum = product + z;
+    std::uint64_t bits;
+    std::memcpy(&bits, &sum, sizeof bits);
+    // Halfway between two normal floats, or in the subnormal range.
+    if ((bits & 0x1FFFFFFF) == 0x10000000 || std::fabs(sum) < 0x1p-126) {
+        const double zPart = sum - product;
+        const double error = (product - (sum - zPart)) + (z - zPart);  // TwoSum
+        if (error != 0 && (bits & 1) == 0) bits += (error > 0) == (sum > 0) ? 1 : -1;
+    }
+    double odd;
+    std::memcpy(&odd, &bits, sizeof odd);
+    return static_cast<float>(odd);
+#else
+    return std::fma(x, y, z);
+#endif
+}
+
 /// The new height of one cell, before it is cut to eight bits:
 /// (sum / 6 - old) * (1 - damping), rounded the way every fast kernel must
 /// match: the quotient and the difference to single precision, the damped
 /// value once from its exact form, then to the nearest integer, halves even.
+///
+/// Every fast kernel spells this arithmetic again for its vectors; a change
+/// here must be made in each of them: Next4 and Next16 in kernels/sse2.cpp
+/// (and the dampings IsControlDamping lets it take), Next8 and Next32 in
+/// kernels/avx2.cpp, Next16, FloatNext32 and the integer path of Next32 in
+/// kernels/avx512.cpp (with the bounds TIntegerPathLimits works out in
+/// kernels/x86_shared.h), and Next16 in kernels/simd128.cpp (WebAssembly).
+/// The exhaustive cell test (tests/core/kernels_test.cpp) checks every level
+/// against this function for every sum, old height and control damping.
 inline int NextHeight(int sum, int old, float damping) {
     const float a = static_cast<float>(sum) / 6.0f;
     const float b = a - static_cast<float>(old);
-    const float c = std::fma(-b, damping, b);
+    const float c = FusedMultiplyAdd(-b, damping, b);
     return static_cast<int>(std::nearbyint(c));
 }
 
@@ -37,6 +73,16 @@ void StepWaveReference(const THeightField& cur, THeightField& old, float damping
 /// A wave step kernel: StepWaveReference or a fast one like it.
 using TStepKernel = void (*)(const THeightField& cur, THeightField& old, float damping,
                              TObstacleMode mode);
+
+/// The per-cell arithmetic of a step kernel over `count` cells (a multiple of
+/// 32): the low eight bits of the next height of each cell from its neighbour
+/// sum and old height, as the step stores them.
+using TNextHeightsKernel = void (*)(const std::int16_t* sums, const std::int8_t* old,
+                                    std::int8_t* next, int count, float damping);
+
+/// NextHeight cell by cell: the plain level's per-cell arithmetic.
+void NextHeightsReference(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
+                          int count, float damping);
 
 /// True for the dampings the damping control offers: k / 1000 in single
 /// precision, k = 0 to 100.
