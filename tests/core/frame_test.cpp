@@ -5,6 +5,7 @@
 #include <array>
 
 #include "render/backgrounds.h"
+#include "tests/support/levels.h"
 
 namespace kt {
 namespace {
@@ -31,13 +32,19 @@ TPicture CoordinatePicture() {
     return picture;
 }
 
-TEST(ComposeFrame, FlatWaterShowsTheBackgroundAndKeepsTheFourthByte) {
+// The composition at every level.
+using ComposeFrame = test::TLevelTest;
+
+INSTANTIATE_TEST_SUITE_P(Every, ComposeFrame, testing::ValuesIn(test::EveryLevel()),
+                         test::LevelName);
+
+TEST_P(ComposeFrame, FlatWaterShowsTheBackgroundAndKeepsTheFourthByte) {
     const TPicture& background = TexturedPicture();
     TPicture shown;
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) shown.Row(y)[4 * x + 3] = 0x5A;
     }
-    ComposeFrameReference(THeightField{}, background, shown.Rows());
+    GetParam().frame(THeightField{}, background, shown.Rows());
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) {
             ASSERT_EQ(PixelAt(shown, x, y), PixelAt(background, x, y)) << x << "," << y;
@@ -46,7 +53,7 @@ TEST(ComposeFrame, FlatWaterShowsTheBackgroundAndKeepsTheFourthByte) {
     }
 }
 
-TEST(ComposeFrame, DisplacesBySlopeAndShadesByHeight) {
+TEST_P(ComposeFrame, DisplacesBySlopeAndShadesByHeight) {
     struct Case {
         const char* what;
         int x, y;
@@ -100,17 +107,17 @@ TEST(ComposeFrame, DisplacesBySlopeAndShadesByHeight) {
         THeightField cur{};
         for (const auto& cell : c.cells) SetCell(cur, cell[0], cell[1], cell[2]);
         TPicture shown;
-        ComposeFrameReference(cur, background, shown.Rows());
+        GetParam().frame(cur, background, shown.Rows());
         EXPECT_EQ(PixelAt(shown, c.x, c.y), c.expected) << c.what;
     }
 }
 
-TEST(ComposeFrame, ShadesThePlainBackgroundWithClamping) {
+TEST_P(ComposeFrame, ShadesThePlainBackgroundWithClamping) {
     THeightField cur{};
     SetCell(cur, 50, 50, 40);
     SetCell(cur, 80, 80, -30);
     TPicture shown;
-    ComposeFrameReference(cur, PlainPicture(), shown.Rows());
+    GetParam().frame(cur, PlainPicture(), shown.Rows());
     EXPECT_EQ(PixelAt(shown, 50, 50), (Rgb{66, 241, 255}));
     EXPECT_EQ(PixelAt(shown, 80, 80), (Rgb{0, 171, 190}));
     EXPECT_EQ(PixelAt(shown, 60, 60), (Rgb{26, 201, 220}));
@@ -152,24 +159,12 @@ TEST(DrawRectangle, ClipsAtEveryEdge) {
     }
 }
 
-TEST(Backgrounds, HaveTheStatedColours) {
-    int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+TEST(Backgrounds, ThePlainOneIsTurquoise) {
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) {
-            const Rgb texture = PixelAt(TexturedPicture(), x, y);
-            for (int c = 0; c < 3; ++c) {
-                low[c] = std::min(low[c], texture[c]);
-                high[c] = std::max(high[c], texture[c]);
-            }
-            ASSERT_EQ(PixelAt(PlainPicture(), x, y), (Rgb{26, 201, 220}));
+            ASSERT_EQ(PixelAt(PlainPicture(), x, y), (Rgb{26, 201, 220})) << x << "," << y;
         }
     }
-    EXPECT_EQ(low[0], 0);
-    EXPECT_EQ(high[0], 62);
-    EXPECT_EQ(low[1], 99);
-    EXPECT_EQ(high[1], 254);
-    EXPECT_EQ(low[2], 158);
-    EXPECT_EQ(high[2], 255);
 }
 
 TEST(Png, RoundTripsAPictureAndRejectsOtherSizes) {

@@ -1,35 +1,29 @@
-// Every fast kernel this processor runs writes exactly what the plain
-// reference writes.
-#include "kernels/levels.h"
+// Every fast kernel writes exactly what the plain reference writes: one test
+// for each level, skipped where the processor lacks it.
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "render/backgrounds.h"
 #include "sim/drop.h"
+#include "tests/support/fields.h"
+#include "tests/support/levels.h"
 
 namespace kt {
 namespace {
 
-std::vector<const TKernels*> FastKernels() {
-    std::vector<const TKernels*> fast;
-    for (const TKernels& kernels : AllKernels()) {
-        if (kernels.level != TKernelLevel::Plain && Supported(kernels)) fast.push_back(&kernels);
-    }
-    return fast;
-}
-
-float ControlDamping(int k) {
-    return static_cast<float>(k / 1000.0L);
-}
-
-void FillRandom(THeightField& field, std::mt19937& random) {
-    for (std::int8_t& cell : field) cell = static_cast<std::int8_t>(random());
-}
+using test::ControlDamping;
+using test::FillRandom;
 
 TEST(Kernels, ChoosesTheHighestSupportedOrALowerOneAsked) {
     const TKernels* highest = &AllKernels()[0];
@@ -46,171 +40,209 @@ TEST(Kernels, ChoosesTheHighestSupportedOrALowerOneAsked) {
     EXPECT_TRUE(Supported(ActiveKernels()));
 }
 
-#if defined(__x86_64__)
-using TNextHeights = void (*)(const std::int16_t*, const std::int8_t*, std::int8_t*, int, float);
+using KernelLevel = test::TLevelTest;
 
-TNextHeights ArithmeticOf(TKernelLevel level) {
-    switch (level) {
-        case TKernelLevel::Sse2:
-            return NextHeightsSse2;
-        case TKernelLevel::Avx2:
-            return NextHeightsAvx2;
-        case TKernelLevel::Avx512:
-            return NextHeightsAvx512;
-        default:
-            return nullptr;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Fast, KernelLevel, testing::ValuesIn(test::FastLevels()), test::LevelName);
 
 // Every reachable neighbour sum and old height, for every damping the control
-// offers: 79 million cells a level.
-TEST(Kernels, CellArithmeticMatchesForEverySumOldHeightAndDamping) {
+// offers: 79 million cells a level. At AVX-512 the cells with small |S - 6 old|
+// take the integer path and the rest the float path, and the chunks at the
+// bounds mix both, for every damping whose integer path is worth taking.
+TEST_P(KernelLevel, CellArithmeticMatchesForEverySumOldHeightAndDamping) {
     constexpr int kLowest = -1536, kHighest = 1524;
     constexpr int kCount = 3072;  // the 3061 sums, padded to a multiple of 32
     std::vector<std::int16_t> sums(kCount);
     for (int i = 0; i < kCount; ++i)
         sums[i] = static_cast<std::int16_t>(std::min(kLowest + i, kHighest));
     std::vector<std::int8_t> old(kCount), next(kCount);
-    for (const TKernels* kernels : FastKernels()) {
-        const TNextHeights arithmetic = ArithmeticOf(kernels->level);
-        int mismatches = 0;
-        for (int k = 0; k <= 100; ++k) {
-            const float damping = ControlDamping(k);
-            for (int o = -128; o <= 127; ++o) {
-                std::fill(old.begin(), old.end(), static_cast<std::int8_t>(o));
-                arithmetic(sums.data(), old.data(), next.data(), kCount, damping);
-                for (int i = 0; i < kCount; ++i) {
-                    const auto expected = static_cast<std::int8_t>(NextHeight(sums[i], o, damping));
-                    if (next[i] != expected && ++mismatches <= 5) {
-                        ADD_FAILURE()
-                            << kernels->name << ": sum " << sums[i] << " old " << o << " k " << k
-                            << " gave " << int(next[i]) << " not " << int(expected);
-                    }
+    int mismatches = 0;
+    for (int k = 0; k <= 100; ++k) {
+        const float damping = ControlDamping(k);
+        for (int o = -128; o <= 127; ++o) {
+            std::fill(old.begin(), old.end(), static_cast<std::int8_t>(o));
+            GetParam().nextHeights(sums.data(), old.data(), next.data(), kCount, damping);
+            for (int i = 0; i < kCount; ++i) {
+                const auto expected = static_cast<std::int8_t>(NextHeight(sums[i], o, damping));
+                if (next[i] != expected && ++mismatches <= 5) {
+                    ADD_FAILURE() << "sum " << sums[i] << " old " << o << " k " << k << " gave "
+                                  << int(next[i]) << " not " << int(expected);
                 }
             }
         }
-        EXPECT_EQ(mismatches, 0) << kernels->name;
     }
+    EXPECT_EQ(mismatches, 0);
 }
-#endif
 
-TEST(Kernels, StepMatchesTheReferenceOnRandomFields) {
+TEST_P(KernelLevel, StepMatchesTheReferenceOnRandomFields) {
     std::mt19937 random(20261215);
     auto cur = std::make_unique<THeightField>();
     auto old = std::make_unique<THeightField>();
     auto expected = std::make_unique<THeightField>();
     auto actual = std::make_unique<THeightField>();
     std::uniform_real_distribution<float> anyDamping(0.0f, 0.1f);
-    for (const TKernels* kernels : FastKernels()) {
-        for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-            // The control's extremes, some in between, and dampings it never offers.
-            for (float damping : {0.0f, ControlDamping(1), ControlDamping(2), ControlDamping(37),
-                                  ControlDamping(100), anyDamping(random), anyDamping(random)}) {
-                FillRandom(*cur, random);
-                FillRandom(*old, random);
-                *expected = *old;
-                *actual = *old;
-                StepWaveReference(*cur, *expected, damping, mode);
-                kernels->step(*cur, *actual, damping, mode);
-                ASSERT_EQ(*actual, *expected)
-                    << kernels->name << " mode " << mode << " damping " << damping;
-            }
+    for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
+        // The control's extremes, some in between, and dampings it never offers.
+        for (float damping : {0.0f, ControlDamping(1), ControlDamping(2), ControlDamping(37),
+                              ControlDamping(100), anyDamping(random), anyDamping(random)}) {
+            FillRandom(*cur, random);
+            FillRandom(*old, random);
+            *expected = *old;
+            *actual = *old;
+            StepWaveReference(*cur, *expected, damping, mode);
+            GetParam().step(*cur, *actual, damping, mode);
+            ASSERT_EQ(*actual, *expected) << "mode " << mode << " damping " << damping;
         }
     }
 }
 
-TEST(Kernels, FrameMatchesTheReferenceOnRandomFieldsAndPictures) {
+// A damping the control never offers, at which b - b * damping rounded first
+// to double and then to single lands one unit in the last place away from the
+// once-rounded value, and on the other side of a half: a level without fused
+// multiply-add must not damp this way here.
+TEST_P(KernelLevel, StepMatchesTheReferenceWhereRoundingTwiceWouldNot) {
+    const float damping = 0x1.7fd006p-25f;
+    const int sum = 1281, oldHeight = -128;
+    const float b = static_cast<float>(sum) / 6.0f - static_cast<float>(oldHeight);
+    const double wide = b;
+    ASSERT_EQ(std::nearbyint(static_cast<float>(wide - wide * damping)), 342.0f);
+    ASSERT_EQ(NextHeight(sum, oldHeight, damping), 341);
+
+    // Cell (100, 60) gets that sum and old height: ten neighbours 127, one 11.
+    test::TFieldPair fields;
+    const int neighbours[12][2] = {{0, -2}, {-1, -1}, {0, -1}, {1, -1}, {-2, 0}, {-1, 0},
+                                   {1, 0},  {2, 0},   {-1, 1}, {0, 1},  {1, 1},  {0, 2}};
+    for (int i = 0; i < 11; ++i) {
+        SetCell(*fields.cur, 100 + neighbours[i][0], 60 + neighbours[i][1], i < 10 ? 127 : 11);
+    }
+    SetCell(*fields.old, 100, 60, oldHeight);
+    THeightField expected = *fields.old;
+    StepWaveReference(*fields.cur, expected, damping, omNone);
+    GetParam().step(*fields.cur, *fields.old, damping, omNone);
+    EXPECT_EQ(GetCell(*fields.old, 100, 60), 341 - 256);
+    EXPECT_EQ(*fields.old, expected);
+}
+
+TEST_P(KernelLevel, FrameMatchesTheReferenceOnRandomFieldsAndPictures) {
     std::mt19937 random(7);
     auto cur = std::make_unique<THeightField>();
     TPicture background, expected, actual;
-    for (const TKernels* kernels : FastKernels()) {
-        for (int round = 0; round < 6; ++round) {
-            FillRandom(*cur, random);
-            if (round == 0) cur->fill(0);
-            for (int y = 0; y < kPictureSize; ++y) {
-                for (int i = 0; i < TPicture::kBytesPerLine; ++i) {
-                    background.Row(y)[i] = static_cast<std::uint8_t>(random());
-                    expected.Row(y)[i] = actual.Row(y)[i] = static_cast<std::uint8_t>(random());
-                }
-            }
-            ComposeFrameReference(*cur, background, expected.Rows());
-            kernels->frame(*cur, background, actual.Rows());
-            ASSERT_TRUE(actual == expected) << kernels->name << " round " << round;
-        }
+    for (int round = 0; round < 6; ++round) {
+        FillRandom(*cur, random);
+        if (round == 0) cur->fill(0);
+        FillRandom(background, random);
+        FillRandom(expected, random);
+        actual.CopyFrom(expected);
+        ComposeFrameReference(*cur, background, expected.Rows());
+        GetParam().frame(*cur, background, actual.Rows());
+        ASSERT_TRUE(actual == expected) << "round " << round;
     }
 }
 
-TEST(Kernels, TickMatchesTheReferenceStepThenFrameOnRandomFields) {
+TEST_P(KernelLevel, TickMatchesTheReferenceStepThenFrameOnRandomFields) {
     std::mt19937 random(31);
     auto cur = std::make_unique<THeightField>();
     auto expectedField = std::make_unique<THeightField>();
     auto actualField = std::make_unique<THeightField>();
     TPicture background, expected, actual;
-    for (const TKernels* kernels : FastKernels()) {
-        for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-            for (float damping : {ControlDamping(0), ControlDamping(2), ControlDamping(100)}) {
-                FillRandom(*cur, random);
-                FillRandom(*expectedField, random);
-                *actualField = *expectedField;
-                for (int y = 0; y < kPictureSize; ++y) {
-                    for (int i = 0; i < TPicture::kBytesPerLine; ++i) {
-                        background.Row(y)[i] = static_cast<std::uint8_t>(random());
-                        expected.Row(y)[i] = actual.Row(y)[i] = static_cast<std::uint8_t>(random());
-                    }
-                }
-                StepWaveReference(*cur, *expectedField, damping, mode);
-                ComposeFrameReference(*expectedField, background, expected.Rows());
-                kernels->tick(*cur, *actualField, damping, mode, background, actual.Rows());
-                ASSERT_EQ(*actualField, *expectedField)
-                    << kernels->name << " mode " << mode << " damping " << damping;
-                ASSERT_TRUE(actual == expected)
-                    << kernels->name << " mode " << mode << " damping " << damping;
-            }
+    for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
+        for (float damping : {ControlDamping(0), ControlDamping(2), ControlDamping(100)}) {
+            FillRandom(*cur, random);
+            FillRandom(*expectedField, random);
+            *actualField = *expectedField;
+            FillRandom(background, random);
+            FillRandom(expected, random);
+            actual.CopyFrom(expected);
+            StepWaveReference(*cur, *expectedField, damping, mode);
+            ComposeFrameReference(*expectedField, background, expected.Rows());
+            GetParam().tick(*cur, *actualField, damping, mode, background, actual.Rows());
+            ASSERT_EQ(*actualField, *expectedField) << "mode " << mode << " damping " << damping;
+            ASSERT_TRUE(actual == expected) << "mode " << mode << " damping " << damping;
         }
     }
 }
 
-// Thousands of ticks of a running ripple, every level in lockstep with the
-// reference, compared at every tick: mostly steps alone, as when frames go
-// unseen, and every fiftieth a whole tick with its frame.
-TEST(Kernels, ChainedTicksStayIdentical) {
-    const std::vector<const TKernels*> fast = FastKernels();
-    struct TWater {
-        THeightField cur{}, old{};
-        TPicture shown;
-    };
-    for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-        TWater reference;
-        std::vector<TWater> water(fast.size());
-        const TPicture& background = mode == omSlit ? PlainPicture() : TexturedPicture();
-        const float damping = ControlDamping(mode == omNone ? 0 : 2);
-        for (int tick = 0; tick < 2000; ++tick) {
-            if (tick % 150 == 0) {
-                const int x = 20 + (tick * 37) % 220, y = 30 + (tick * 53) % 200;
-                const int radius = 5 + tick % 40, amplitude = tick % 300 == 0 ? 16 : -70;
-                StampDrop(reference.old, x, y, radius, amplitude);
-                for (TWater& w : water) StampDrop(w.old, x, y, radius, amplitude);
-            }
-            StepWaveReference(reference.cur, reference.old, damping, mode);
-            std::swap(reference.cur, reference.old);
-            const bool compose = tick % 50 == 0;
-            if (compose) ComposeFrameReference(reference.cur, background, reference.shown.Rows());
-            for (std::size_t i = 0; i < fast.size(); ++i) {
-                if (compose) {
-                    fast[i]->tick(water[i].cur, water[i].old, damping, mode, background,
-                                  water[i].shown.Rows());
-                } else {
-                    fast[i]->step(water[i].cur, water[i].old, damping, mode);
-                }
-                std::swap(water[i].cur, water[i].old);
-                ASSERT_EQ(water[i].cur, reference.cur)
-                    << fast[i]->name << " mode " << mode << " tick " << tick;
-                if (compose) {
-                    ASSERT_TRUE(water[i].shown == reference.shown)
-                        << fast[i]->name << " mode " << mode << " tick " << tick;
-                }
-            }
+// A 64-bit digest of a field or picture, eight bytes at a time.
+std::uint64_t Digest(std::span<const std::byte> bytes) {
+    std::uint64_t digest = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        digest = (digest ^ word) * 0x100000001b3u;
+    }
+    return digest;
+}
+
+std::uint64_t Digest(const THeightField& field) {
+    return Digest(std::as_bytes(std::span(field)));
+}
+
+std::uint64_t Digest(const TPicture& picture) {
+    return Digest(std::as_bytes(picture.Bytes()));
+}
+
+// Thousands of ticks of a running ripple: drops every 150 ticks, mostly steps
+// alone, as when frames go unseen, and every fiftieth a whole tick with its
+// frame. Calls check(tick, CurField, the frame or nullptr) after each, up
+// to the first fatal failure.
+template <class TCheck>
+void PlayRipple(const TKernels& kernels, TObstacleMode mode, TCheck&& check) {
+    const TPicture& background = mode == omSlit ? PlainPicture() : TexturedPicture();
+    const float damping = ControlDamping(mode == omNone ? 0 : 2);
+    test::TFieldPair fields;
+    TPicture shown;
+    for (int tick = 0; tick < 2000; ++tick) {
+        if (tick % 150 == 0) {
+            StampDrop(*fields.old, 20 + (tick * 37) % 220, 30 + (tick * 53) % 200, 5 + tick % 40,
+                      tick % 300 == 0 ? 16 : -70);
         }
+        const bool compose = tick % 50 == 0;
+        if (compose) {
+            kernels.tick(*fields.cur, *fields.old, damping, mode, background, shown.Rows());
+            std::swap(fields.cur, fields.old);
+        } else {
+            fields.Step(kernels.step, damping, mode);
+        }
+        check(tick, *fields.cur, compose ? &shown : nullptr);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// The ripple by the plain reference, once for every level: the digest of
+// CurField after each tick and of each frame, for each obstacle.
+struct TReferenceRipple {
+    std::vector<std::uint64_t> fields[kObstacleModes];
+    std::vector<std::uint64_t> frames[kObstacleModes];
+};
+
+const TReferenceRipple& ReferenceRipple() {
+    static const TReferenceRipple ripple = [] {
+        TReferenceRipple run;
+        for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
+            PlayRipple(ChooseKernels("plain"), mode,
+                       [&](int, const THeightField& cur, const TPicture* shown) {
+                           run.fields[mode].push_back(Digest(cur));
+                           if (shown != nullptr) run.frames[mode].push_back(Digest(*shown));
+                       });
+        }
+        return run;
+    }();
+    return ripple;
+}
+
+// The ripple at this level, compared with the reference's at every tick.
+TEST_P(KernelLevel, ChainedTicksStayIdentical) {
+    const TReferenceRipple& reference = ReferenceRipple();
+    for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
+        std::size_t frame = 0;
+        PlayRipple(GetParam(), mode, [&](int tick, const THeightField& cur, const TPicture* shown) {
+            ASSERT_EQ(Digest(cur), reference.fields[mode][tick])
+                << "mode " << mode << " tick " << tick;
+            if (shown != nullptr) {
+                ASSERT_EQ(Digest(*shown), reference.frames[mode][frame++])
+                    << "mode " << mode << " tick " << tick;
+            }
+        });
+        if (HasFatalFailure()) return;
     }
 }
 

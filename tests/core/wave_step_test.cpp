@@ -2,45 +2,44 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "sim/drop.h"
+#include "tests/support/fields.h"
+#include "tests/support/levels.h"
 
 namespace kt {
 namespace {
 
-struct Fields {
-    std::unique_ptr<THeightField> cur = std::make_unique<THeightField>();
-    std::unique_ptr<THeightField> old = std::make_unique<THeightField>();
-    Fields() {
-        cur->fill(0);
-        old->fill(0);
-    }
-    void Step(float damping, TObstacleMode mode) {
-        StepWaveReference(*cur, *old, damping, mode);
-        std::swap(cur, old);
-    }
+using test::ControlDamping;
+using test::TFieldPair;
+
+// Sums and old heights whose results show the rounding and the cut to eight
+// bits: the result before the cut, and the byte stored.
+struct TCellCase {
+    int sum, old;
+    float damping;
+    int next;
+    int stored;
+};
+
+constexpr TCellCase kCellCases[] = {
+    {3, 0, 0.0f, 0, 0},            // 0.5 goes to 0
+    {9, 0, 0.0f, 2, 2},            // 1.5 goes to 2
+    {-3, 0, 0.0f, 0, 0},           // -0.5 goes to 0
+    {15, 0, 0.0f, 2, 2},           // 2.5 goes to 2
+    {0, 16, 0.002f, -16, -16},     // -15.968
+    {1524, -128, 0.0f, 382, 126},  // 254 + 128, stored as its low eight bits
+    {-1536, 127, 0.0f, -383, -127},
+    {780, 0, 0.0f, 130, -126},
+    {-780, 0, 0.0f, -130, 126},
 };
 
 TEST(NextHeight, RoundsHalvesToEvenAndKeepsLowEightBits) {
-    struct Case {
-        int sum, old;
-        float damping;
-        int next;
-        int stored;
-    };
-    const Case cases[] = {
-        {3, 0, 0.0f, 0, 0},            // 0.5 goes to 0
-        {9, 0, 0.0f, 2, 2},            // 1.5 goes to 2
-        {-3, 0, 0.0f, 0, 0},           // -0.5 goes to 0
-        {15, 0, 0.0f, 2, 2},           // 2.5 goes to 2
-        {0, 16, 0.002f, -16, -16},     // -15.968
-        {1524, -128, 0.0f, 382, 126},  // 254 + 128, stored as its low eight bits
-        {-1536, 127, 0.0f, -383, -127},
-        {780, 0, 0.0f, 130, -126},
-        {-780, 0, 0.0f, -130, 126},
-    };
-    for (const Case& c : cases) {
+    for (const TCellCase& c : kCellCases) {
         SCOPED_TRACE(testing::Message() << "sum " << c.sum << " old " << c.old);
         EXPECT_EQ(NextHeight(c.sum, c.old, c.damping), c.next);
         THeightField field{};
@@ -55,7 +54,7 @@ TEST(NextHeight, RoundsHalvesToEvenAndKeepsLowEightBits) {
 TEST(NextHeight, MatchesExtendedPrecisionForEveryInput) {
     int mismatches = 0;
     for (int k = 0; k <= 100; ++k) {
-        const float damping = static_cast<float>(k / 1000.0L);
+        const float damping = ControlDamping(k);
         for (int old = -128; old <= 127; ++old) {
             for (int sum = -1536; sum <= 1524; ++sum) {
                 const float b = static_cast<float>(sum) / 6.0f - static_cast<float>(old);
@@ -70,32 +69,66 @@ TEST(NextHeight, MatchesExtendedPrecisionForEveryInput) {
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(StepWave, ZeroFieldsStayZero) {
+TEST(ObstacleMask, CoversExactlyTheStatedCells) {
+    struct Case {
+        int x, y;
+        TObstacleMode mode;
+        bool masked;
+    };
+    const Case cases[] = {
+        {128, 128, omNone, false},   {100, 100, omSquare, true}, {156, 156, omSquare, true},
+        {157, 156, omSquare, false}, {99, 128, omSquare, false}, {118, 118, omSlit, true},
+        {138, 138, omSlit, true},    {118, 119, omSlit, false},  {138, 137, omSlit, false},
+        {117, 50, omSlit, false},    {139, 0, omSlit, false},    {128, 255, omSlit, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsMasked(c.mode, c.x, c.y), c.masked) << c.mode << " " << c.x << "," << c.y;
+    }
+}
+
+// --- At every level -----------------------------------------------------------
+
+using StepWave = test::TLevelTest;
+
+INSTANTIATE_TEST_SUITE_P(Every, StepWave, testing::ValuesIn(test::EveryLevel()), test::LevelName);
+
+TEST_P(StepWave, CellArithmeticRoundsHalvesToEvenAndKeepsLowEightBits) {
+    for (const TCellCase& c : kCellCases) {
+        // Each case fills a whole chunk of 32 cells, the least a level takes.
+        std::vector<std::int16_t> sums(32, static_cast<std::int16_t>(c.sum));
+        std::vector<std::int8_t> old(32, static_cast<std::int8_t>(c.old)), next(32);
+        GetParam().nextHeights(sums.data(), old.data(), next.data(), 32, c.damping);
+        EXPECT_EQ(next, std::vector<std::int8_t>(32, static_cast<std::int8_t>(c.stored)))
+            << "sum " << c.sum << " old " << c.old;
+    }
+}
+
+TEST_P(StepWave, ZeroFieldsStayZero) {
     for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
         for (float damping : {0.0f, 0.002f, 0.1f}) {
-            Fields f;
-            for (int i = 0; i < 5; ++i) f.Step(damping, mode);
+            TFieldPair f;
+            for (int i = 0; i < 5; ++i) f.Step(GetParam().step, damping, mode);
             EXPECT_EQ(*f.cur, THeightField{});
             EXPECT_EQ(*f.old, THeightField{});
         }
     }
 }
 
-TEST(StepWave, SingleOldCellDampsToMinusSixteen) {
-    Fields f;
+TEST_P(StepWave, SingleOldCellDampsToMinusSixteen) {
+    TFieldPair f;
     SetCell(*f.old, 100, 50, 16);
-    f.Step(0.002f, omNone);
+    f.Step(GetParam().step, 0.002f, omNone);
     THeightField expected{};
     SetCell(expected, 100, 50, -16);
     EXPECT_EQ(*f.cur, expected);
     EXPECT_EQ(*f.old, THeightField{});
 }
 
-TEST(StepWave, ReadsTheTwelveNeighboursOnly) {
+TEST_P(StepWave, ReadsTheTwelveNeighboursOnly) {
     // One raised cell of CurField feeds exactly its twelve neighbours.
-    Fields f;
+    TFieldPair f;
     SetCell(*f.cur, 60, 70, 60);
-    StepWaveReference(*f.cur, *f.old, 0.0f, omNone);
+    GetParam().step(*f.cur, *f.old, 0.0f, omNone);
     for (int y = 0; y < kFieldSize; ++y) {
         for (int x = 0; x < kFieldSize; ++x) {
             const int distance = std::abs(x - 60) + std::abs(y - 70);
@@ -105,15 +138,15 @@ TEST(StepWave, ReadsTheTwelveNeighboursOnly) {
     }
 }
 
-TEST(StepWave, BorderCellsAlternateBetweenTheFields) {
-    Fields f;
+TEST_P(StepWave, BorderCellsAlternateBetweenTheFields) {
+    TFieldPair f;
     const int band[][2] = {{0, 0}, {1, 40}, {254, 90}, {255, 255}, {30, 1}, {77, 254}};
     for (const auto& cell : band) {
         SetCell(*f.old, cell[0], cell[1], 9);
         SetCell(*f.cur, cell[0], cell[1], -4);
     }
     for (int step = 1; step <= 4; ++step) {
-        f.Step(0.002f, omNone);
+        f.Step(GetParam().step, 0.002f, omNone);
         for (const auto& cell : band) {
             EXPECT_EQ(GetCell(*f.cur, cell[0], cell[1]), step % 2 ? 9 : -4);
             EXPECT_EQ(GetCell(*f.old, cell[0], cell[1]), step % 2 ? -4 : 9);
@@ -121,34 +154,33 @@ TEST(StepWave, BorderCellsAlternateBetweenTheFields) {
     }
 }
 
-TEST(ObstacleMask, CoversExactlyTheStatedCells) {
-    struct Case {
-        TObstacleMode mode;
-        int x, y;
-        bool masked;
+TEST_P(StepWave, LeavesTheBandAndTheObstacleAndComputesTheRest) {
+    // The cells the step must leave alone: the band two cells wide along the
+    // edges, the square's columns and rows 100 to 156, and the slit's wall,
+    // columns 118 to 138 down to row 118 and from row 138 on.
+    struct TBlock {
+        int left, top, right, bottom;  // inclusive
     };
-    const Case cases[] = {
-        {omNone, 128, 128, false},   {omSquare, 100, 100, true}, {omSquare, 156, 156, true},
-        {omSquare, 157, 156, false}, {omSquare, 99, 128, false}, {omSlit, 118, 118, true},
-        {omSlit, 138, 138, true},    {omSlit, 118, 119, false},  {omSlit, 138, 137, false},
-        {omSlit, 117, 50, false},    {omSlit, 139, 0, false},    {omSlit, 128, 255, true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsMasked(c.mode, c.x, c.y), c.masked) << c.mode << " " << c.x << "," << c.y;
-    }
-}
-
-TEST(StepWave, LeavesMaskedCellsAndComputesTheRest) {
+    const std::vector<TBlock> band = {
+        {0, 0, 255, 1}, {0, 254, 255, 255}, {0, 0, 1, 255}, {254, 0, 255, 255}};
+    std::vector<TBlock> untouched[kObstacleModes] = {band, band, band};
+    untouched[omSquare].push_back({100, 100, 156, 156});
+    untouched[omSlit].push_back({118, 0, 138, 118});
+    untouched[omSlit].push_back({118, 138, 138, 255});
     // A raised CurField everywhere makes every computed cell change.
     for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-        Fields f;
+        TFieldPair f;
         f.cur->fill(12);
         f.old->fill(-7);
-        StepWaveReference(*f.cur, *f.old, 0.0f, mode);
+        GetParam().step(*f.cur, *f.old, 0.0f, mode);
         for (int y = 0; y < kFieldSize; ++y) {
             for (int x = 0; x < kFieldSize; ++x) {
-                const bool untouched = IsBorder(x, y) || IsMasked(mode, x, y);
-                ASSERT_EQ(GetCell(*f.old, x, y), untouched ? -7 : 31)
+                const bool left = std::any_of(untouched[mode].begin(), untouched[mode].end(),
+                                              [&](const TBlock& block) {
+                                                  return x >= block.left && x <= block.right &&
+                                                         y >= block.top && y <= block.bottom;
+                                              });
+                ASSERT_EQ(GetCell(*f.old, x, y), left ? -7 : 31)
                     << "mode " << mode << " at " << x << "," << y;
             }
         }
@@ -157,12 +189,12 @@ TEST(StepWave, LeavesMaskedCellsAndComputesTheRest) {
 
 // The step treats every direction alike, so a ring from the centre must stay
 // symmetric under exchanging x and y, over many steps, around the square too.
-TEST(StepWave, ChainedStepsKeepARingSymmetric) {
+TEST_P(StepWave, ChainedStepsKeepARingSymmetric) {
     for (TObstacleMode mode : {omNone, omSquare}) {
-        Fields f;
+        TFieldPair f;
         StampDrop(*f.old, 128, 128, 20, 16);
         StampDrop(*f.old, 60, 60, 7, -40);
-        for (int i = 0; i < 1500; ++i) f.Step(0.002f, mode);
+        for (int i = 0; i < 1500; ++i) f.Step(GetParam().step, 0.002f, mode);
         bool moving = false;
         for (int y = 0; y < kFieldSize; ++y) {
             for (int x = 0; x < kFieldSize; ++x) {

@@ -1,0 +1,52 @@
+// What the core tests share: pairs of height fields, random fields and
+// pictures, and the dampings the control offers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <utility>
+
+#include "render/picture.h"
+#include "sim/height_field.h"
+#include "sim/wave_step.h"
+
+namespace kt::test {
+
+/// The damping the control sets at k thousandths, k = 0 to 100.
+inline float ControlDamping(int k) {
+    return static_cast<float>(k / 1000.0L);
+}
+
+/// CurField and OldField, calm at first, on the heap as the pond keeps them.
+struct TFieldPair {
+    std::unique_ptr<THeightField> cur = std::make_unique<THeightField>();
+    std::unique_ptr<THeightField> old = std::make_unique<THeightField>();
+
+    TFieldPair() = default;
+    TFieldPair(const TFieldPair& other)
+        : cur(std::make_unique<THeightField>(*other.cur)),
+          old(std::make_unique<THeightField>(*other.old)) {}
+    TFieldPair& operator=(const TFieldPair&) = delete;
+
+    /// One step as the program takes it: into the old field, then exchanged.
+    void Step(TStepKernel step, float damping, TObstacleMode mode) {
+        step(*cur, *old, damping, mode);
+        std::swap(cur, old);
+    }
+};
+
+inline void FillRandom(THeightField& field, std::mt19937& random) {
+    for (std::int8_t& cell : field) cell = static_cast<std::int8_t>(random());
+}
+
+/// Random bytes in every pixel, the fourth bytes too.
+inline void FillRandom(TPicture& picture, std::mt19937& random) {
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int i = 0; i < TPicture::kBytesPerLine; ++i) {
+            picture.Row(y)[i] = static_cast<std::uint8_t>(random());
+        }
+    }
+}
+
+}  // namespace kt::test
