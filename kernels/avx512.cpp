@@ -51,7 +51,7 @@ namespace kt {
 
 namespace {
 
-using x86::kFirstStepRow, x86::kLastStepRow, x86::kRow, x86::TDampingPath;
+using x86::kFirstStepRow, x86::kLastStepRow, x86::kRow;
 
 // --- The step ----------------------------------------------------------------
 
@@ -391,14 +391,14 @@ KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float dampin
 
 KT_AVX512 void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping,
                               TObstacleMode mode) {
-    const TDampingPath path = x86::DampingPathOf(damping);
+    const TDampingPath path = DampingPathOf(damping);
     x86::WithIntegerPath(
         path, [&](auto integerPath) { StepRows<integerPath>(cur, old, damping, path, mode); });
 }
 
 KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old,
                                  std::int8_t* next, int count, float damping) {
-    const TDampingPath path = x86::DampingPathOf(damping);
+    const TDampingPath path = DampingPathOf(damping);
     x86::WithIntegerPath(path, [&](auto integerPath) {
         NextHeightsOf<integerPath>(sums, old, next, count, damping, path);
     });
@@ -411,7 +411,7 @@ KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& backg
 
 KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
                           TObstacleMode mode, const TPicture& background, TPixelRows shown) {
-    const TDampingPath path = x86::DampingPathOf(damping);
+    const TDampingPath path = DampingPathOf(damping);
     x86::WithIntegerPath(path, [&](auto integerPath) {
         TickRows<integerPath>(cur, old, damping, path, mode, background, shown);
     });

@@ -49,6 +49,7 @@
 
 #include <cstdint>
 
+#include "kernels/damping_path.h"
 #include "kernels/levels.h"
 #include "render/frame.h"
 #include "sim/wave_step.h"
@@ -191,29 +192,6 @@ v128_t Next16(v128_t sumLow, v128_t sumHigh, v128_t old8, const TCellArithmetic&
     return floats;
 }
 
-// For each damping k / 1000 the control offers, the least |T| at which
-// T (1000 - k) / 6000 is halfway between integers (2305, beyond every
-// reachable T, where it never is).
-struct TIntegerPathLimits {
-    static constexpr int kBeyondReach = 2305;
-    std::int16_t limit[101];
-
-    constexpr TIntegerPathLimits() : limit{} {
-        for (int k = 0; k <= 100; ++k) {
-            int t = 0;
-            while (t < kBeyondReach && (t * (1000 - k)) % 6000 != 3000) ++t;
-            limit[k] = static_cast<std::int16_t>(t);
-        }
-    }
-};
-
-constexpr TIntegerPathLimits kIntegerPathLimits;
-
-// Below this bound, a running ripple's cells fall on both sides of it in
-// most chunks, and a chunk that takes both paths costs more than the float
-// path alone.
-constexpr int kWorthwhileLimit = 250;
-
 enum class TPath { kNone, kFloat, kInteger, kAny, kReference };
 
 struct TDampingPlan {
@@ -227,11 +205,10 @@ TDampingPlan PlanFor(float damping) {
     if (damping == 0.0f) {
         plan.path = TPath::kNone;
     } else if (IsControlDamping(damping)) {
-        const int k = static_cast<int>(damping * 1000.0f + 0.5f);
-        const int limit = kIntegerPathLimits.limit[k];
-        plan.path = limit >= kWorthwhileLimit ? TPath::kInteger : TPath::kFloat;
-        plan.arithmetic.scale = wasm_f32x4_splat(static_cast<float>((1000 - k) / 6000.0));
-        plan.arithmetic.limit = wasm_i16x8_splat(static_cast<std::int16_t>(limit));
+        const TDampingPath path = DampingPathOf(damping);
+        plan.path = path.limit > 0 ? TPath::kInteger : TPath::kFloat;
+        plan.arithmetic.scale = wasm_f32x4_splat(static_cast<float>((1000 - path.k) / 6000.0));
+        plan.arithmetic.limit = wasm_i16x8_splat(static_cast<std::int16_t>(path.limit));
     } else if (damping > 0.0f && damping <= 1.0f) {
         plan.path = TPath::kAny;
     }

@@ -22,6 +22,7 @@
 namespace kt {
 namespace {
 
+using test::CellMismatches;
 using test::ControlDamping;
 using test::FillRandom;
 
@@ -49,26 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Fast, KernelLevel, testing::ValuesIn(test::FastLevels()
 // take the integer path and the rest the float path, and the chunks at the
 // bounds mix both, for every damping whose integer path is worth taking.
 TEST_P(KernelLevel, CellArithmeticMatchesForEverySumOldHeightAndDamping) {
-    constexpr int kLowest = -1536, kHighest = 1524;
-    constexpr int kCount = 3072;  // the 3061 sums, padded to a multiple of 32
-    std::vector<std::int16_t> sums(kCount);
-    for (int i = 0; i < kCount; ++i)
-        sums[i] = static_cast<std::int16_t>(std::min(kLowest + i, kHighest));
-    std::vector<std::int8_t> old(kCount), next(kCount);
     int mismatches = 0;
     for (int k = 0; k <= 100; ++k) {
-        const float damping = ControlDamping(k);
-        for (int o = -128; o <= 127; ++o) {
-            std::fill(old.begin(), old.end(), static_cast<std::int8_t>(o));
-            GetParam().nextHeights(sums.data(), old.data(), next.data(), kCount, damping);
-            for (int i = 0; i < kCount; ++i) {
-                const auto expected = static_cast<std::int8_t>(NextHeight(sums[i], o, damping));
-                if (next[i] != expected && ++mismatches <= 5) {
-                    ADD_FAILURE() << "sum " << sums[i] << " old " << o << " k " << k << " gave "
-                                  << int(next[i]) << " not " << int(expected);
-                }
-            }
-        }
+        mismatches += CellMismatches(GetParam().nextHeights, ControlDamping(k));
     }
     EXPECT_EQ(mismatches, 0);
 }

@@ -2,10 +2,14 @@
 // pictures, and the dampings the control offers.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "render/picture.h"
 #include "sim/height_field.h"
@@ -47,6 +51,33 @@ inline void FillRandom(TPicture& picture, std::mt19937& random) {
             picture.Row(y)[i] = static_cast<std::uint8_t>(random());
         }
     }
+}
+
+/// Runs `nextHeights` over every reachable neighbour sum (-1536 to 1524) and
+/// old height at `damping`, reports the first few cells that differ from
+/// NextHeight as test failures, and returns how many did.
+inline int CellMismatches(TNextHeightsKernel nextHeights, float damping) {
+    constexpr int kLowest = -1536, kHighest = 1524;
+    constexpr int kCount = 3072;  // the 3061 sums, padded to a multiple of 32
+    std::vector<std::int16_t> sums(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        sums[i] = static_cast<std::int16_t>(std::min(kLowest + i, kHighest));
+    }
+    std::vector<std::int8_t> old(kCount), next(kCount);
+    int mismatches = 0;
+    for (int o = -128; o <= 127; ++o) {
+        std::fill(old.begin(), old.end(), static_cast<std::int8_t>(o));
+        nextHeights(sums.data(), old.data(), next.data(), kCount, damping);
+        for (int i = 0; i < kCount; ++i) {
+            const auto expected = static_cast<std::int8_t>(NextHeight(sums[i], o, damping));
+            if (next[i] != expected && ++mismatches <= 5) {
+                ADD_FAILURE() << "sum " << sums[i] << " old " << o << " damping " << std::hexfloat
+                              << damping << std::defaultfloat << " gave " << int(next[i]) << " not "
+                              << int(expected);
+            }
+        }
+    }
+    return mismatches;
 }
 
 }  // namespace kt::test

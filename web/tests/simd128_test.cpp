@@ -3,12 +3,10 @@
 // height at any damping, not only at the control's.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
-#include "kernels/levels.h"
-#include "sim/wave_step.h"
+#include "kernels/kernels.h"
+#include "tests/support/fields.h"
 
 namespace kt {
 namespace {
@@ -24,26 +22,11 @@ std::vector<float> Dampings() {
 }
 
 TEST(Simd128, CellArithmeticMatchesForEverySumOldHeightAndAnyDamping) {
-    constexpr int kLowest = -1536, kHighest = 1524;
-    constexpr int kCount = 3072;  // the 3061 sums, padded to a multiple of 32
-    std::vector<std::int16_t> sums(kCount);
-    for (int i = 0; i < kCount; ++i)
-        sums[i] = static_cast<std::int16_t>(std::min(kLowest + i, kHighest));
-    std::vector<std::int8_t> old(kCount), next(kCount);
+    const TKernels& simd128 = ChooseKernels("simd128");
+    ASSERT_EQ(simd128.level, TKernelLevel::Simd128);
     int mismatches = 0;
     for (const float damping : Dampings()) {
-        for (int o = -128; o <= 127; ++o) {
-            std::fill(old.begin(), old.end(), static_cast<std::int8_t>(o));
-            NextHeightsSimd128(sums.data(), old.data(), next.data(), kCount, damping);
-            for (int i = 0; i < kCount; ++i) {
-                const auto expected = static_cast<std::int8_t>(NextHeight(sums[i], o, damping));
-                if (next[i] != expected && ++mismatches <= 5) {
-                    ADD_FAILURE() << "sum " << sums[i] << " old " << o << " damping "
-                                  << std::hexfloat << damping << std::defaultfloat << " gave "
-                                  << int(next[i]) << " not " << int(expected);
-                }
-            }
-        }
+        mismatches += test::CellMismatches(simd128.nextHeights, damping);
     }
     EXPECT_EQ(mismatches, 0);
 }
