@@ -53,10 +53,12 @@ inline float FusedMultiplyAdd(float x, float y, float z) {
 /// here must be made in each of them: Next4 and Next16 in kernels/sse2.cpp
 /// (and the dampings IsControlDamping lets it take), Next8 and Next32 in
 /// kernels/avx2.cpp, Next16, FloatNext32 and the integer path of Next32 in
-/// kernels/avx512.cpp (with the bounds TIntegerPathLimits works out in
-/// kernels/x86_shared.h), and Next16 in kernels/simd128.cpp (WebAssembly).
+/// kernels/avx512.cpp, Next16 and its integer path in kernels/simd128.cpp
+/// (WebAssembly), and the integer path's bounds (TIntegerPathLimits, in
+/// kernels/damping_path.h) that both integer paths rely on.
 /// The exhaustive cell test (tests/core/kernels_test.cpp) checks every level
-/// against this function for every sum, old height and control damping.
+/// against this function for every sum, old height and control damping;
+/// web/tests/simd128_test.cpp checks SIMD128 at other dampings too.
 inline int NextHeight(int sum, int old, float damping) {
     const float a = static_cast<float>(sum) / 6.0f;
     const float b = a - static_cast<float>(old);
