@@ -35,7 +35,8 @@ kt_start_in_xvfb() {
   program_pid=$!
   kt_pids+=("$program_pid")
   window=""
-  for _ in $(seq 200); do
+  # Up to 30 s: a sanitizer build on a busy machine starts slowly.
+  for _ in $(seq 600); do
     window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
     [[ -n "$window" ]] && break
     sleep 0.05
