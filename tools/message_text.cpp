@@ -28,30 +28,38 @@ std::size_t PrintableCharacter(std::string_view text) {
 
 std::string Escaped(std::string_view text, std::size_t most) {
     std::string shown;
+    std::size_t characters = 0;  // shown so far, an escape counting as its length
     std::size_t i = 0;
-    while (i < text.size() && i < most) {
-        const char c = text[i];
-        if (const std::size_t length = PrintableCharacter(text.substr(i))) {
-            shown.append(text.substr(i, length));
-            i += length;
-            continue;
-        }
-        ++i;
-        if (c == '\\') {
-            shown += "\\\\";
-        } else if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c >= 0x20 && c < 0x7F) {
-            shown += c;
+    while (i < text.size()) {
+        std::string piece;
+        std::size_t width = 1;
+        std::size_t consumed = PrintableCharacter(text.substr(i));
+        if (consumed > 0) {
+            piece = text.substr(i, consumed);
         } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-            shown += escape;
+            consumed = 1;
+            const char c = text[i];
+            if (c == '\\') {
+                piece = "\\\\";
+            } else if (c == '\n') {
+                piece = "\\n";
+            } else if (c == '\t') {
+                piece = "\\t";
+            } else if (c == '\r') {
+                piece = "\\r";
+            } else if (c >= 0x20 && c < 0x7F) {
+                piece = c;
+            } else {
+                char escape[5];
+                std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+                piece = escape;
+            }
+            width = piece.size();
         }
+        if (characters + width > most) break;
+        shown += piece;
+        characters += width;
+        i += consumed;
     }
     if (i < text.size()) shown += "...";
     return shown;

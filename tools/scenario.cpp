@@ -16,10 +16,10 @@ namespace {
 
 constexpr std::int64_t kMaxStep = 1'000'000'000;
 // Enough of a word to recognise it, however long the line.
-constexpr std::size_t kExcerptBytes = 40;
+constexpr std::size_t kExcerptCharacters = 40;
 
 std::string Quoted(std::string_view word) {
-    return "'" + Escaped(word, kExcerptBytes) + "'";
+    return "'" + Escaped(word, kExcerptCharacters) + "'";
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {

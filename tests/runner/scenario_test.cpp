@@ -150,6 +150,7 @@ TEST(Escaped, KeepsPrintableTextAndEscapesTheRest) {
         {"abcdef", 3, "abc..."},
         {"äbc", 1, "ä..."},  // a character is never cut
         {"abc", 3, "abc"},
+        {"\x01\x02\x03", 9, "\\x01\\x02..."},  // escapes count as what they show
     };
     for (const auto& c : cases) EXPECT_EQ(Escaped(c.text, c.most), c.shown) << c.text;
 }
