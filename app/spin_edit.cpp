@@ -3,10 +3,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TSpinEdit::TSpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent) {
-    setRange(minimum, maximum);
+TSpinEdit::TSpinEdit(const kt::TSpinControl& control, QWidget* parent) : QSpinBox(parent) {
+    setRange(control.minimum, control.maximum);
     setSingleStep(1);
-    setValue(value);
+    setValue(control.start);
     setFrame(false);
     setFocusPolicy(Qt::ClickFocus);
     lineEdit()->setReadOnly(true);

@@ -5,11 +5,14 @@
 
 #include <QSpinBox>
 
+#include "pond/controls.h"
+
 class TSpinEdit : public QSpinBox {
     Q_OBJECT
 
 public:
-    TSpinEdit(int minimum, int maximum, int value, QWidget* parent = nullptr);
+    /// An editor of `control`'s range, showing its start value.
+    explicit TSpinEdit(const kt::TSpinControl& control, QWidget* parent = nullptr);
 
     void stepBy(int steps) override;
 

@@ -66,10 +66,8 @@ void TFRipple::BuildLayout() {
     L2 = Named(new QLabel("Dämpfung", this), "L2", {543, 48, 64, 14});
     L3 = Named(new QLabel("Mit einem Mausklick\neine Welle auslösen.", this), "L3",
                {544, 204, 130, 28});
-    Rx1 = Named(new TSpinEdit(kt::kMinStrength, kt::kMaxStrength, kt::kStartStrength, this), "Rx1",
-                {616, 17, 54, 21});
-    Rx2 = Named(new TSpinEdit(kt::kMinDamping, kt::kMaxDamping, kt::kStartDamping, this), "Rx2",
-                {616, 49, 54, 21});
+    Rx1 = Named(new TSpinEdit(kt::kStrengthControl, this), "Rx1", {616, 17, 54, 21});
+    Rx2 = Named(new TSpinEdit(kt::kDampingControl, this), "Rx2", {616, 49, 54, 21});
     CB1 = Named(new QCheckBox("einfarbiger Grund", this), "CB1", {544, 84, 140, 17});
     R1 = Named(new QRadioButton("kein Hindernis", this), "R1", {544, 112, 113, 17});
     R2 = Named(new QRadioButton("Quadrathindernis", this), "R2", {544, 132, 135, 17});

@@ -21,7 +21,7 @@ using namespace kt;
 void Step(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
     TRipple ripple(mode);
     for (auto _ : state) {
-        kernels->step(*ripple.cur, *ripple.old, TRipple::kDamping, mode);
+        kernels->step(*ripple.cur, *ripple.old, TRipple::kDamping, MaskOf(mode));
         std::swap(ripple.cur, ripple.old);
         benchmark::DoNotOptimize(ripple.cur->data());
     }
@@ -39,20 +39,21 @@ void Obstacle(benchmark::State& state, TObstacleMode mode) {
     TPicture shown;
     shown.CopyFrom(TexturedPicture());
     for (auto _ : state) {
-        DrawObstacle(mode, shown.Rows());
+        DrawObstacle(kObstacles[mode], shown.Rows());
         benchmark::DoNotOptimize(shown.Row(0));
     }
 }
 
 // The work of one timer tick: the pond's StepWave on the same two rings.
 void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
-    TPond pond(kStartStrength, kStartDamping, *kernels);
+    TPond pond(*kernels);
+    pond.SetObstacle(mode);
     pond.DropAt(70, 80, kDropAmplitude);
-    pond.ReadSettings(35, kStartDamping);
+    pond.ChangeSettings(35, kDampingControl.start);
     pond.DropAt(190, 170, kDropAmplitude);
-    for (int i = 0; i < 300; ++i) pond.StepWaveUnseen(mode);
+    pond.StepWave(300);
     for (auto _ : state) {
-        pond.StepWave(mode);
+        pond.StepWave();
         benchmark::DoNotOptimize(pond.Shown().Row(0));
     }
 }

@@ -24,7 +24,7 @@ struct TRipple {
         StampDrop(*old, 70, 80, 20, kDropAmplitude);
         StampDrop(*old, 190, 170, 35, kDropAmplitude);
         for (int i = 0; i < 300; ++i) {
-            StepWaveReference(*cur, *old, kDamping, mode);
+            StepWaveReference(*cur, *old, kDamping, MaskOf(mode));
             std::swap(cur, old);
         }
         shown.CopyFrom(TexturedPicture());

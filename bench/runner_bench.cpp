@@ -36,11 +36,12 @@ void Runner(benchmark::State& state) {
 
 void Straightforward(benchmark::State& state) {
     for (auto _ : state) {
-        TPond pond(kStartStrength, 3, ChooseKernels("plain"));
+        TPond pond(ChooseKernels("plain"));
+        pond.SetObstacle(omSlit);
         for (int i = 0; i < 50; ++i) {
-            pond.ReadSettings(5 + i % 30, 3);
+            pond.ChangeSettings(5 + i % 30, 3);
             pond.DropAt((i * 97) % 256, (i * 61) % 256, kDropAmplitude);
-            for (int tick = 0; tick < 100; ++tick) pond.StepWave(omSlit);
+            for (int tick = 0; tick < 100; ++tick) pond.StepWave();
         }
         benchmark::DoNotOptimize(pond.Shown().Row(0));
     }

@@ -46,7 +46,7 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples) {
             char work[64];
             std::snprintf(work, sizeof work, "step, damping %g", damping);
             cases.push_back({work, k, [k, r, damping] {
-                                 k->step(*r->cur, *r->old, damping, omNone);
+                                 k->step(*r->cur, *r->old, damping, MaskOf(omNone));
                                  std::swap(r->cur, r->old);
                              }});
         }
@@ -59,8 +59,8 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples) {
             TRipple* r = ripples.emplace_back(std::make_unique<TRipple>(mode)).get();
             // Step and frame, exchange and obstacle: the work of one timer tick.
             cases.push_back({std::string("tick, ") + ModeName(mode), k, [k, r, mode] {
-                                 k->tick(*r->cur, *r->old, kDamping, mode, TexturedPicture(),
-                                         r->shown.Rows());
+                                 k->tick(*r->cur, *r->old, kDamping, MaskOf(mode),
+                                         TexturedPicture(), r->shown.Rows());
                                  std::swap(r->cur, r->old);
                                  DrawObstacle(mode, r->shown.Rows());
                              }});

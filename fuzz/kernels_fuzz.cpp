@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StampDrop(*old, x, y, radius, amplitude);
 
     auto expected = std::make_unique<THeightField>(*old);
-    StepWaveReference(*cur, *expected, damping, mode);
+    StepWaveReference(*cur, *expected, damping, MaskOf(mode));
     const TPicture& background = plain ? PlainPicture() : TexturedPicture();
     TPicture expectedFrame, frame;
     ComposeFrameReference(*expected, background, expectedFrame.Rows());
@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TKernels& kernels : AllKernels()) {
         if (!Supported(kernels)) continue;
         *actual = *old;
-        kernels.step(*cur, *actual, damping, mode);
+        kernels.step(*cur, *actual, damping, MaskOf(mode));
         if (*actual != *expected) __builtin_trap();
         kernels.frame(*actual, background, frame.Rows());
         if (!(frame == expectedFrame)) __builtin_trap();
         // The whole tick, which some levels run in one pass.
         *actual = *old;
-        kernels.tick(*cur, *actual, damping, mode, background, frame.Rows());
+        kernels.tick(*cur, *actual, damping, MaskOf(mode), background, frame.Rows());
         if (*actual != *expected || !(frame == expectedFrame)) __builtin_trap();
     }
     return 0;

@@ -84,15 +84,15 @@ KT_AVX2 inline void Shade8(__m256i source, const std::int8_t* h, std::uint8_t* o
 }  // namespace
 
 KT_AVX2 void StepWaveAvx2(const THeightField& curField, THeightField& oldField, float damping,
-                          TObstacleMode mode) {
+                          const TObstacleMask& mask) {
     const __m256 dampingWide = _mm256_set1_ps(damping);
     for (int y = x86::kFirstStepRow; y <= x86::kLastStepRow; ++y) {
-        const std::uint8_t* mask = x86::RowMaskBytes(mode, y);
+        const std::uint8_t* written = mask.WrittenBytes(y);
         for (int x = 0; x < kRow; x += 32) {
             const std::int8_t* c = curField.data() + y * kRow + x;
             std::int8_t* o = oldField.data() + y * kRow + x;
             const __m256i next = Next32(NeighbourSum16(c), NeighbourSum16(c + 16), o, dampingWide);
-            const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask + x));
+            const __m256i keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(written + x));
             const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_blendv_epi8(old, next, keep));
         }

@@ -164,14 +164,14 @@ KT_AVX512 inline __m256i Next32(__m512i sum, const std::int8_t* old,
 // vectors that the next chunk's shifted terms need.
 class TStepRow {
 public:
-    KT_AVX512 TStepRow(TWideRows& rows, int y, THeightField& old, TObstacleMode mode)
+    KT_AVX512 TStepRow(TWideRows& rows, int y, THeightField& old, const TObstacleMask& mask)
         : twoAbove_(rows.Row(y - 2)),
           above_(rows.Row(y - 1)),
           here_(rows.Row(y)),
           below_(rows.Row(y + 1)),
           twoBelow_(rows.Row(y + 2)),
           old_(old.data() + y * kRow),
-          keep_(x86::RowMaskBits(mode, y)),
+          keep_(mask.WrittenBits(y)),
           upDown_(_mm512_add_epi16(_mm512_load_si512(above_), _mm512_load_si512(below_))),
           cells_(_mm512_load_si512(here_)),
           cellsBefore_(_mm512_setzero_si512()),
@@ -223,13 +223,13 @@ private:
 // would be reloaded after every byte store, which could alias it.
 template <bool kIntegerPath>
 KT_AVX512 void StepRows(const THeightField& cur, THeightField& old, float damping,
-                        TDampingPath path, TObstacleMode mode) {
+                        TDampingPath path, const TObstacleMask& mask) {
     const TCellArithmetic arithmetic = CellArithmetic(damping, path);
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRow(cur, rows, y);
     for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
         WidenRow(cur, rows, y + 2);
-        TStepRow row(rows, y, old, mode);
+        TStepRow row(rows, y, old, mask);
 #pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) row.Step<kIntegerPath>(x, arithmetic);
     }
@@ -363,7 +363,7 @@ KT_AVX512 KT_OPAQUE void ComposeRow(const THeightField& cur, const TPicture& bac
 
 template <bool kIntegerPath>
 KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float damping,
-                        TDampingPath path, TObstacleMode mode, const TPicture& background,
+                        TDampingPath path, const TObstacleMask& mask, const TPicture& background,
                         TPixelRows shown) {
     const int* pixels = reinterpret_cast<const int*>(background.Row(0));
     const TCellArithmetic arithmetic = CellArithmetic(damping, path);
@@ -373,7 +373,7 @@ KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float dampin
     ComposeRow(old, background, shown, 0);
     for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
         WidenRow(cur, rows, y + 2);
-        TStepRow row(rows, y, old, mode);
+        TStepRow row(rows, y, old, mask);
         // Frame row y - 2 reads new rows y - 3 to y - 1, all stepped by now.
         const int frameRow = y - 2;
         const std::int8_t* heights = old.data() + frameRow * kRow;
@@ -390,10 +390,10 @@ KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float dampin
 }  // namespace
 
 KT_AVX512 void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping,
-                              TObstacleMode mode) {
+                              const TObstacleMask& mask) {
     const TDampingPath path = DampingPathOf(damping);
     x86::WithIntegerPath(
-        path, [&](auto integerPath) { StepRows<integerPath>(cur, old, damping, path, mode); });
+        path, [&](auto integerPath) { StepRows<integerPath>(cur, old, damping, path, mask); });
 }
 
 KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old,
@@ -410,10 +410,10 @@ KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& backg
 }
 
 KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
-                          TObstacleMode mode, const TPicture& background, TPixelRows shown) {
+                          const TObstacleMask& mask, const TPicture& background, TPixelRows shown) {
     const TDampingPath path = DampingPathOf(damping);
     x86::WithIntegerPath(path, [&](auto integerPath) {
-        TickRows<integerPath>(cur, old, damping, path, mode, background, shown);
+        TickRows<integerPath>(cur, old, damping, path, mask, background, shown);
     });
 }
 

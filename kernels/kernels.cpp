@@ -27,9 +27,10 @@ bool HasAvx() {
 }
 
 template <TStepKernel Step>
-void CleanStep(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode) {
+void CleanStep(const THeightField& cur, THeightField& old, float damping,
+               const TObstacleMask& mask) {
     if (HasAvx()) ClearUpperHalves();
-    Step(cur, old, damping, mode);
+    Step(cur, old, damping, mask);
 }
 
 template <TFrameKernel Frame>

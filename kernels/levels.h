@@ -19,9 +19,12 @@ namespace kt {
 /// processor has its instructions. The baseline has no fused multiply-add and
 /// damps in double precision, which rounds like the reference for the
 /// dampings the control offers (k / 1000); for any other it steps plainly.
-void StepWaveSse2(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
-void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
-void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
+void StepWaveSse2(const THeightField& cur, THeightField& old, float damping,
+                  const TObstacleMask& mask);
+void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping,
+                  const TObstacleMask& mask);
+void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping,
+                    const TObstacleMask& mask);
 
 /// The per-cell arithmetic of each fast step over `count` cells (a multiple of
 /// 32): from neighbour sums and old heights to the stored bytes, as
@@ -44,15 +47,16 @@ void ComposeFrameAvx512(const THeightField& cur, const TPicture& background, TPi
 /// rows behind the step, so that the gathers of the one overlap the
 /// arithmetic of the other. Writes exactly what StepThenCompose of the
 /// reference kernels writes; run only where the AVX-512 kernels run.
-void TickAvx512(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
-                const TPicture& background, TPixelRows shown);
+void TickAvx512(const THeightField& cur, THeightField& old, float damping,
+                const TObstacleMask& mask, const TPicture& background, TPixelRows shown);
 #endif
 
 #if defined(__wasm_simd128__)
 /// The step and the composition with WebAssembly's 128-bit vectors, and the
 /// step's per-cell arithmetic over `count` cells (a multiple of 32). Each
 /// writes exactly what its reference writes, for any damping.
-void StepWaveSimd128(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode);
+void StepWaveSimd128(const THeightField& cur, THeightField& old, float damping,
+                     const TObstacleMask& mask);
 void NextHeightsSimd128(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
                         int count, float damping);
 void ComposeFrameSimd128(const THeightField& cur, const TPicture& background, TPixelRows shown);

@@ -217,35 +217,6 @@ TDampingPlan PlanFor(float damping) {
 
 // --- The step -----------------------------------------------------------------
 
-// The three kinds of row: open water, rows through the square, and rows
-// through the slit's wall.
-enum TRowKind { rkOpen, rkSquare, rkSlit, kRowKinds };
-
-TRowKind RowKind(TObstacleMode mode, int y) {
-    if (mode == omSquare && IsMasked(omSquare, 128, y)) return rkSquare;
-    if (mode == omSlit && IsMasked(omSlit, 128, y)) return rkSlit;
-    return rkOpen;
-}
-
-// For each kind of row, 0xFF for each column the step writes.
-struct TRowMasks {
-    alignas(16) std::uint8_t bytes[kRowKinds][kRow];
-
-    constexpr TRowMasks() : bytes{} {
-        const int sampleRows[kRowKinds] = {kFirstStepRow, 100, 0};
-        const TObstacleMode modes[kRowKinds] = {omNone, omSquare, omSlit};
-        for (int kind = 0; kind < kRowKinds; ++kind) {
-            for (int x = 0; x < kRow; ++x) {
-                if (!IsBorder(x, kFirstStepRow) && !IsMasked(modes[kind], x, sampleRows[kind])) {
-                    bytes[kind][x] = 0xFF;
-                }
-            }
-        }
-    }
-};
-
-constexpr TRowMasks kRowMasks;
-
 // The five rows a step row reads, widened, with zeros beside them for the
 // outer columns' neighbours (those columns are never stored).
 struct TWideRows {
@@ -290,7 +261,7 @@ v128_t NeighbourSum8(const std::int16_t* twoAbove, const std::int16_t* above,
 // they would be reloaded after every store, which could alias them.
 template <TDamping kDamping, bool kIntegerPath>
 void StepRows(const THeightField& curField, THeightField& oldField, TCellArithmetic arithmetic,
-              TObstacleMode mode) {
+              const TObstacleMask& mask) {
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRow(curField, rows, y);
     for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
@@ -300,7 +271,7 @@ void StepRows(const THeightField& curField, THeightField& oldField, TCellArithme
         const std::int16_t* here = rows.Row(y);
         const std::int16_t* below = rows.Row(y + 1);
         const std::int16_t* twoBelow = rows.Row(y + 2);
-        const std::uint8_t* keep = kRowMasks.bytes[RowKind(mode, y)];
+        const std::uint8_t* keep = mask.WrittenBytes(y);
         std::int8_t* old = oldField.data() + y * kRow;
         for (int x = 0; x < kRow; x += 16) {
             const v128_t sumLow = NeighbourSum8(twoAbove, above, here, below, twoBelow, x);
@@ -422,19 +393,19 @@ void ComposeRow(const std::int8_t* here, const std::int8_t* above, const std::in
 }  // namespace
 
 void StepWaveSimd128(const THeightField& cur, THeightField& old, float damping,
-                     TObstacleMode mode) {
+                     const TObstacleMask& mask) {
     const TDampingPlan plan = PlanFor(damping);
     switch (plan.path) {
         case TPath::kNone:
-            return StepRows<TDamping::kNone, false>(cur, old, plan.arithmetic, mode);
+            return StepRows<TDamping::kNone, false>(cur, old, plan.arithmetic, mask);
         case TPath::kFloat:
-            return StepRows<TDamping::kControl, false>(cur, old, plan.arithmetic, mode);
+            return StepRows<TDamping::kControl, false>(cur, old, plan.arithmetic, mask);
         case TPath::kInteger:
-            return StepRows<TDamping::kControl, true>(cur, old, plan.arithmetic, mode);
+            return StepRows<TDamping::kControl, true>(cur, old, plan.arithmetic, mask);
         case TPath::kAny:
-            return StepRows<TDamping::kAny, false>(cur, old, plan.arithmetic, mode);
+            return StepRows<TDamping::kAny, false>(cur, old, plan.arithmetic, mask);
         case TPath::kReference:
-            return StepWaveReference(cur, old, damping, mode);
+            return StepWaveReference(cur, old, damping, mask);
     }
 }
 

@@ -111,14 +111,14 @@ inline __m128i InColourBytes(__m128i v) {
 }  // namespace
 
 void StepWaveSse2(const THeightField& curField, THeightField& oldField, float damping,
-                  TObstacleMode mode) {
+                  const TObstacleMask& mask) {
     if (!IsControlDamping(damping)) {
-        StepWaveReference(curField, oldField, damping, mode);
+        StepWaveReference(curField, oldField, damping, mask);
         return;
     }
     const __m128d dampingWide = _mm_set1_pd(damping);
     for (int y = x86::kFirstStepRow; y <= x86::kLastStepRow; ++y) {
-        const std::uint8_t* mask = x86::RowMaskBytes(mode, y);
+        const std::uint8_t* written = mask.WrittenBytes(y);
         for (int x = 0; x < kRow; x += 16) {
             const std::int8_t* c = curField.data() + y * kRow + x;
             std::int8_t* o = oldField.data() + y * kRow + x;
@@ -130,7 +130,7 @@ void StepWaveSse2(const THeightField& curField, THeightField& oldField, float da
                 sumHigh = _mm_add_epi16(sumHigh, high);
             }
             const __m128i next = Next16(sumLow, sumHigh, o, dampingWide);
-            const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + x));
+            const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(written + x));
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
                              _mm_or_si128(_mm_and_si128(keep, next), _mm_andnot_si128(keep, old)));

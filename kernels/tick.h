@@ -4,6 +4,7 @@
 #include "render/frame.h"
 #include "render/picture.h"
 #include "sim/height_field.h"
+#include "sim/obstacle.h"
 #include "sim/wave_step.h"
 
 namespace kt {
@@ -12,13 +13,14 @@ namespace kt {
 /// and composes `shown` from `background` and that new state, as the step
 /// kernel and then the frame kernel of its level would.
 using TTickKernel = void (*)(const THeightField& cur, THeightField& old, float damping,
-                             TObstacleMode mode, const TPicture& background, TPixelRows shown);
+                             const TObstacleMask& mask, const TPicture& background,
+                             TPixelRows shown);
 
 /// The tick as two passes: `Step`, then `Frame` over the new state.
 template <TStepKernel Step, TFrameKernel Frame>
-void StepThenCompose(const THeightField& cur, THeightField& old, float damping, TObstacleMode mode,
-                     const TPicture& background, TPixelRows shown) {
-    Step(cur, old, damping, mode);
+void StepThenCompose(const THeightField& cur, THeightField& old, float damping,
+                     const TObstacleMask& mask, const TPicture& background, TPixelRows shown) {
+    Step(cur, old, damping, mask);
     Frame(old, background, shown);
 }
 

@@ -1,9 +1,8 @@
 // What the x86-64 kernels of every level share: the target attributes, the
-// rows the step writes and the columns the frame displaces, the twelve-cell
-// stencil, the dampings that may take the integer path, and the saturating
-// shade. Private to kernels/: include it only from the level sources
-// (sse2.cpp, avx2.cpp, avx512.cpp), and call a level's functions only where
-// the processor has every extension its attribute names.
+// columns the frame displaces, the twelve-cell stencil, the dampings that may
+// take the integer path, and the saturating shade. Private to kernels/: include it only from the
+// level sources (sse2.cpp, avx2.cpp, avx512.cpp), and call a level's functions only where the
+// processor has every extension its attribute names.
 #pragma once
 
 #if defined(__x86_64__)
@@ -37,51 +36,6 @@ inline constexpr int kLastStepRow = kFieldSize - 3;
 // from whole rows by register shifts).
 inline constexpr int kNeighbourOffsets[12] = {
     -2 * kRow, -kRow - 1, -kRow, -kRow + 1, -2, -1, 1, 2, kRow - 1, kRow, kRow + 1, 2 * kRow};
-
-// --- Rows the step writes -------------------------------------------------
-
-// The three kinds of row: open water, rows through the square, and rows
-// through the slit's wall.
-enum TRowKind { rkOpen, rkSquare, rkSlit, kRowKinds };
-
-inline TRowKind RowKind(TObstacleMode mode, int y) {
-    if (mode == omSquare && IsMasked(omSquare, 128, y)) return rkSquare;
-    if (mode == omSlit && IsMasked(omSlit, 128, y)) return rkSlit;
-    return rkOpen;
-}
-
-// For each kind of row, the columns the step writes (the border band and the
-// obstacle keep their values): 0xFF a column, and a bit a column in 32-bit
-// words, for the kernels that store by byte masks and those that store by
-// mask registers.
-struct TRowMasks {
-    alignas(64) std::uint8_t bytes[kRowKinds][kRow];
-    std::uint32_t bits[kRowKinds][kRow / 32];
-
-    constexpr TRowMasks() : bytes{}, bits{} {
-        const int sampleRows[kRowKinds] = {kFirstStepRow, 100, 0};
-        const TObstacleMode modes[kRowKinds] = {omNone, omSquare, omSlit};
-        for (int kind = 0; kind < kRowKinds; ++kind) {
-            for (int x = 0; x < kRow; ++x) {
-                if (IsBorder(x, kFirstStepRow) || IsMasked(modes[kind], x, sampleRows[kind])) {
-                    continue;
-                }
-                bytes[kind][x] = 0xFF;
-                bits[kind][x / 32] |= 1u << (x % 32);
-            }
-        }
-    }
-};
-
-inline constexpr TRowMasks kRowMasks;
-
-inline const std::uint8_t* RowMaskBytes(TObstacleMode mode, int y) {
-    return kRowMasks.bytes[RowKind(mode, y)];
-}
-
-inline const std::uint32_t* RowMaskBits(TObstacleMode mode, int y) {
-    return kRowMasks.bits[RowKind(mode, y)];
-}
 
 // --- Columns the frame displaces ------------------------------------------
 

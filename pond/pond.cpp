@@ -1,5 +1,7 @@
 #include "pond/pond.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "render/backgrounds.h"
@@ -8,58 +10,95 @@
 
 namespace kt {
 
-TPond::TPond(int strength, int damping, const TKernels& kernels) : kernels_(kernels) {
+namespace {
+
+// How many ticks may pass before the pond looks whether its water has
+// become calm: looking costs a read of both fields, a few percent of a tick.
+constexpr int kCalmCheckTicks = 64;
+
+bool AllZero(const THeightField& field) {
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < field.size(); i += sizeof any) {
+        std::uint64_t eight;
+        std::memcpy(&eight, field.data() + i, sizeof eight);
+        any |= eight;
+    }
+    return any == 0;
+}
+
+}  // namespace
+
+TPond::TPond(const TKernels& kernels) : kernels_(kernels) {
     LoadBackground();
-    ReadSettings(strength, damping);
     // Both fields start zero: THeightField value-initialises its cells.
 }
 
-void TPond::StepWave(TObstacleMode mode) {
-    Tick(mode, true);
-}
-
-void TPond::StepWaveUnseen(TObstacleMode mode) {
-    Tick(mode, false);
-}
-
-void TPond::Tick(TObstacleMode mode, bool composed) {
-    // The tick kernel steps into OldField and composes Shown from that new
-    // state, in one pass where the level allows; the exchange then makes the
-    // new state CurField, as composing after the exchange would have.
-    if (composed) {
-        kernels_.tick(*cur_, *old_, damping_, mode, background_, shown_.Rows());
-    } else {
-        kernels_.step(*cur_, *old_, damping_, mode);
+void TPond::StepWave(std::int64_t ticks) {
+    const TObstacleMask& mask = MaskOf(settings_.obstacle);
+    for (; ticks > 0 && !calm_; --ticks) {
+        // The tick kernel steps into OldField and composes Shown from that
+        // new state, in one pass where the level allows; the exchange then
+        // makes the new state CurField, as composing after it would have.
+        if (ticks == 1) {
+            kernels_.tick(*cur_, *old_, Damping(), mask, background_, shown_.Rows());
+        } else {
+            kernels_.step(*cur_, *old_, Damping(), mask);
+        }
+        std::swap(cur_, old_);
+        composed_ = ticks == 1;
+        if (composed_) DrawObstacle(kObstacles[settings_.obstacle], shown_.Rows());
+        NoteTick();
     }
-    std::swap(cur_, old_);
-    if (composed) DrawObstacle(mode, shown_.Rows());
+    // Two zero fields step to zero, and exchanging them changes nothing: of
+    // the ticks left, only the last one's frame can differ from what shows.
+    if (ticks > 0 && !composed_) Compose();
+}
+
+void TPond::NoteTick() {
+    if (++ticksUnchecked_ < kCalmCheckTicks) return;
+    ticksUnchecked_ = 0;
+    calm_ = AllZero(*cur_) && AllZero(*old_);
+}
+
+void TPond::Compose() {
+    kernels_.frame(*cur_, background_, shown_.Rows());
+    DrawObstacle(kObstacles[settings_.obstacle], shown_.Rows());
+    composed_ = true;
 }
 
 void TPond::DropAt(int x, int y, int amplitude) {
-    StampDrop(*old_, x, y, radius_, amplitude);
+    StampDrop(*old_, x, y, Radius(), amplitude);
+    calm_ = false;
+}
+
+void TPond::ChangeSettings(int strength, int damping) {
+    settings_.strength = std::clamp(strength, kStrengthControl.minimum, kStrengthControl.maximum);
+    settings_.damping = std::clamp(damping, kDampingControl.minimum, kDampingControl.maximum);
 }
 
 void TPond::SelectBackground(bool plain) {
-    backgroundKey_ = plain ? kPlainKey : kTexturedKey;
+    settings_.plainBackground = plain;
     LoadBackground();
 }
 
+void TPond::SetObstacle(TObstacleMode mode) {
+    if (mode != settings_.obstacle) composed_ = false;
+    settings_.obstacle = mode;
+}
+
 void TPond::LoadBackground() {
-    background_.CopyFrom(backgroundKey_ == kTexturedKey ? TexturedPicture() : PlainPicture());
+    background_.CopyFrom(settings_.plainBackground ? PlainPicture() : TexturedPicture());
     shown_.CopyFrom(background_);
+    composed_ = false;
 }
 
-void TPond::ReadSettings(int strength, int damping) {
-    radius_ = strength;
-    // The quotient is formed in extended precision, then stored in single.
-    damping_ = static_cast<float>(static_cast<long double>(damping) / 1000.0L);
-}
-
-void TPond::Reset(int strength, int damping) {
+void TPond::Reset() {
     shown_.CopyFrom(background_);
-    ReadSettings(strength, damping);
     cur_->fill(0);
     old_->fill(0);
+    calm_ = true;
+    composed_ = false;
+    ticksUnchecked_ = 0;
 }
 
 }  // namespace kt

@@ -1,13 +1,10 @@
 #include "pond/pond_events.h"
 
-#include <algorithm>
-
 #include "sim/drop.h"
 
 namespace kt {
 
-TPondEvents::TPondEvents(const TKernels& kernels)
-    : pond_(controls_.strength, controls_.damping, kernels) {}
+TPondEvents::TPondEvents(const TKernels& kernels) : pond_(kernels) {}
 
 void TPondEvents::Press(int x, int y) {
     mouseHeld_ = true;
@@ -23,32 +20,23 @@ void TPondEvents::Release() {
 }
 
 void TPondEvents::ChangeSettings(int strength, int damping) {
-    controls_.strength = std::clamp(strength, kMinStrength, kMaxStrength);
-    controls_.damping = std::clamp(damping, kMinDamping, kMaxDamping);
-    pond_.ReadSettings(controls_.strength, controls_.damping);
+    pond_.ChangeSettings(strength, damping);
 }
 
 void TPondEvents::SetPlainBackground(bool plain) {
-    if (plain == controls_.plainBackground) return;
-    controls_.plainBackground = plain;
-    pond_.SelectBackground(plain);
-    pond_.ReadSettings(controls_.strength, controls_.damping);
+    if (plain != pond_.Settings().plainBackground) pond_.SelectBackground(plain);
 }
 
 void TPondEvents::SetObstacle(TObstacleMode mode) {
-    controls_.obstacle = mode;
+    pond_.SetObstacle(mode);
 }
 
 void TPondEvents::ResetWater() {
-    pond_.Reset(controls_.strength, controls_.damping);
+    pond_.Reset();
 }
 
-void TPondEvents::Tick() {
-    pond_.StepWave(controls_.obstacle);
-}
-
-void TPondEvents::TickUnseen() {
-    pond_.StepWaveUnseen(controls_.obstacle);
+void TPondEvents::Tick(std::int64_t ticks) {
+    pond_.StepWave(ticks);
 }
 
 void TPondEvents::DropAt(int x, int y, int amplitude) {

@@ -1,36 +1,20 @@
-// The one set of event rules: what the window's controls and mouse hold, and
-// which pond operations each of their events calls, in which order. The
-// window, the headless runner and the web page only forward events here.
+// The one set of event rules: what the mouse holds, and which pond
+// operations each event of the controls, the mouse and the timer calls, in
+// which order. The window, the headless runner and the web page only
+// forward events here.
 #pragma once
 
+#include <cstdint>
+
 #include "kernels/kernels.h"
+#include "pond/controls.h"
 #include "pond/pond.h"
-#include "sim/height_field.h"
+#include "sim/obstacle.h"
 
 namespace kt {
 
-/// Start values and ranges of the two spin editors.
-inline constexpr int kStartStrength = 20;
-inline constexpr int kStartDamping = 2;
-inline constexpr int kMinStrength = 1, kMaxStrength = 50;
-inline constexpr int kMinDamping = 0, kMaxDamping = 100;
-
-/// The cell under view position `v`: the view shows each cell as 2 x 2
-/// pixels, and halves truncate toward zero (-3 gives -1).
-constexpr int CellOfView(int v) {
-    return v / 2;
-}
-
-/// What the controls show.
-struct TControls {
-    int strength = kStartStrength;    ///< "Stärke": drop radius in cells
-    int damping = kStartDamping;      ///< "Dämpfung": thousandths a step
-    bool plainBackground = false;     ///< "einfarbiger Grund"
-    TObstacleMode obstacle = omNone;  ///< the ticked option button
-};
-
-/// The pond and the state of the controls and the mouse, changed by events.
-/// Made as the window is at its first showing.
+/// The pond and the mouse, changed by events. Made as the window is at its
+/// first showing.
 class TPondEvents {
 public:
     explicit TPondEvents(const TKernels& kernels = ActiveKernels());
@@ -51,20 +35,18 @@ public:
     void SetObstacle(TObstacleMode mode);
     /// The reset button: calm water over the background.
     void ResetWater();
-    /// A timer tick: the wave step and the frame of the new state.
-    void Tick();
-    /// A timer tick whose frame nobody will see (the next tick replaces it).
-    void TickUnseen();
+    /// `ticks` timer ticks at once; only the last one's frame is composed,
+    /// since only it will be seen.
+    void Tick(std::int64_t ticks = 1);
     /// A drop at cell (x, y) of the given amplitude, with the strength in
     /// effect: what a script asks for, as no control can.
     void DropAt(int x, int y, int amplitude);
 
     const TPond& Pond() const { return pond_; }
-    const TControls& Controls() const { return controls_; }
+    const TSettings& Settings() const { return pond_.Settings(); }
     bool MouseHeld() const { return mouseHeld_; }
 
 private:
-    TControls controls_;
     bool mouseHeld_ = false;
     TPond pond_;
 };

@@ -76,17 +76,9 @@ void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom)
     }
 }
 
-void DrawObstacle(TObstacleMode mode, TPixelRows picture) {
-    switch (mode) {
-        case omSquare:
-            DrawRectangle(picture, 100, 100, 156, 156);
-            break;
-        case omSlit:
-            DrawRectangle(picture, 118, -1, 138, 118);
-            DrawRectangle(picture, 118, 138, 138, 257);
-            break;
-        case omNone:
-            break;
+void DrawObstacle(const TObstacle& obstacle, TPixelRows picture) {
+    for (const TRectangle& r : obstacle.rectangles) {
+        DrawRectangle(picture, r.left, r.top, r.right, r.bottom);
     }
 }
 

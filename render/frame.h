@@ -4,6 +4,7 @@
 
 #include "render/picture.h"
 #include "sim/height_field.h"
+#include "sim/obstacle.h"
 
 namespace kt {
 
@@ -24,8 +25,7 @@ using TFrameKernel = void (*)(const THeightField& cur, const TPicture& backgroun
 /// edge pixels black, inside white, clipped at the picture's edge.
 void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom);
 
-/// Draws the obstacle in effect: a white square edged in black, or the two
-/// blocks of the slit's wall, which look open where they leave the picture.
-void DrawObstacle(TObstacleMode mode, TPixelRows picture);
+/// Draws the obstacle's rectangles, each white edged in black.
+void DrawObstacle(const TObstacle& obstacle, TPixelRows picture);
 
 }  // namespace kt

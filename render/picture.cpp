@@ -29,15 +29,7 @@ TPicture DecodePng(std::span<const std::uint8_t> png) {
 std::vector<std::uint8_t> EncodePng(const TPicture& picture) {
     // The simple write interface wants packed rows; ours carry a fourth byte.
     std::vector<std::uint8_t> rgb(3 * kPictureSize * kPictureSize);
-    for (int y = 0; y < kPictureSize; ++y) {
-        const std::uint8_t* from = picture.Row(y);
-        std::uint8_t* to = rgb.data() + 3 * kPictureSize * y;
-        for (int x = 0; x < kPictureSize; ++x, from += 4, to += 3) {
-            to[0] = from[kRed];
-            to[1] = from[kGreen];
-            to[2] = from[kBlue];
-        }
-    }
+    CopyRgb(picture, rgb.data(), false);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kPictureSize;

@@ -66,6 +66,22 @@ private:
     std::vector<std::uint8_t, TCacheLineAllocator<std::uint8_t>> bytes_;
 };
 
+/// The picture's pixels as red, green and blue bytes, row by row from the
+/// top, as PNG files take them; with `alpha`, an opaque fourth byte after
+/// each pixel, as the browser's ImageData takes them. `out` holds 3 or 4
+/// bytes a pixel.
+inline void CopyRgb(const TPicture& picture, std::uint8_t* out, bool alpha) {
+    for (int y = 0; y < kPictureSize; ++y) {
+        const std::uint8_t* in = picture.Row(y);
+        for (int x = 0; x < kPictureSize; ++x, in += 4) {
+            *out++ = in[kRed];
+            *out++ = in[kGreen];
+            *out++ = in[kBlue];
+            if (alpha) *out++ = 255;
+        }
+    }
+}
+
 /// Decodes a 256 x 256 PNG into a picture, keeping blue, green and red and
 /// setting the fourth byte to 255. Throws std::runtime_error for anything else.
 TPicture DecodePng(std::span<const std::uint8_t> png);

@@ -1,5 +1,4 @@
-// The water surface: a square of small signed heights, and the obstacles
-// that stand in it.
+// The water surface: a square of small signed heights.
 #pragma once
 
 #include <array>
@@ -21,24 +20,6 @@ inline int GetCell(const THeightField& field, int x, int y) {
 /// Stores the low eight bits of `value` in cell (x, y): 130 becomes -126.
 inline void SetCell(THeightField& field, int x, int y, int value) {
     field[x + kFieldSize * y] = static_cast<std::int8_t>(static_cast<std::uint8_t>(value));
-}
-
-/// Which obstacle stands in the water; its cells are never stepped.
-enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit };
-
-inline constexpr int kObstacleModes = 3;
-
-/// True where the step leaves cell (x, y) alone because the obstacle covers it.
-constexpr bool IsMasked(TObstacleMode mode, int x, int y) {
-    switch (mode) {
-        case omSquare:
-            return x >= 100 && x <= 156 && y >= 100 && y <= 156;
-        case omSlit:
-            return x >= 118 && x <= 138 && (y <= 118 || y >= 138);
-        case omNone:
-            break;
-    }
-    return false;
 }
 
 /// True for the band two cells wide along the edges, which the step reads but never writes.

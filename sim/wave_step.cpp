@@ -3,10 +3,10 @@
 namespace kt {
 
 void StepWaveReference(const THeightField& cur, THeightField& old, float damping,
-                       TObstacleMode mode) {
+                       const TObstacleMask& mask) {
     for (int y = 2; y <= kFieldSize - 3; ++y) {
         for (int x = 2; x <= kFieldSize - 3; ++x) {
-            if (IsMasked(mode, x, y)) continue;
+            if (mask.Masked(x, y)) continue;
             SetCell(old, x, y, NextHeight(NeighbourSum(cur, x, y), GetCell(old, x, y), damping));
         }
     }
@@ -23,7 +23,7 @@ void NextHeightsReference(const std::int16_t* sums, const std::int8_t* old, std:
 bool IsControlDamping(float damping) {
     if (!(damping >= 0.0f && damping <= 0.1f)) return false;
     const long double k = std::nearbyint(static_cast<long double>(damping) * 1000.0L);
-    return damping == static_cast<float>(k / 1000.0L);
+    return damping == DampingOfControl(static_cast<int>(k));
 }
 
 }  // namespace kt

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "sim/height_field.h"
+#include "sim/obstacle.h"
 
 namespace kt {
 
@@ -67,14 +68,14 @@ inline int NextHeight(int sum, int old, float damping) {
 }
 
 /// The plain wave step: writes the next state into `old`, leaving the border
-/// band and the cells under the obstacle as they are. The reference that
-/// every fast kernel is compared against.
+/// band and the masked cells as they are. The reference that every fast
+/// kernel is compared against.
 void StepWaveReference(const THeightField& cur, THeightField& old, float damping,
-                       TObstacleMode mode);
+                       const TObstacleMask& mask);
 
 /// A wave step kernel: StepWaveReference or a fast one like it.
 using TStepKernel = void (*)(const THeightField& cur, THeightField& old, float damping,
-                             TObstacleMode mode);
+                             const TObstacleMask& mask);
 
 /// The per-cell arithmetic of a step kernel over `count` cells (a multiple of
 /// 32): the low eight bits of the next height of each cell from its neighbour
@@ -85,6 +86,12 @@ using TNextHeightsKernel = void (*)(const std::int16_t* sums, const std::int8_t*
 /// NextHeight cell by cell: the plain level's per-cell arithmetic.
 void NextHeightsReference(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
                           int count, float damping);
+
+/// The damping the damping control sets at k thousandths: the quotient
+/// formed in extended precision, stored in single (2 gives 0.002).
+inline float DampingOfControl(int k) {
+    return static_cast<float>(static_cast<long double>(k) / 1000.0L);
+}
 
 /// True for the dampings the damping control offers: k / 1000 in single
 /// precision, k = 0 to 100.

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "tools/message_text.h"
+#include "tools/output_name.h"
 #include "tools/temporary_files.h"
 
 namespace kt {
@@ -37,11 +38,6 @@ mode_t NewFileMode() {
 std::string Folder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string_view LastName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool AllDigits(std::string_view text) {
@@ -83,17 +79,6 @@ std::string LinkTarget(const std::string& link) {
 }
 
 }  // namespace
-
-std::string OutputNameProblem(std::string_view path) {
-    if (path.empty()) return "the file name is empty";
-    if (path.find('\0') != std::string_view::npos) return "the file name holds a NUL byte";
-    if (path.size() >= PATH_MAX) {
-        return "the file name is longer than " + std::to_string(PATH_MAX - 1) + " bytes";
-    }
-    const std::string_view last = LastName(path);
-    if (last.empty() || last == "." || last == "..") return "the name is a folder's, not a file's";
-    return {};
-}
 
 TOutputFile::TOutputFile(std::string path) : name_(Escaped(path)) {
     if (const std::string problem = OutputNameProblem(path); !problem.empty()) {

@@ -9,16 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "tools/output_name.h"
+
 namespace kt {
 
 /// A file could not be written; the message names it and says why.
 struct TWriteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-/// What makes `path` unusable as the name of an output file before anything
-/// is tried (empty, a NUL byte, too long, a folder's name), or "" when nothing.
-std::string OutputNameProblem(std::string_view path);
 
 /// An output, written as what its path names:
 /// - a descriptor of this process (/dev/stdout, /dev/fd/N, /proc/self/fd/N)

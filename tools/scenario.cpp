@@ -1,14 +1,17 @@
 #include "tools/scenario.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <optional>
+#include <span>
 
+#include "pond/controls.h"
 #include "sim/drop.h"
-#include "sim/height_field.h"
+#include "sim/obstacle.h"
 #include "tools/message_text.h"
-#include "tools/output_file.h"
+#include "tools/output_name.h"
 
 namespace kt {
 
@@ -17,6 +20,13 @@ namespace {
 constexpr std::int64_t kMaxStep = 1'000'000'000;
 // Enough of a word to recognise it, however long the line.
 constexpr std::size_t kExcerptCharacters = 40;
+
+// The obstacles' words, in the order of their modes.
+constexpr auto kObstacleWords = [] {
+    std::array<const char*, kObstacleModes> words{};
+    for (int i = 0; i < kObstacleModes; ++i) words[i] = kObstacles[i].word;
+    return words;
+}();
 
 std::string Quoted(std::string_view word) {
     return "'" + Escaped(word, kExcerptCharacters) + "'";
@@ -67,13 +77,15 @@ public:
         return value;
     }
 
-    template <std::size_t N>
-    std::int64_t Choice(std::size_t index, const char* const (&names)[N]) const {
-        for (std::size_t i = 0; i < N; ++i) {
+    // The position of the word among `names`.
+    std::int64_t Choice(std::size_t index, std::span<const char* const> names) const {
+        for (std::size_t i = 0; i < names.size(); ++i) {
             if (words_[index] == names[i]) return static_cast<std::int64_t>(i);
         }
         std::string known;
-        for (std::size_t i = 0; i < N; ++i) known += (i ? ", " : "") + std::string(names[i]);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            known += (i ? ", " : "") + std::string(names[i]);
+        }
         Fail("unknown word " + Quoted(words_[index]) + ": expected " + known);
     }
 
@@ -99,20 +111,20 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
     const std::string_view name = words[0];
     TCommand command;
     command.line = number;
-    if (name == "strength" || name == "damping") {
+    if (name == kStrengthControl.word || name == kDampingControl.word) {
         in.ExpectArguments(1, 1);
-        const bool strength = name == "strength";
+        const bool strength = name == kStrengthControl.word;
+        const TSpinControl& control = strength ? kStrengthControl : kDampingControl;
         command.kind = strength ? TCommandKind::Strength : TCommandKind::Damping;
-        command.a = strength ? in.Number(1, 1, 50) : in.Number(1, 0, 100);
+        command.a = in.Number(1, control.minimum, control.maximum);
     } else if (name == "background") {
         in.ExpectArguments(1, 1);
         command.kind = TCommandKind::Background;
-        command.a = in.Choice(1, {"textured", "plain"});
+        command.a = in.Choice(1, kBackgroundWords);
     } else if (name == "obstacle") {
         in.ExpectArguments(1, 1);
         command.kind = TCommandKind::Obstacle;
-        static_assert(omNone == 0 && omSquare == 1 && omSlit == 2);
-        command.a = in.Choice(1, {"none", "square", "slit"});
+        command.a = in.Choice(1, kObstacleWords);
     } else if (name == "drop") {
         in.ExpectArguments(2, 3);
         command.kind = TCommandKind::Drop;

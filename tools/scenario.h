@@ -12,7 +12,7 @@ namespace kt {
 enum class TCommandKind {
     Strength,    ///< a: the strength control's new value, 1..50
     Damping,     ///< a: the damping control's new value, 0..100
-    Background,  ///< a: 1 for plain, 0 for textured
+    Background,  ///< a: the TBackground
     Obstacle,    ///< a: the TObstacleMode
     Drop,        ///< a, b: the centre cell; c: the amplitude
     Press,       ///< a, b: the view position

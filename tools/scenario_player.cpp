@@ -23,16 +23,16 @@ void TScenarioPlayer::Run(const std::vector<TCommand>& scenario) {
 void TScenarioPlayer::Do(const TCommand& command) {
     const auto a = static_cast<int>(command.a);
     const auto b = static_cast<int>(command.b);
-    const TControls& controls = events_.Controls();
+    const TSettings& settings = events_.Settings();
     switch (command.kind) {
         case TCommandKind::Strength:
-            events_.ChangeSettings(a, controls.damping);
+            events_.ChangeSettings(a, settings.damping);
             break;
         case TCommandKind::Damping:
-            events_.ChangeSettings(controls.strength, a);
+            events_.ChangeSettings(settings.strength, a);
             break;
         case TCommandKind::Background:
-            events_.SetPlainBackground(a == 1);
+            events_.SetPlainBackground(a == bgPlain);
             break;
         case TCommandKind::Obstacle:
             events_.SetObstacle(static_cast<TObstacleMode>(a));
@@ -50,7 +50,7 @@ void TScenarioPlayer::Do(const TCommand& command) {
             events_.Release();
             break;
         case TCommandKind::Step:
-            for (std::int64_t i = 1; i <= command.a; ++i) Tick(i == command.a);
+            Ticks(command.a);
             break;
         case TCommandKind::Reset:
             events_.ResetWater();
@@ -62,16 +62,22 @@ void TScenarioPlayer::Do(const TCommand& command) {
     }
 }
 
-void TScenarioPlayer::Tick(bool last) {
-    // Frames that no output takes and the next tick replaces need no composing.
-    if (frameSink_ || last) {
-        events_.Tick();
-    } else {
-        events_.TickUnseen();
+void TScenarioPlayer::Ticks(std::int64_t count) {
+    // Frames that no output takes and the next tick replaces need no
+    // composing: without a frame sink the ticks go in batches, each ending
+    // with a progress report.
+    while (count > 0) {
+        const std::int64_t batch =
+            frameSink_
+                ? 1
+                : std::min(count,
+                           static_cast<std::int64_t>(kProgressEvery - ticks_ % kProgressEvery));
+        events_.Tick(batch);
+        count -= batch;
+        ticks_ += static_cast<std::uint64_t>(batch);
+        if (frameSink_) frameSink_(ticks_, events_.Pond().Shown());
+        if (progress_ && ticks_ % kProgressEvery == 0) progress_(ticks_);
     }
-    ++ticks_;
-    if (frameSink_) frameSink_(ticks_, events_.Pond().Shown());
-    if (progress_ && ticks_ % kProgressEvery == 0) progress_(ticks_);
 }
 
 }  // namespace kt

@@ -29,8 +29,8 @@ public:
 
 private:
     void Do(const TCommand& command);
-    /// One timer tick; `last` when it ends a step command.
-    void Tick(bool last);
+    /// `count` timer ticks, as one step command asks.
+    void Ticks(std::int64_t count);
 
     TPondEvents& events_;
     TFrameSink frameSink_;

@@ -141,7 +141,7 @@ TEST(DrawObstacle, DrawsEdgesBlackAndInsidesWhite) {
     for (const Case& c : cases) {
         TPicture picture;
         picture.CopyFrom(PlainPicture());
-        DrawObstacle(c.mode, picture.Rows());
+        DrawObstacle(kObstacles[c.mode], picture.Rows());
         EXPECT_EQ(PixelAt(picture, c.x, c.y), c.expected)
             << "mode " << c.mode << " at " << c.x << "," << c.y;
     }

@@ -72,8 +72,8 @@ TEST_P(KernelLevel, StepMatchesTheReferenceOnRandomFields) {
             FillRandom(*old, random);
             *expected = *old;
             *actual = *old;
-            StepWaveReference(*cur, *expected, damping, mode);
-            GetParam().step(*cur, *actual, damping, mode);
+            StepWaveReference(*cur, *expected, damping, MaskOf(mode));
+            GetParam().step(*cur, *actual, damping, MaskOf(mode));
             ASSERT_EQ(*actual, *expected) << "mode " << mode << " damping " << damping;
         }
     }
@@ -100,8 +100,8 @@ TEST_P(KernelLevel, StepMatchesTheReferenceWhereRoundingTwiceWouldNot) {
     }
     SetCell(*fields.old, 100, 60, oldHeight);
     THeightField expected = *fields.old;
-    StepWaveReference(*fields.cur, expected, damping, omNone);
-    GetParam().step(*fields.cur, *fields.old, damping, omNone);
+    StepWaveReference(*fields.cur, expected, damping, MaskOf(omNone));
+    GetParam().step(*fields.cur, *fields.old, damping, MaskOf(omNone));
     EXPECT_EQ(GetCell(*fields.old, 100, 60), 341 - 256);
     EXPECT_EQ(*fields.old, expected);
 }
@@ -136,9 +136,9 @@ TEST_P(KernelLevel, TickMatchesTheReferenceStepThenFrameOnRandomFields) {
             FillRandom(background, random);
             FillRandom(expected, random);
             actual.CopyFrom(expected);
-            StepWaveReference(*cur, *expectedField, damping, mode);
+            StepWaveReference(*cur, *expectedField, damping, MaskOf(mode));
             ComposeFrameReference(*expectedField, background, expected.Rows());
-            GetParam().tick(*cur, *actualField, damping, mode, background, actual.Rows());
+            GetParam().tick(*cur, *actualField, damping, MaskOf(mode), background, actual.Rows());
             ASSERT_EQ(*actualField, *expectedField) << "mode " << mode << " damping " << damping;
             ASSERT_TRUE(actual == expected) << "mode " << mode << " damping " << damping;
         }
@@ -181,10 +181,10 @@ void PlayRipple(const TKernels& kernels, TObstacleMode mode, TCheck&& check) {
         }
         const bool compose = tick % 50 == 0;
         if (compose) {
-            kernels.tick(*fields.cur, *fields.old, damping, mode, background, shown.Rows());
+            kernels.tick(*fields.cur, *fields.old, damping, MaskOf(mode), background, shown.Rows());
             std::swap(fields.cur, fields.old);
         } else {
-            fields.Step(kernels.step, damping, mode);
+            fields.Step(kernels.step, damping, MaskOf(mode));
         }
         check(tick, *fields.cur, compose ? &shown : nullptr);
         if (testing::Test::HasFatalFailure()) return;

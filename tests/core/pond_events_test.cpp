@@ -23,10 +23,10 @@ TEST(CellOfView, HalvesTowardZero) {
 
 TEST(PondEvents, StartAsTheControlsDo) {
     const TPondEvents events;
-    EXPECT_EQ(events.Controls().strength, 20);
-    EXPECT_EQ(events.Controls().damping, 2);
-    EXPECT_FALSE(events.Controls().plainBackground);
-    EXPECT_EQ(events.Controls().obstacle, omNone);
+    EXPECT_EQ(events.Settings().strength, 20);
+    EXPECT_EQ(events.Settings().damping, 2);
+    EXPECT_FALSE(events.Settings().plainBackground);
+    EXPECT_EQ(events.Settings().obstacle, omNone);
     EXPECT_FALSE(events.MouseHeld());
     EXPECT_EQ(events.Pond().Radius(), 20);
     EXPECT_EQ(events.Pond().Shown(), TexturedPicture());
@@ -68,7 +68,7 @@ TEST(PondEvents, SettingsAreClampedToTheEditorsRanges) {
         events.ChangeSettings(c.strength, c.damping);
         EXPECT_EQ(events.Pond().Radius(), c.radius) << c.strength;
         EXPECT_EQ(events.Pond().Damping(), c.pondDamping) << c.damping;
-        EXPECT_EQ(events.Controls().strength, c.radius);
+        EXPECT_EQ(events.Settings().strength, c.radius);
     }
 }
 
@@ -91,7 +91,7 @@ TEST(PondEvents, BackgroundBoxChangesOnlyWhenItsStateDoes) {
     EXPECT_EQ(events.Pond().Shown(), withWaves);
     events.SetPlainBackground(true);
     EXPECT_EQ(events.Pond().Shown(), PlainPicture());
-    EXPECT_EQ(events.Pond().BackgroundKey(), "s04");
+    EXPECT_EQ(events.Pond().Background(), PlainPicture());
     events.Tick();
     const TPicture plainWaves = events.Pond().Shown();
     events.SetPlainBackground(true);

@@ -107,7 +107,7 @@ TEST_P(StepWave, ZeroFieldsStayZero) {
     for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
         for (float damping : {0.0f, 0.002f, 0.1f}) {
             TFieldPair f;
-            for (int i = 0; i < 5; ++i) f.Step(GetParam().step, damping, mode);
+            for (int i = 0; i < 5; ++i) f.Step(GetParam().step, damping, MaskOf(mode));
             EXPECT_EQ(*f.cur, THeightField{});
             EXPECT_EQ(*f.old, THeightField{});
         }
@@ -117,7 +117,7 @@ TEST_P(StepWave, ZeroFieldsStayZero) {
 TEST_P(StepWave, SingleOldCellDampsToMinusSixteen) {
     TFieldPair f;
     SetCell(*f.old, 100, 50, 16);
-    f.Step(GetParam().step, 0.002f, omNone);
+    f.Step(GetParam().step, 0.002f, MaskOf(omNone));
     THeightField expected{};
     SetCell(expected, 100, 50, -16);
     EXPECT_EQ(*f.cur, expected);
@@ -128,7 +128,7 @@ TEST_P(StepWave, ReadsTheTwelveNeighboursOnly) {
     // One raised cell of CurField feeds exactly its twelve neighbours.
     TFieldPair f;
     SetCell(*f.cur, 60, 70, 60);
-    GetParam().step(*f.cur, *f.old, 0.0f, omNone);
+    GetParam().step(*f.cur, *f.old, 0.0f, MaskOf(omNone));
     for (int y = 0; y < kFieldSize; ++y) {
         for (int x = 0; x < kFieldSize; ++x) {
             const int distance = std::abs(x - 60) + std::abs(y - 70);
@@ -146,7 +146,7 @@ TEST_P(StepWave, BorderCellsAlternateBetweenTheFields) {
         SetCell(*f.cur, cell[0], cell[1], -4);
     }
     for (int step = 1; step <= 4; ++step) {
-        f.Step(GetParam().step, 0.002f, omNone);
+        f.Step(GetParam().step, 0.002f, MaskOf(omNone));
         for (const auto& cell : band) {
             EXPECT_EQ(GetCell(*f.cur, cell[0], cell[1]), step % 2 ? 9 : -4);
             EXPECT_EQ(GetCell(*f.old, cell[0], cell[1]), step % 2 ? -4 : 9);
@@ -172,7 +172,7 @@ TEST_P(StepWave, LeavesTheBandAndTheObstacleAndComputesTheRest) {
         TFieldPair f;
         f.cur->fill(12);
         f.old->fill(-7);
-        GetParam().step(*f.cur, *f.old, 0.0f, mode);
+        GetParam().step(*f.cur, *f.old, 0.0f, MaskOf(mode));
         for (int y = 0; y < kFieldSize; ++y) {
             for (int x = 0; x < kFieldSize; ++x) {
                 const bool left = std::any_of(untouched[mode].begin(), untouched[mode].end(),
@@ -194,7 +194,7 @@ TEST_P(StepWave, ChainedStepsKeepARingSymmetric) {
         TFieldPair f;
         StampDrop(*f.old, 128, 128, 20, 16);
         StampDrop(*f.old, 60, 60, 7, -40);
-        for (int i = 0; i < 1500; ++i) f.Step(GetParam().step, 0.002f, mode);
+        for (int i = 0; i < 1500; ++i) f.Step(GetParam().step, 0.002f, MaskOf(mode));
         bool moving = false;
         for (int y = 0; y < kFieldSize; ++y) {
             for (int x = 0; x < kFieldSize; ++x) {

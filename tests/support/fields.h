@@ -34,8 +34,8 @@ struct TFieldPair {
     TFieldPair& operator=(const TFieldPair&) = delete;
 
     /// One step as the program takes it: into the old field, then exchanged.
-    void Step(TStepKernel step, float damping, TObstacleMode mode) {
-        step(*cur, *old, damping, mode);
+    void Step(TStepKernel step, float damping, const TObstacleMask& mask) {
+        step(*cur, *old, damping, mask);
         std::swap(cur, old);
     }
 };

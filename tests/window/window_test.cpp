@@ -183,7 +183,7 @@ void WindowTest::spinEditors() {
 }
 
 void WindowTest::startsShowingTheTexture() {
-    QCOMPARE(Pond().BackgroundKey(), std::string("s03"));
+    QVERIFY(!Pond().Settings().plainBackground);
     QCOMPARE(Pond().Radius(), 20);
     QCOMPARE(Pond().Damping(), 0.002f);
     QVERIFY(Pond().CurField() == THeightField{});
@@ -287,7 +287,7 @@ void WindowTest::checkBoxChangesBackgroundUnderTheWaves() {
     auto* plain = Control<QCheckBox>("CB1");
     QTest::mouseClick(plain, Qt::LeftButton);
     QVERIFY(plain->isChecked());
-    QCOMPARE(Pond().BackgroundKey(), std::string("s04"));
+    QVERIFY(Pond().Settings().plainBackground);
     QVERIFY(Pond().Background() == kt::PlainPicture());
     QVERIFY(Pond().Shown() == kt::PlainPicture());
     QVERIFY(Pond().CurField() == cur);

@@ -1,0 +1,59 @@
+// What the program offers and every front-end shows: its controls with
+// their texts, ranges and start values, the obstacles and backgrounds with
+// their labels and scenario words, and the constants of its timing and view.
+// The window, the runner's scenario language and the page read them here.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/drop.h"
+#include "sim/obstacle.h"
+
+namespace kt {
+
+/// The program's title.
+inline constexpr const char* kProgramTitle = "Kieselteich";
+
+/// A spin editor: whole numbers from `minimum` to `maximum` in steps of one.
+struct TSpinControl {
+    const char* label;  ///< its caption
+    const char* word;   ///< the scenario's command that sets it
+    int minimum, maximum, start;
+};
+
+/// "Stärke": the radius of a drop in cells.
+inline constexpr TSpinControl kStrengthControl{"Stärke", "strength", 1, 50, 20};
+/// "Dämpfung": the damping in thousandths a step.
+inline constexpr TSpinControl kDampingControl{"Dämpfung", "damping", 0, 100, 2};
+
+/// The two backgrounds, chosen by the check box; the scenario's word for each.
+enum TBackground : std::uint8_t { bgTextured, bgPlain };
+inline constexpr const char* kBackgroundWords[] = {"textured", "plain"};
+/// The check box's text: ticked means the plain background.
+inline constexpr const char* kPlainBackgroundLabel = "einfarbiger Grund";
+
+/// The other texts of the controls.
+inline constexpr const char* kHintText = "Mit einem Mausklick\neine Welle auslösen.";
+inline constexpr const char* kResetLabel = "Zurücksetzen";
+
+/// The timer's interval: a tick every 3 ms, as often as the platform allows.
+inline constexpr int kTickIntervalMs = 3;
+/// The view shows each picture pixel as kViewScale x kViewScale pixels.
+inline constexpr int kViewScale = 2;
+
+/// The cell under view position `v`; halves truncate toward zero (-3 gives -1).
+constexpr int CellOfView(int v) {
+    return v / kViewScale;
+}
+
+/// What the controls hold: the one copy of every setting.
+struct TSettings {
+    int strength = kStrengthControl.start;  ///< drop radius in cells
+    int damping = kDampingControl.start;    ///< thousandths a step
+    bool plainBackground = false;           ///< the check box
+    TObstacleMode obstacle = omNone;        ///< the ticked option button
+
+    friend bool operator==(const TSettings&, const TSettings&) = default;
+};
+
+}  // namespace kt

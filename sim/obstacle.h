@@ -1,0 +1,107 @@
+// Obstacles: what stands in the water. Each is described once, as
+// rectangles; the cells the wave step leaves alone, the picture's drawing of
+// it, its scenario word and its option button all come from that entry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/height_field.h"
+
+namespace kt {
+
+/// A rectangle as the drawing surface takes it: left, top, right, bottom.
+///
+/// The drawing covers columns left..right-1 and rows top..bottom-1, but the
+/// water it stands in is masked one column and one row further, to `right`
+/// and `bottom` inclusive: the square's mask reaches column and row 156,
+/// its drawing 155. That difference is the program's, kept as it is. Edges
+/// may lie outside the field (the slit's wall runs off the top and bottom).
+struct TRectangle {
+    int left, top, right, bottom;
+
+    /// True where the rectangle masks cell (x, y).
+    constexpr bool Masks(int x, int y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
+
+/// One obstacle the program offers.
+struct TObstacle {
+    const char* label;  ///< the option button's text
+    const char* word;   ///< the scenario's word: `obstacle square`
+    std::span<const TRectangle> rectangles;
+};
+
+inline constexpr TRectangle kSquareRectangles[] = {{100, 100, 156, 156}};
+// Two blocks, open only at rows 119 to 137; their outer edges (rows -1 and
+// 256) fall outside the picture, so the wall looks open at its ends.
+inline constexpr TRectangle kSlitRectangles[] = {{118, -1, 138, 118}, {118, 138, 138, 257}};
+
+/// Which obstacle stands in the water: an index into kObstacles.
+enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit };
+
+/// Every obstacle, in the order of the option buttons. A new obstacle is one
+/// entry here (and its rectangles above); the mask, the drawing, the
+/// scenario word and the buttons of the window and the page follow from it.
+inline constexpr TObstacle kObstacles[] = {
+    {"kein Hindernis", "none", {}},
+    {"Quadrathindernis", "square", kSquareRectangles},
+    {"Spalt", "slit", kSlitRectangles},
+};
+
+inline constexpr int kObstacleModes = static_cast<int>(std::size(kObstacles));
+
+/// True where the obstacle `mode` covers cell (x, y), so that the step leaves it alone.
+constexpr bool IsMasked(TObstacleMode mode, int x, int y) {
+    for (const TRectangle& rectangle : kObstacles[mode].rectangles) {
+        if (rectangle.Masks(x, y)) return true;
+    }
+    return false;
+}
+
+/// The cells the wave step leaves alone, any set of them, with the tables
+/// the fast kernels store by: for each row, the columns the step writes,
+/// which leave out the border band too. Rows that are masked alike share
+/// one table, so a mask of a few kinds of row costs what the obstacles of
+/// full-height column bands cost.
+class TObstacleMask {
+public:
+    /// No cell is masked.
+    TObstacleMask();
+    /// The cells of the obstacle's rectangles.
+    explicit TObstacleMask(const TObstacle& obstacle);
+    /// The cells whose entry in `masked` (x + 256 * y) is true.
+    explicit TObstacleMask(std::span<const bool, kFieldCells> masked);
+
+    /// True where the step leaves cell (x, y) alone because the mask covers it.
+    bool Masked(int x, int y) const { return masked_[x + kFieldSize * y] != 0; }
+
+    /// The columns the step writes in row y (2..253): 0xFF each, 0 elsewhere;
+    /// 64-byte aligned.
+    const std::uint8_t* WrittenBytes(int y) const { return rows_[rowTable_[y]].bytes; }
+    /// The same as a bit a column, in eight 32-bit words.
+    const std::uint32_t* WrittenBits(int y) const { return rows_[rowTable_[y]].bits; }
+
+    /// How many different tables the rows share.
+    int DistinctRows() const { return static_cast<int>(rows_.size()); }
+
+private:
+    struct alignas(64) TRow {
+        std::uint8_t bytes[kFieldSize];
+        std::uint32_t bits[kFieldSize / 32];
+    };
+
+    void BuildRows();
+
+    std::vector<std::uint8_t> masked_;  // 1 a masked cell, x + 256 * y
+    std::array<std::uint8_t, kFieldSize> rowTable_{};
+    std::vector<TRow> rows_;
+};
+
+/// The mask of each obstacle in kObstacles, built once.
+const TObstacleMask& MaskOf(TObstacleMode mode);
+
+}  // namespace kt
