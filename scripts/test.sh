@@ -24,12 +24,16 @@ ci=OFF
 [[ "${CI:-}" == true ]] && ci=ON
 
 $setup && bash scripts/setup-debian.sh --web
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=$ci
+# Every option that decides what is built is given, so that a folder left
+# with other settings (by hand, or by an older script) is set right again.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_WERROR=$ci \
+  -DKT_BUILD_WINDOW=ON -DKT_BUILD_RUNNER=ON -DKT_BUILD_TESTS=ON -DKT_BUILD_BENCH=ON
 cmake --build build
+# A suite that finds no test has tested nothing: that is a failure.
 if $quick; then
-  exec ctest --test-dir build --output-on-failure -j2 -LE slow
+  exec ctest --test-dir build --output-on-failure --no-tests=error -j2 -LE slow
 fi
-ctest --test-dir build --output-on-failure -j2
+ctest --test-dir build --output-on-failure --no-tests=error -j2
 [[ $ci == ON ]] && bash scripts/tidy.sh build
 # After the native build: the page's tests compare it with build/'s runner.
 bash scripts/web.sh --test
@@ -40,9 +44,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZ
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure -j2 -LE slow
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j2 -LE slow
 
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_FUZZ=ON \
   -DKT_BUILD_WINDOW=OFF -DKT_BUILD_TESTS=OFF -DKT_BUILD_BENCH=OFF -DKT_WERROR=$ci
 cmake --build build-fuzz
-ctest --test-dir build-fuzz --output-on-failure -j2
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j2
