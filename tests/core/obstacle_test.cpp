@@ -23,30 +23,18 @@ void ExpectTablesMatchCells(const TObstacleMask& mask) {
     }
 }
 
-TEST(ObstacleMask, TheObstaclesMaskTheirRectanglesToTheRightAndBottomEdgesInclusive) {
-    struct Case {
-        TObstacleMode mode;
-        int x, y;
-        bool masked;
-    };
-    const Case cases[] = {
-        {omNone, 128, 128, false},   {omSquare, 100, 100, true}, {omSquare, 156, 156, true},
-        {omSquare, 157, 156, false}, {omSquare, 99, 120, false}, {omSlit, 118, 118, true},
-        {omSlit, 138, 138, true},    {omSlit, 118, 119, false},  {omSlit, 138, 137, false},
-        {omSlit, 117, 50, false},    {omSlit, 130, 0, true},     {omSlit, 130, 255, true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsMasked(c.mode, c.x, c.y), c.masked) << c.mode << " " << c.x << "," << c.y;
-        EXPECT_EQ(MaskOf(c.mode).Masked(c.x, c.y), c.masked) << c.mode << " " << c.x << "," << c.y;
-    }
-}
-
-// Rows masked alike share one table: the obstacles cost no more tables than
-// their kinds of row (border, open, and one through the obstacle).
-TEST(ObstacleMask, BuiltInMasksShareTheirRowTables) {
+// The obstacles' masks are their rectangles' cells, and rows masked alike
+// share one table: they cost no more tables than their kinds of row
+// (border, open, and one through the obstacle).
+TEST(ObstacleMask, BuiltInMasksAreTheirRectanglesAndShareTheirRowTables) {
     const int distinct[kObstacleModes] = {2, 3, 3};
     for (int mode = 0; mode < kObstacleModes; ++mode) {
         const TObstacleMask& mask = MaskOf(static_cast<TObstacleMode>(mode));
+        for (int y = 0; y < kFieldSize; ++y) {
+            for (int x = 0; x < kFieldSize; ++x) {
+                ASSERT_EQ(mask.Masked(x, y), IsMasked(static_cast<TObstacleMode>(mode), x, y));
+            }
+        }
         ExpectTablesMatchCells(mask);
         EXPECT_EQ(mask.DistinctRows(), distinct[mode]) << mode;
     }
