@@ -56,17 +56,18 @@ export async function serve(root = siteFolder) {
   };
 }
 
+export const launchOptions = {
+  args: [
+    '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run',
+    // Screenshots hold the page's pixels as they are.
+    '--force-color-profile=srgb',
+  ],
+};
+
 /// Debian's Chromium, headless, with nothing of its own fetched.
 export function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath,
-    args: [
-      '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run',
-      // Screenshots hold the page's pixels as they are.
-      '--force-color-profile=srgb',
-    ],
-  });
+  return chromium.launch({...launchOptions, executablePath: chromiumPath});
 }
 
 /// Opens `url` in a new context made with `options`, with the console's
