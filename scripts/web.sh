@@ -29,12 +29,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# `build [TARGET]`: configures build-web/ and builds TARGET, or everything.
+# `build page`: configures build-web/ for the site alone and builds it;
+# `build all`: with the core's tests and the kernel benchmark too, which
+# need googletest's sources (setup-debian.sh --web-tests).
 build() {
+  local checks=OFF
+  [[ $1 == all ]] && checks=ON
   cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)"
-  cmake --build build-web -j2 ${1:+--target "$1"}
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
+    -DKT_BUILD_TESTS=$checks -DKT_BUILD_BENCH=$checks
+  if [[ $1 == all ]]; then
+    cmake --build build-web -j2
+  else
+    cmake --build build-web -j2 --target kieselteich_site
+  fi
 }
 
 # The page's linters and tests: what web/package-lock.json pins (ESLint,
@@ -71,23 +80,23 @@ bench_in_chromium() {
 
 case $action in
   --serve)
-    build kieselteich_site
+    build page
     port=${PORT:-8000}
     echo "Kieselteich: http://127.0.0.1:$port/ (Ctrl+C ends)"
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
     ;;
   --build)
-    build kieselteich_site
+    build page
     ;;
   --test)
-    build
+    build all
     ctest --test-dir build-web --output-on-failure -j2
     npm_install
     (cd web && npm run --silent lint)
     (cd web && node --test e2e/)
     ;;
   --bench)
-    build
+    build all
     echo "node $(node --version):"
     node build-web/kernels_bench.js
     echo "$(chromium --version 2>/dev/null):"
