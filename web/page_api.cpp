@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +20,7 @@
 #include "pond/pond_events.h"
 #include "render/picture.h"
 #include "sim/drop.h"
+#include "sim/height_field.h"
 #include "sim/obstacle.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
@@ -108,6 +110,7 @@ std::string TableJson() {
         Field("tickIntervalMs", std::to_string(kt::kTickIntervalMs)),
         Field("viewScale", std::to_string(kt::kViewScale)),
         Field("pictureSize", std::to_string(kt::kPictureSize)),
+        Field("fieldCells", std::to_string(kt::kFieldCells)),
     });
 }
 
@@ -117,7 +120,8 @@ extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
 /// and start values, the obstacles and backgrounds, the drop's amplitude,
-/// the timer's interval, the view's scale and the picture's size.
+/// the timer's interval, the view's scale, the picture's size and the
+/// number of cells of a height field.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();

@@ -277,7 +277,7 @@ function play(scenario) {
   if (line > 0) throw new Error(`${line}: ${cString(core._kt_play_error())}`);
   if (line < 0) throw new Error(cString(core._kt_play_error()));
   const frame = bytes(core._kt_played_frame(), pictureBytes(3));
-  const fields = bytes(core._kt_played_fields(), 2 * table.pictureSize * table.pictureSize);
+  const fields = bytes(core._kt_played_fields(), 2 * table.fieldCells);
   showControls();
   show();
   // The scenario's own ticks took the place of the time it ran.
