@@ -19,6 +19,8 @@
 
 #include "bench/ripple.h"
 #include "kernels/kernels.h"
+#include "pond/controls.h"
+#include "pond/pond.h"
 #include "render/backgrounds.h"
 #include "sim/drop.h"
 
@@ -27,6 +29,8 @@ namespace {
 using namespace kt;
 
 constexpr float kDamping = TRipple::kDamping;
+// How many ticks the ponds of the tick cases run between two stirs.
+constexpr int kStirTicks = 500;
 
 // One piece of work, for one level: the call timed and the state it runs on.
 struct TCase {
@@ -36,7 +40,28 @@ struct TCase {
     double best = 1e300;  // microseconds a call
 };
 
-std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples) {
+// The ripple's two drops, with its radii.
+void Stir(TPond& pond) {
+    const TSettings settings = pond.Settings();
+    pond.ChangeSettings(20, settings.damping);
+    pond.DropAt(70, 80, kDropAmplitude);
+    pond.ChangeSettings(35, settings.damping);
+    pond.DropAt(190, 170, kDropAmplitude);
+    pond.ChangeSettings(settings.strength, settings.damping);
+}
+
+// A pond on `kernels` with two rings running over the obstacle `mode`: the
+// ripple's drops, then its few hundred ticks.
+std::unique_ptr<TPond> RipplingPond(const TKernels& kernels, TObstacleMode mode) {
+    auto pond = std::make_unique<TPond>(kernels);
+    pond->SetObstacle(mode);
+    Stir(*pond);
+    pond->StepWave(300);
+    return pond;
+}
+
+std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples,
+                         std::vector<std::unique_ptr<TPond>>& ponds) {
     std::vector<TCase> cases;
     for (const TKernels& kernels : AllKernels()) {
         if (!Supported(kernels)) continue;
@@ -45,10 +70,11 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples) {
             TRipple* r = ripples.emplace_back(std::make_unique<TRipple>(omNone)).get();
             char work[64];
             std::snprintf(work, sizeof work, "step, damping %g", damping);
-            cases.push_back({work, k, [k, r, damping] {
-                                 k->step(*r->cur, *r->old, damping, MaskOf(omNone));
-                                 std::swap(r->cur, r->old);
-                             }});
+            // The step kernel alone, from the same state each call: the
+            // exchange of the fields is the pond's, and a kernel's input
+            // that never changes keeps the work the same.
+            cases.push_back(
+                {work, k, [k, r, damping] { k->step(*r->cur, *r->old, damping, MaskOf(omNone)); }});
         }
         {
             TRipple* r = ripples.emplace_back(std::make_unique<TRipple>(omNone)).get();
@@ -56,14 +82,15 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples) {
                              [k, r] { k->frame(*r->cur, TexturedPicture(), r->shown.Rows()); }});
         }
         for (const TObstacleMode mode : {omNone, omSquare, omSlit}) {
-            TRipple* r = ripples.emplace_back(std::make_unique<TRipple>(mode)).get();
-            // Step and frame, exchange and obstacle: the work of one timer tick.
-            cases.push_back({std::string("tick, ") + ModeName(mode), k, [k, r, mode] {
-                                 k->tick(*r->cur, *r->old, kDamping, MaskOf(mode),
-                                         TexturedPicture(), r->shown.Rows());
-                                 std::swap(r->cur, r->old);
-                                 DrawObstacle(mode, r->shown.Rows());
-                             }});
+            TPond* pond = ponds.emplace_back(RipplingPond(kernels, mode)).get();
+            // The pond's own timer tick: step and frame, exchange and
+            // obstacle. Fresh drops now and then keep damping from calming
+            // the water, which would leave no work.
+            cases.push_back(
+                {std::string("tick, ") + ModeName(mode), k, [pond, calls = 0]() mutable {
+                     pond->StepWave(1);
+                     if (++calls % kStirTicks == 0) Stir(*pond);
+                 }});
         }
     }
     return cases;
@@ -87,7 +114,8 @@ double TimeBatch(TCase& c, double minimum) {
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     std::vector<std::unique_ptr<TRipple>> ripples;
-    std::vector<TCase> cases = Cases(ripples);
+    std::vector<std::unique_ptr<TPond>> ponds;
+    std::vector<TCase> cases = Cases(ripples, ponds);
     for (TCase& c : cases) TimeBatch(c, 5.0);  // warm up
     for (int rep = 0; rep < repetitions; ++rep) {
         for (TCase& c : cases) c.best = std::min(c.best, TimeBatch(c, 25.0));

@@ -1,11 +1,14 @@
 // The page's way into the core: plain C functions over one event surface,
 // called from web/site/kieselteich.js. The page forwards its controls, its
-// pointer and its timer here, as the window forwards its widgets' signals.
+// pointer and its timer here, as the window forwards its widgets' signals,
+// and builds its controls from kt_table().
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,7 +16,12 @@
 #include <vector>
 
 #include "kernels/kernels.h"
+#include "pond/controls.h"
 #include "pond/pond_events.h"
+#include "render/picture.h"
+#include "sim/drop.h"
+#include "sim/height_field.h"
+#include "sim/obstacle.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 
@@ -32,9 +40,92 @@ std::vector<std::uint8_t> gPlayedFrame;
 std::vector<std::uint8_t> gPlayedFields;
 std::string gPlayError;
 
+// --- The table as JSON -----------------------------------------------------------
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+std::string Field(std::string_view name, const std::string& value) {
+    return Quoted(name) + ':' + value;
+}
+
+std::string Object(std::initializer_list<std::string> fields) {
+    std::string out = "{";
+    for (const std::string& field : fields) {
+        if (out.size() > 1) out += ',';
+        out += field;
+    }
+    return out + '}';
+}
+
+template <class Items, class Item>
+std::string Array(const Items& items, Item item) {
+    std::string out = "[";
+    for (const auto& each : items) {
+        if (out.size() > 1) out += ',';
+        out += item(each);
+    }
+    return out + ']';
+}
+
+std::string SpinControl(const kt::TSpinControl& control) {
+    return Object({Field("label", Quoted(control.label)), Field("word", Quoted(control.word)),
+                   Field("minimum", std::to_string(control.minimum)),
+                   Field("maximum", std::to_string(control.maximum)),
+                   Field("start", std::to_string(control.start))});
+}
+
+std::string TableJson() {
+    const auto obstacle = [](const kt::TObstacle& o) {
+        return Object({Field("label", Quoted(o.label)), Field("word", Quoted(o.word))});
+    };
+    const auto word = [](const char* const& w) { return Quoted(w); };
+    const kt::TSettings start;
+    return Object({
+        Field("title", Quoted(kt::kProgramTitle)),
+        Field("strength", SpinControl(kt::kStrengthControl)),
+        Field("damping", SpinControl(kt::kDampingControl)),
+        Field("plainBackgroundLabel", Quoted(kt::kPlainBackgroundLabel)),
+        Field("backgroundWords", Array(kt::kBackgroundWords, word)),
+        Field("obstacles", Array(kt::kObstacles, obstacle)),
+        Field("startObstacle", std::to_string(start.obstacle)),
+        Field("startPlainBackground", start.plainBackground ? "true" : "false"),
+        Field("hint", Quoted(kt::kHintText)),
+        Field("resetLabel", Quoted(kt::kResetLabel)),
+        Field("dropAmplitude", std::to_string(kt::kDropAmplitude)),
+        Field("tickIntervalMs", std::to_string(kt::kTickIntervalMs)),
+        Field("viewScale", std::to_string(kt::kViewScale)),
+        Field("pictureSize", std::to_string(kt::kPictureSize)),
+        Field("fieldCells", std::to_string(kt::kFieldCells)),
+    });
+}
+
 }  // namespace
 
 extern "C" {
+
+/// What the program offers, as one JSON object: its controls' texts, ranges
+/// and start values, the obstacles and backgrounds, the drop's amplitude,
+/// the timer's interval, the view's scale, the picture's size and the
+/// number of cells of a height field.
+EMSCRIPTEN_KEEPALIVE const char* kt_table() {
+    static const std::string table = TableJson();
+    return table.c_str();
+}
 
 /// Makes the page's pond as the window is at its first showing, on the
 /// fastest kernels this module has, or on the plain ones when `plain`.
@@ -66,7 +157,7 @@ EMSCRIPTEN_KEEPALIVE void kt_set_plain_background(int plain) {
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_set_obstacle(int mode) {
-    if (mode < kt::omNone || mode > kt::omSlit) return;
+    if (mode < 0 || mode >= kt::kObstacleModes) return;
     gEvents->SetObstacle(static_cast<kt::TObstacleMode>(mode));
 }
 
@@ -78,47 +169,35 @@ EMSCRIPTEN_KEEPALIVE void kt_drop(int x, int y, int amplitude) {
     gEvents->DropAt(x, y, amplitude);
 }
 
-/// `count` timer ticks at once: only the last one's frame will be seen, so
-/// the others skip composing, which gives the same picture.
+/// `count` timer ticks at once.
 EMSCRIPTEN_KEEPALIVE void kt_ticks(int count) {
-    for (int i = 1; i <= count; ++i) {
-        if (i == count) {
-            gEvents->Tick();
-        } else {
-            gEvents->TickUnseen();
-        }
-    }
+    gEvents->Tick(count);
+}
+
+/// 1 while a tick would change nothing, so that the page may stop its timer.
+EMSCRIPTEN_KEEPALIVE int kt_still() {
+    return gEvents->Pond().Still() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_strength() {
-    return gEvents->Controls().strength;
+    return gEvents->Settings().strength;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_damping() {
-    return gEvents->Controls().damping;
+    return gEvents->Settings().damping;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_plain_background() {
-    return gEvents->Controls().plainBackground ? 1 : 0;
+    return gEvents->Settings().plainBackground ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_obstacle() {
-    return gEvents->Controls().obstacle;
+    return gEvents->Settings().obstacle;
 }
 
 /// The shown picture as 256 x 256 RGBA bytes; the buffer stays in place.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba() {
-    const kt::TPicture& shown = gEvents->Pond().Shown();
-    std::uint8_t* out = gRgba.data();
-    for (int y = 0; y < kt::kPictureSize; ++y) {
-        const std::uint8_t* in = shown.Row(y);
-        for (int x = 0; x < kt::kPictureSize; ++x, in += 4, out += 4) {
-            out[0] = in[kt::kRed];
-            out[1] = in[kt::kGreen];
-            out[2] = in[kt::kBlue];
-            out[3] = 255;
-        }
-    }
+    kt::CopyRgb(gEvents->Pond().Shown(), gRgba.data(), true);
     return gRgba.data();
 }
 
@@ -145,15 +224,7 @@ EMSCRIPTEN_KEEPALIVE double kt_play(const char* text, std::size_t size) {
 
     const kt::TPond& pond = gEvents->Pond();
     gPlayedFrame.resize(3 * kPixels);
-    std::uint8_t* out = gPlayedFrame.data();
-    for (int y = 0; y < kt::kPictureSize; ++y) {
-        const std::uint8_t* in = pond.Shown().Row(y);
-        for (int x = 0; x < kt::kPictureSize; ++x, in += 4, out += 3) {
-            out[0] = in[kt::kRed];
-            out[1] = in[kt::kGreen];
-            out[2] = in[kt::kBlue];
-        }
-    }
+    kt::CopyRgb(pond.Shown(), gPlayedFrame.data(), false);
     gPlayedFields.resize(2 * kt::kFieldCells);
     const auto* cur = reinterpret_cast<const std::uint8_t*>(pond.CurField().data());
     const auto* old = reinterpret_cast<const std::uint8_t*>(pond.OldField().data());

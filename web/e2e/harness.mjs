@@ -11,12 +11,12 @@ import zlib from 'node:zlib';
 
 import {chromium} from 'playwright-core';
 
-export const kRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const kSite = path.join(kRoot, 'build-web/site');
-export const kCli = process.env.KIESELTEICH_CLI ?? path.join(kRoot, 'build/tools/kieselteich-cli');
-export const kChromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+export const rootFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const siteFolder = path.join(rootFolder, 'build-web/site');
+export const cliPath = process.env.KIESELTEICH_CLI ?? path.join(rootFolder, 'build/tools/kieselteich-cli');
+export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
-const kTypes = {
+const contentTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
@@ -28,7 +28,7 @@ const kTypes = {
 /// Serves the built site on 127.0.0.1 at a free port; resolves to
 /// {url, close()}. close() also ends open connections, as a server that
 /// went away would.
-export async function Serve(root = kSite) {
+export async function serve(root = siteFolder) {
   const server = http.createServer(async (request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -37,7 +37,7 @@ export async function Serve(root = kSite) {
       if (!file.startsWith(root + path.sep)) throw new Error('outside the site');
       const body = await readFile(file);
       response.writeHead(200, {
-        'content-type': kTypes[path.extname(file)] ?? 'application/octet-stream',
+        'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream',
         'cache-control': 'no-cache',
       });
       response.end(body);
@@ -56,17 +56,18 @@ export async function Serve(root = kSite) {
   };
 }
 
+export const launchOptions = {
+  args: [
+    '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run',
+    // Screenshots hold the page's pixels as they are.
+    '--force-color-profile=srgb',
+  ],
+};
+
 /// Debian's Chromium, headless, with nothing of its own fetched.
-export function Launch() {
-  return chromium.launch({
-    executablePath: kChromium,
-    args: [
-      '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run',
-      // Screenshots hold the page's pixels as they are.
-      '--force-color-profile=srgb',
-    ],
-  });
+export function launch() {
+  return chromium.launch({...launchOptions, executablePath: chromiumPath});
 }
 
 /// Opens `url` in a new context made with `options`, with the console's
@@ -74,7 +75,7 @@ export function Launch() {
 /// waits until the page runs. With `clock`, the page's time is the test's:
 /// it stands still from the page's start until the test runs it. `init`
 /// runs in the page before its own scripts.
-export async function OpenPage(browser, url, {clock = false, init, ...options} = {}) {
+export async function openPage(browser, url, {clock = false, init, ...options} = {}) {
   const context = await browser.newContext(options);
   const page = await context.newPage();
   if (init) await page.addInitScript(init);
@@ -92,7 +93,7 @@ export async function OpenPage(browser, url, {clock = false, init, ...options} =
 
 /// Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what the runner and
 /// Chromium's screenshots write) into {width, height, rgb}, dropping alpha.
-export function DecodePng(bytes) {
+export function decodePng(bytes) {
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   if (!bytes.subarray(0, 8).equals(signature)) throw new Error('not a PNG');
   let position = 8;
@@ -152,27 +153,27 @@ export function DecodePng(bytes) {
 }
 
 /// Whether the desktop runner is built; its absence skips the comparisons.
-export function HaveCli() {
-  return existsSync(kCli);
+export function haveCli() {
+  return existsSync(cliPath);
 }
 
 /// Runs the desktop runner on `scenario` in folder `folder` with a frame
 /// and the fields saved at its end; resolves to {frame, fields}.
-export async function RunCli(folder, name, scenario) {
+export async function runCli(folder, name, scenario) {
   const file = path.join(folder, `${name}.txt`);
   await writeFile(file, `${scenario}\nsave-frame ${name}-end.png\nsave-fields ${name}-end.bin\n`);
-  execFileSync(kCli, [file], {cwd: folder, stdio: ['ignore', 'ignore', 'pipe']});
-  const frame = DecodePng(await readFile(path.join(folder, `${name}-end.png`)));
+  execFileSync(cliPath, [file], {cwd: folder, stdio: ['ignore', 'ignore', 'pipe']});
+  const frame = decodePng(await readFile(path.join(folder, `${name}-end.png`)));
   return {frame: frame.rgb, fields: new Uint8Array(await readFile(path.join(folder, `${name}-end.bin`)))};
 }
 
 /// The runner's complaint about a bad scenario: its standard error, and the
 /// name of the scenario file it put before the line.
-export async function CliError(folder, name, scenario) {
+export async function cliError(folder, name, scenario) {
   const file = path.join(folder, `${name}.txt`);
   await writeFile(file, scenario);
   try {
-    execFileSync(kCli, [file], {cwd: folder, stdio: ['ignore', 'ignore', 'pipe']});
+    execFileSync(cliPath, [file], {cwd: folder, stdio: ['ignore', 'ignore', 'pipe']});
   } catch (error) {
     return {status: error.status, stderr: error.stderr.toString(), file};
   }

@@ -10,22 +10,22 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  CliError, DecodePng, HaveCli, kCli, kRoot, kSite, Launch, OpenPage, RunCli, Serve,
+  cliError, decodePng, haveCli, cliPath, rootFolder, siteFolder, launch, openPage, runCli, serve,
 } from './harness.mjs';
 
-const kPlainColour = [26, 201, 220];
-const kNoCli = HaveCli() ? false
-  : `the desktop runner is not built (${kCli}): cmake --build build --target kieselteich-cli`;
+const plainColour = [26, 201, 220];
+const noCli = haveCli() ? false
+  : `the desktop runner is not built (${cliPath}): cmake --build build --target kieselteich-cli`;
 
 let server;
 let browser;
 let folder;
 
 before(async () => {
-  assert.ok(existsSync(path.join(kSite, 'index.html')),
-    `no site in ${kSite}: bash scripts/web.sh --build`);
-  server = await Serve();
-  browser = await Launch();
+  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
+    `no site in ${siteFolder}: bash scripts/web.sh --build`);
+  server = await serve();
+  browser = await launch();
   folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-page-'));
 });
 
@@ -38,7 +38,7 @@ after(async () => {
 // --- Reading the page --------------------------------------------------------
 
 // The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
-async function ViewPixels(page) {
+async function viewPixels(page) {
   const encoded = await page.evaluate(() => {
     const canvas = document.getElementById('view');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -52,7 +52,7 @@ async function ViewPixels(page) {
 }
 
 // play(scenario)'s result, or its error's message as {error}.
-async function Play(page, scenario) {
+async function playOnPage(page, scenario) {
   const result = await page.evaluate(async (text) => {
     const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
     try {
@@ -74,7 +74,7 @@ async function Play(page, scenario) {
 }
 
 // Fails naming the first pixel where two RGB pictures differ.
-function AssertSamePicture(actual, expected, what) {
+function assertSamePicture(actual, expected, what) {
   assert.equal(actual.length, expected.length, `${what}: sizes`);
   for (let i = 0; i < expected.length; ++i) {
     if (actual[i] !== expected[i]) {
@@ -86,7 +86,7 @@ function AssertSamePicture(actual, expected, what) {
   }
 }
 
-function AssertSameBytes(actual, expected, what) {
+function assertSameBytes(actual, expected, what) {
   assert.equal(actual.length, expected.length, `${what}: sizes`);
   const first = actual.findIndex((byte, i) => byte !== expected[i]);
   assert.equal(first, -1, `${what}: byte ${first} is ${actual[first]}, expected ${expected[first]}`);
@@ -95,36 +95,36 @@ function AssertSameBytes(actual, expected, what) {
 // Where the centre of view pixel (x, y) is on the page, in CSS pixels, for
 // a view whose content box lies `inset` from its border box's corner and
 // measures `size` (as its style says; by default, the whole box).
-async function ViewPoint(page, x, y, {inset = [0, 0], size} = {}) {
+async function viewPoint(page, x, y, {inset = [0, 0], size} = {}) {
   const box = await page.locator('#view').boundingBox();
   const scale = (size ?? box.width) / 512;
   return {x: box.x + inset[0] + (x + 0.5) * scale, y: box.y + inset[1] + (y + 0.5) * scale};
 }
 
-async function Ticks(page) {
+async function ticksRun(page) {
   return page.evaluate(() => window.kieselteich.ticks);
 }
 
 // Runs `act` while the page's time stands still, then lets `ms` pass; checks
 // that the view then shows what `scenario` followed by the ticks that ran
 // gives.
-async function AssertActedAs(page, act, scenario, what, ms = 100) {
-  const start = await Ticks(page);
+async function assertActedAs(page, act, scenario, what, ms = 100) {
+  const start = await ticksRun(page);
   await act();
   await page.clock.runFor(ms);
-  const ticks = (await Ticks(page)) - start;
+  const ticks = (await ticksRun(page)) - start;
   assert.ok(ticks > 0, `${what}: no tick ran`);
-  const view = await ViewPixels(page);
-  const calm = (await Play(page, '')).frame;
+  const view = await viewPixels(page);
+  const calm = (await playOnPage(page, '')).frame;
   assert.ok(view.some((byte, i) => byte !== calm[i]), `${what}: the view shows no wave`);
-  const expected = await Play(page, `${scenario}\nstep ${ticks}`);
-  AssertSamePicture(view, expected.frame, what);
+  const expected = await playOnPage(page, `${scenario}\nstep ${ticks}`);
+  assertSamePicture(view, expected.frame, what);
 }
 
 // --- What the page shows ---------------------------------------------------------
 
 test('the page loads in German, with the window\'s texts, places and start values, and no console error', async () => {
-  const {context, page, errors} = await OpenPage(browser, server.url);
+  const {context, page, errors} = await openPage(browser, server.url);
   try {
     assert.equal(await page.title(), 'Kieselteich');
     assert.equal(await page.getAttribute('html', 'lang'), 'de');
@@ -186,7 +186,7 @@ test('the page loads in German, with the window\'s texts, places and start value
 });
 
 // A browser without WebAssembly SIMD, as far as the page can tell.
-function WithoutSimd() {
+function withoutSimd() {
   const validate = WebAssembly.validate;
   WebAssembly.validate = (bytes) => {
     const code = new Uint8Array(bytes.buffer ?? bytes);
@@ -197,18 +197,18 @@ function WithoutSimd() {
 for (const [kernels, query, init, what] of [
   ['simd128', '', undefined, ''],
   ['plain', '?kernels=plain', undefined, ', asked for'],
-  ['plain', '', WithoutSimd, ', in a browser without SIMD'],
+  ['plain', '', withoutSimd, ', in a browser without SIMD'],
 ]) {
   test(`at start the view shows the textured picture exactly (${kernels} kernels${what})`, async (t) => {
-    const {context, page, errors} = await OpenPage(browser, server.url + query, {clock: true, init});
+    const {context, page, errors} = await openPage(browser, server.url + query, {clock: true, init});
     try {
       assert.equal(await page.evaluate(() => window.kieselteich.kernels), kernels);
-      const view = await ViewPixels(page);
-      AssertSamePicture(view, (await Play(page, '')).frame, 'the view against play("")');
-      if (kNoCli) {
-        t.diagnostic(`not compared with the runner: ${kNoCli}`);
+      const view = await viewPixels(page);
+      assertSamePicture(view, (await playOnPage(page, '')).frame, 'the view against play("")');
+      if (noCli) {
+        t.diagnostic(`not compared with the runner: ${noCli}`);
       } else {
-        AssertSamePicture(view, (await RunCli(folder, 'start', '')).frame, 'the view against the runner');
+        assertSamePicture(view, (await runCli(folder, 'start', '')).frame, 'the view against the runner');
       }
       assert.deepEqual(errors, []);
     } finally {
@@ -219,14 +219,14 @@ for (const [kernels, query, init, what] of [
 
 test('each of the picture\'s pixels shows as an exact square block at device pixel ratios 1 and 2', async () => {
   for (const ratio of [1, 2]) {
-    const {context, page} = await OpenPage(browser, server.url,
+    const {context, page} = await openPage(browser, server.url,
       {clock: true, deviceScaleFactor: ratio, viewport: {width: 1024, height: 700}});
     try {
       // Over the plain colour, so that the square's edges test the blocks' borders.
       await page.getByLabel('Quadrathindernis').check();
       await page.clock.runFor(50);
-      const picture = await ViewPixels(page);
-      const shot = DecodePng(await page.locator('#view').screenshot());
+      const picture = await viewPixels(page);
+      const shot = decodePng(await page.locator('#view').screenshot());
       const block = 2 * ratio;
       assert.deepEqual([shot.width, shot.height], [256 * block, 256 * block]);
       for (let y = 0; y < shot.height; ++y) {
@@ -249,20 +249,20 @@ test('each of the picture\'s pixels shows as an exact square block at device pix
 // --- Input -------------------------------------------------------------------------
 
 test('a press with any button, a pen or a finger drops where it lands, and moves while pressed draw a trail', async () => {
-  const Mouse = (button) => async (page) => {
+  const withMouse = (button) => async (page) => {
     // A move with no button held drops nothing.
-    await page.mouse.move(...Object.values(await ViewPoint(page, 300, 40)));
-    await page.mouse.move(...Object.values(await ViewPoint(page, 100, 60)));
+    await page.mouse.move(...Object.values(await viewPoint(page, 300, 40)));
+    await page.mouse.move(...Object.values(await viewPoint(page, 100, 60)));
     await page.mouse.down({button});
-    await page.mouse.move(...Object.values(await ViewPoint(page, 140, 80)));
-    await page.mouse.move(...Object.values(await ViewPoint(page, 180, 100)));
+    await page.mouse.move(...Object.values(await viewPoint(page, 140, 80)));
+    await page.mouse.move(...Object.values(await viewPoint(page, 180, 100)));
     await page.mouse.up({button});
-    await page.mouse.move(...Object.values(await ViewPoint(page, 400, 400)));
+    await page.mouse.move(...Object.values(await viewPoint(page, 400, 400)));
   };
-  const Pen = async (page) => {
+  const withPen = async (page) => {
     const cdp = await page.context().newCDPSession(page);
     const pen = async (type, x, y) => {
-      const point = await ViewPoint(page, x, y);
+      const point = await viewPoint(page, x, y);
       await cdp.send('Input.dispatchMouseEvent', {
         type, x: point.x, y: point.y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1,
         clickCount: 1, pointerType: 'pen',
@@ -274,19 +274,19 @@ test('a press with any button, a pen or a finger drops where it lands, and moves
   };
   // Two fingers, each with its own trail; the water is free again only
   // when both have lifted.
-  const Fingers = async (page) => {
+  const withFingers = async (page) => {
     const cdp = await page.context().newCDPSession(page);
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
       type, touchPoints: points.map(([x, y, id]) => ({x, y, id})),
     });
     const at = async (x, y, id) => {
-      const point = await ViewPoint(page, x, y);
+      const point = await viewPoint(page, x, y);
       return [point.x, point.y, id];
     };
     await touch('touchStart', [await at(60, 300, 1)]);
     await touch('touchStart', [await at(60, 300, 1), await at(400, 300, 2)]);
     // A mouse passing over the view meanwhile is not down: it draws nothing.
-    const mouse = await ViewPoint(page, 200, 150);
+    const mouse = await viewPoint(page, 200, 150);
     await page.mouse.move(mouse.x, mouse.y);
     await page.mouse.move(mouse.x + 30, mouse.y + 40);
     await touch('touchMove', [await at(80, 320, 1), await at(400, 300, 2)]);
@@ -298,18 +298,18 @@ test('a press with any button, a pen or a finger drops where it lands, and moves
     await touch('touchEnd', [await at(440, 260, 2)]);
   };
   const cases = [
-    {what: 'the left mouse button', act: Mouse('left'), options: {},
+    {what: 'the left mouse button', act: withMouse('left'), options: {},
      scenario: 'press 100 60\nmove 140 80\nmove 180 100\nrelease'},
-    {what: 'the right mouse button', act: Mouse('right'), options: {},
+    {what: 'the right mouse button', act: withMouse('right'), options: {},
      scenario: 'press 100 60\nmove 140 80\nmove 180 100\nrelease'},
-    {what: 'a pen', act: Pen, options: {}, scenario: 'press 250 480\nmove 260 470\nrelease'},
-    {what: 'two fingers', act: Fingers, options: {hasTouch: true},
+    {what: 'a pen', act: withPen, options: {}, scenario: 'press 250 480\nmove 260 470\nrelease'},
+    {what: 'two fingers', act: withFingers, options: {hasTouch: true},
      scenario: 'press 60 300\npress 400 300\nmove 80 320\nmove 420 280\nmove 440 260\nrelease'},
   ];
   for (const {what, act, options, scenario} of cases) {
-    const {context, page, errors} = await OpenPage(browser, server.url, {clock: true, ...options});
+    const {context, page, errors} = await openPage(browser, server.url, {clock: true, ...options});
     try {
-      await AssertActedAs(page, () => act(page), scenario, what);
+      await assertActedAs(page, () => act(page), scenario, what);
       assert.deepEqual(errors, [], what);
     } finally {
       await context.close();
@@ -318,7 +318,7 @@ test('a press with any button, a pen or a finger drops where it lands, and moves
 });
 
 test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any scale and border', async () => {
-  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
     const cases = [
       {css: '', x: 37, y: 201},
@@ -333,8 +333,8 @@ test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any s
         document.getElementById('view').style.cssText = style;
         window.kieselteich.reset();
       }, css);
-      const point = await ViewPoint(page, 2 * x, 2 * y, {inset, size});
-      await AssertActedAs(page, () => page.mouse.click(point.x, point.y),
+      const point = await viewPoint(page, 2 * x, 2 * y, {inset, size});
+      await assertActedAs(page, () => page.mouse.click(point.x, point.y),
                           `press ${2 * x} ${2 * y}\nrelease`, `view styled "${css}"`);
     }
   } finally {
@@ -343,7 +343,7 @@ test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any s
 });
 
 test('the view offers no context menu', async () => {
-  const {context, page} = await OpenPage(browser, server.url);
+  const {context, page} = await openPage(browser, server.url);
   try {
     const prevented = await page.evaluate(() => {
       const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
@@ -359,17 +359,17 @@ test('the view offers no context menu', async () => {
 // --- Controls ------------------------------------------------------------------------
 
 test('"einfarbiger Grund" shows the plain colour after "Zurücksetzen"', async () => {
-  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
     await page.evaluate(() => window.kieselteich.drop(128, 128));
     await page.clock.runFor(100);
     await page.getByLabel('einfarbiger Grund').check();
     // The box shows the background at once, the waves over it from the next tick.
     await page.clock.runFor(20);
-    const waves = await ViewPixels(page);
+    const waves = await viewPixels(page);
     await page.getByRole('button', {name: 'Zurücksetzen'}).click();
-    const calm = await ViewPixels(page);
-    const plain = (picture) => picture.every((byte, i) => byte === kPlainColour[i % 3]);
+    const calm = await viewPixels(page);
+    const plain = (picture) => picture.every((byte, i) => byte === plainColour[i % 3]);
     assert.equal(plain(waves), false, 'the waves show over the plain colour');
     assert.equal(plain(calm), true, 'calm water shows the plain colour alone');
   } finally {
@@ -378,28 +378,28 @@ test('"einfarbiger Grund" shows the plain colour after "Zurücksetzen"', async (
 });
 
 test('"Quadrathindernis" stands white with a black edge over the water', async () => {
-  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
     await page.getByLabel('einfarbiger Grund').check();
     await page.getByLabel('Quadrathindernis').check();
     await page.clock.runFor(50);
-    const view = await ViewPixels(page);
+    const view = await viewPixels(page);
     const expected = new Uint8Array(view.length);
     for (let y = 0; y < 256; ++y) {
       for (let x = 0; x < 256; ++x) {
         const inside = x >= 100 && x <= 155 && y >= 100 && y <= 155;
         const edge = inside && (x === 100 || x === 155 || y === 100 || y === 155);
-        expected.set(edge ? [0, 0, 0] : inside ? [255, 255, 255] : kPlainColour, 3 * (x + 256 * y));
+        expected.set(edge ? [0, 0, 0] : inside ? [255, 255, 255] : plainColour, 3 * (x + 256 * y));
       }
     }
-    AssertSamePicture(view, expected, 'the square');
+    assertSamePicture(view, expected, 'the square');
   } finally {
     await context.close();
   }
 });
 
 test('the spin editors step by exactly one, by their buttons and arrow keys alone, within their ranges', async () => {
-  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
     for (const {name, minimum, maximum, start} of [
       {name: 'Stärke', minimum: 1, maximum: 50, start: 20},
@@ -433,8 +433,8 @@ test('the spin editors step by exactly one, by their buttons and arrow keys alon
       }
     }
     // The water takes both values: a click now drops as the runner does at 50 and 100.
-    const point = await ViewPoint(page, 256, 256);
-    await AssertActedAs(page, () => page.mouse.click(point.x, point.y),
+    const point = await viewPoint(page, 256, 256);
+    await assertActedAs(page, () => page.mouse.click(point.x, point.y),
                         'strength 50\ndamping 100\npress 256 256\nrelease', 'at strength 50, damping 100');
   } finally {
     await context.close();
@@ -444,18 +444,70 @@ test('the spin editors step by exactly one, by their buttons and arrow keys alon
 // --- The timer ---------------------------------------------------------------------
 
 test('the timer ticks every 3 ms of running frames, and drops the ticks of a long pause', async () => {
-  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
-    const start = await Ticks(page);
+    // Waves that never die down, so that the timer never sleeps.
+    await playOnPage(page, 'damping 0\ndrop 128 128\ndrop 30 200');
+    const start = await ticksRun(page);
     await page.clock.runFor(3000);
-    const running = (await Ticks(page)) - start;
+    const running = (await ticksRun(page)) - start;
     // Within a frame's worth of ticks of 1,000.
     assert.ok(running >= 990 && running <= 1000, `${running} ticks in 3 s`);
-    const before = await Ticks(page);
+    const before = await ticksRun(page);
     await page.clock.fastForward(10000);
     await page.clock.runFor(20);
-    const late = (await Ticks(page)) - before;
+    const late = (await ticksRun(page)) - before;
     assert.ok(late > 0 && late <= 25, `${late} ticks after a 10 s pause`);
+  } finally {
+    await context.close();
+  }
+});
+
+test('calm water runs no tick and asks for no frame until something happens', async () => {
+  const {context, page} = await openPage(browser, server.url, {clock: true});
+  try {
+    // Counts the frames the page asks for from now on.
+    await page.evaluate(() => {
+      const ask = window.requestAnimationFrame;
+      window.framesAsked = 0;
+      window.requestAnimationFrame = (callback) => {
+        ++window.framesAsked;
+        return ask(callback);
+      };
+    });
+    const framesAsked = () => page.evaluate(() => window.framesAsked);
+    // Asserts that the page goes to sleep within a second and then stays
+    // asleep; returns the ticks run by then.
+    const assertSleeps = async (what) => {
+      await page.clock.runFor(1000);
+      const [ticks, frames] = [await ticksRun(page), await framesAsked()];
+      await page.clock.runFor(5000);
+      assert.equal(await ticksRun(page), ticks, `${what}: ticks while calm`);
+      assert.equal(await framesAsked(), frames, `${what}: frames asked while calm`);
+      return ticks;
+    };
+    const calm = await viewPixels(page);
+    let ticks = await assertSleeps('at start');
+
+    // A drop wakes the timer; the waves run until "Zurücksetzen" calms them.
+    await page.evaluate(() => window.kieselteich.drop(128, 128));
+    await page.clock.runFor(100);
+    assert.ok((await ticksRun(page)) > ticks, 'a drop wakes the timer');
+    assert.notDeepEqual(await viewPixels(page), calm, 'the waves show');
+    await page.getByRole('button', {name: 'Zurücksetzen'}).click();
+    ticks = await assertSleeps('after "Zurücksetzen"');
+    assertSamePicture(await viewPixels(page), calm, 'calm again');
+
+    // A control wakes it too: the square shows at the next tick, then it sleeps.
+    await page.getByLabel('Quadrathindernis').check();
+    ticks = await assertSleeps('after "Quadrathindernis"');
+    assert.notDeepEqual(await viewPixels(page), calm, 'the square shows');
+
+    // And the pointer: a click drops where it lands.
+    const point = await viewPoint(page, 100, 100);
+    await page.mouse.click(point.x, point.y);
+    await page.clock.runFor(100);
+    assert.ok((await ticksRun(page)) > ticks, 'a click wakes the timer');
   } finally {
     await context.close();
   }
@@ -463,7 +515,7 @@ test('the timer ticks every 3 ms of running frames, and drops the ticks of a lon
 
 // --- play() ---------------------------------------------------------------------------
 
-const kScenarios = [
+const scenarios = [
   ...['square', 'slit', 'rain'].map((name) => ({name, file: `examples/${name}.txt`})),
   {name: 'drag', text: [
     'background plain', 'obstacle slit', 'damping 5', 'strength 9',
@@ -476,18 +528,18 @@ const kScenarios = [
 
 for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
   test(`play() gives what kieselteich-cli writes for the same scenario, byte for byte (${kernels} kernels)`,
-       {skip: kNoCli}, async () => {
-    const {context, page, errors} = await OpenPage(browser, server.url + query, {clock: true});
+       {skip: noCli}, async () => {
+    const {context, page, errors} = await openPage(browser, server.url + query, {clock: true});
     try {
-      for (const {name, file, text} of kScenarios) {
-        const scenario = text ?? await readFile(path.join(kRoot, file), 'utf8');
-        const played = await Play(page, scenario);
+      for (const {name, file, text} of scenarios) {
+        const scenario = text ?? await readFile(path.join(rootFolder, file), 'utf8');
+        const played = await playOnPage(page, scenario);
         assert.equal(played.error, undefined, `${name}: ${played.error}`);
-        const cli = await RunCli(folder, `${name}-${kernels}`, scenario);
-        AssertSamePicture(played.frame, cli.frame, `${name}: the frame`);
-        AssertSameBytes(played.fields, cli.fields, `${name}: the fields`);
+        const cli = await runCli(folder, `${name}-${kernels}`, scenario);
+        assertSamePicture(played.frame, cli.frame, `${name}: the frame`);
+        assertSameBytes(played.fields, cli.fields, `${name}: the fields`);
         // The page then shows that state, with the controls as the scenario left them.
-        AssertSamePicture(await ViewPixels(page), cli.frame, `${name}: the view after play()`);
+        assertSamePicture(await viewPixels(page), cli.frame, `${name}: the view after play()`);
       }
       const controls = await page.evaluate(() => ({
         strength: document.getElementById('strength').getAttribute('aria-valuenow'),
@@ -497,9 +549,10 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
       }));
       assert.deepEqual(controls, {strength: '20', damping: '2', plain: true, obstacle: '2'});
       // And runs on: the timer goes on from the played state.
-      const ticks = await Ticks(page);
+      await playOnPage(page, 'drop 128 128\nstep 1');
+      const ticks = await ticksRun(page);
       await page.clock.runFor(100);
-      assert.ok((await Ticks(page)) > ticks);
+      assert.ok((await ticksRun(page)) > ticks);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
@@ -508,11 +561,11 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
 }
 
 test('a bad scenario rejects with its line and the runner\'s message, and changes nothing', async (t) => {
-  const {context, page} = await OpenPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
     await page.evaluate(() => window.kieselteich.drop(50, 50));
     await page.clock.runFor(30);
-    const before = await ViewPixels(page);
+    const before = await viewPixels(page);
     const cases = [
       ['strength 7\nstep 2\nfrobnicate 3', 3],
       ['# a comment\n\ndrop 1', 3],
@@ -525,18 +578,18 @@ test('a bad scenario rejects with its line and the runner\'s message, and change
       ['step 1\r\nstep x', 2],
     ];
     for (const [scenario, line] of cases) {
-      const {error, type} = await Play(page, scenario);
+      const {error, type} = await playOnPage(page, scenario);
       assert.equal(type, 'Error', JSON.stringify(scenario));
       assert.match(error, new RegExp(`^${line}: \\S`), JSON.stringify(scenario));
-      if (!kNoCli) {
-        const cli = await CliError(folder, 'bad', scenario);
+      if (!noCli) {
+        const cli = await cliError(folder, 'bad', scenario);
         assert.equal(cli.status, 2);
         assert.equal(error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), JSON.stringify(scenario));
       }
     }
-    if (kNoCli) t.diagnostic(`messages not compared with the runner's: ${kNoCli}`);
+    if (noCli) t.diagnostic(`messages not compared with the runner's: ${noCli}`);
     assert.equal(await page.evaluate(() => document.getElementById('strength').textContent), '20');
-    AssertSamePicture(await ViewPixels(page), before, 'the view after bad scenarios');
+    assertSamePicture(await viewPixels(page), before, 'the view after bad scenarios');
     const notText = await page.evaluate(() => window.kieselteich.play(42).catch((e) => e.constructor.name));
     assert.equal(notText, 'TypeError');
   } finally {
@@ -547,17 +600,17 @@ test('a bad scenario rejects with its line and the runner\'s message, and change
 // --- Offline and small screens -------------------------------------------------------
 
 test('the page works offline after its first visit, with either module', async () => {
-  const own = await Serve();
-  const {context, page, errors} = await OpenPage(browser, own.url);
+  const own = await serve();
+  const {context, page, errors} = await openPage(browser, own.url);
   try {
     await page.evaluate(() => navigator.serviceWorker.ready);
-    const start = (await Play(page, '')).frame;
+    const start = (await playOnPage(page, '')).frame;
     await own.close();
     await context.setOffline(true);
     for (const query of ['', '?kernels=plain']) {
       await page.goto(own.url + query);
       await page.evaluate(() => window.kieselteich.ready);
-      AssertSamePicture(await ViewPixels(page), start, `offline${query}`);
+      assertSamePicture(await viewPixels(page), start, `offline${query}`);
       assert.equal(await page.evaluate(() => window.kieselteich.kernels),
                    query ? 'plain' : 'simd128');
     }
@@ -569,7 +622,7 @@ test('the page works offline after its first visit, with either module', async (
 });
 
 test('on a phone the view fits the screen with square pixels, the controls below it, and a tap drops where it lands', async () => {
-  const {context, page, errors} = await OpenPage(browser, server.url, {
+  const {context, page, errors} = await openPage(browser, server.url, {
     clock: true, viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
   });
   try {
@@ -581,8 +634,8 @@ test('on a phone the view fits the screen with square pixels, the controls below
       const box = await page.locator(control).boundingBox();
       assert.ok(box.y >= view.y + view.height && box.x + box.width <= 390, `${control} below the view`);
     }
-    const point = await ViewPoint(page, 2 * 77, 2 * 190);
-    await AssertActedAs(page, () => page.touchscreen.tap(point.x, point.y),
+    const point = await viewPoint(page, 2 * 77, 2 * 190);
+    await assertActedAs(page, () => page.touchscreen.tap(point.x, point.y),
                         'press 154 380\nrelease', 'a tap on the phone');
     assert.deepEqual(errors, []);
   } finally {

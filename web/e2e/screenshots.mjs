@@ -1,36 +1,83 @@
-// Screenshots of the page in headless Chromium, for the README and for
-// looking at: node screenshots.mjs DESKTOP.png [PHONE.png] writes the page
-// at 1024 x 700, and as a phone shows it (390 x 844 CSS pixels at 3 device
-// pixels each); the README's is docs/web-screenshot.png. The waves are a
-// scenario's, played through kieselteich.play().
-import {Launch, OpenPage, Serve} from './harness.mjs';
+// Screenshots of the page in headless Chromium, for looking at and for the
+// README: node screenshots.mjs FOLDER writes FOLDER/SIZE-RATIO.png for a
+// phone (390 x 844 CSS pixels), a tablet (820 x 1180) and a desktop
+// (1024 x 700) at device pixel ratios 1, 1.25, 2 and 3, and
+// FOLDER/SIZE-large-font.png with a minimum font size of 24 px, as a reader
+// who needs large letters sets it. The README's picture is desktop-1.png
+// (docs/web-screenshot.png). The waves are a scenario's, played through
+// kieselteich.play().
+import {mkdtemp, mkdir, rm, writeFile} from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
 
-const kWaves = [
+import {chromium} from 'playwright-core';
+
+import {chromiumPath, launch, launchOptions, serve} from './harness.mjs';
+
+const waves = [
   'obstacle square', 'strength 20',
   'drop 60 70 40', 'step 60', 'drop 190 190 -40', 'step 30', 'strength 10',
   'press 340 60', 'move 370 70', 'move 400 80', 'move 430 90', 'release', 'step 20',
 ].join('\n');
 
-const [desktop, phone] = process.argv.slice(2);
-if (!desktop) {
-  console.error('usage: node screenshots.mjs DESKTOP.png [PHONE.png]');
+const sizes = [
+  ['phone', {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true}],
+  ['tablet', {viewport: {width: 820, height: 1180}, hasTouch: true, isMobile: true}],
+  ['desktop', {viewport: {width: 1024, height: 700}}],
+];
+const ratios = [1, 1.25, 2, 3];
+const largeFontPx = 24;
+
+const [folder] = process.argv.slice(2);
+if (!folder) {
+  console.error('usage: node screenshots.mjs FOLDER');
   process.exit(2);
 }
-const server = await Serve();
-const browser = await Launch();
+await mkdir(folder, {recursive: true});
+
+async function shoot(context, name) {
+  const page = await context.newPage();
+  await page.clock.install();
+  await page.goto(server.url);
+  await page.evaluate(() => window.kieselteich.ready);
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  await page.evaluate((scenario) => window.kieselteich.play(scenario), waves);
+  await page.screenshot({path: path.join(folder, name), fullPage: true});
+  await page.close();
+}
+
+const server = await serve();
+const browser = await launch();
 try {
-  for (const [name, options] of [
-    [desktop, {viewport: {width: 1024, height: 700}}],
-    [phone, {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
-             isMobile: true}],
-  ]) {
-    if (!name) continue;
-    const {context, page} = await OpenPage(browser, server.url, {clock: true, ...options});
-    await page.evaluate((scenario) => window.kieselteich.play(scenario), kWaves);
-    await page.screenshot({path: name});
-    await context.close();
+  for (const [size, options] of sizes) {
+    for (const ratio of ratios) {
+      const context = await browser.newContext({...options, deviceScaleFactor: ratio});
+      await shoot(context, `${size}-${ratio}.png`);
+      await context.close();
+    }
   }
 } finally {
   await browser.close();
+}
+
+// Chromium's minimum font size is a setting of its profile.
+const profile = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-profile-'));
+try {
+  await mkdir(path.join(profile, 'Default'));
+  await writeFile(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
+    webkit: {webprefs: {minimum_font_size: largeFontPx, minimum_logical_font_size: largeFontPx}},
+  }));
+  for (const [size, options] of sizes) {
+    const context = await chromium.launchPersistentContext(profile, {
+      ...launchOptions, executablePath: chromiumPath, ...options,
+    });
+    try {
+      await shoot(context, `${size}-large-font.png`);
+    } finally {
+      await context.close();
+    }
+  }
+} finally {
+  await rm(profile, {recursive: true, force: true});
   await server.close();
 }

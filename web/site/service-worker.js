@@ -1,27 +1,21 @@
 // Keeps the whole site for use offline. Every request goes to the network
 // first, so that a new build shows at once; the kept copy answers when the
-// network cannot.
+// network cannot. site-files.json, written by the build, lists the files.
 
-const kCache = 'kieselteich';
-const kSite = [
-  './',
-  './index.html',
-  './kieselteich.css',
-  './kieselteich.js',
-  './kieselteich-core.js',
-  './kieselteich-core.wasm',
-  './kieselteich-core-plain.js',
-  './kieselteich-core-plain.wasm',
-  './kieselteich.png',
-  './kieselteich-192.png',
-  './kieselteich-512.png',
-  './manifest.json',
-];
+const cacheName = 'kieselteich';
 
-self.addEventListener('install', (event) => {
+async function keepSite() {
+  const response = await fetch('./site-files.json', {cache: 'no-cache'});
+  if (!response.ok) throw new Error(`site-files.json: ${response.status}`);
+  const files = await response.json();
+  const cache = await caches.open(cacheName);
   // Both modules are kept, whichever this browser loads: the same copy may
   // serve a browser profile that loads the other.
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kSite)).then(() => self.skipWaiting()));
+  await cache.addAll(files);
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(keepSite().then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -32,7 +26,7 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
-    const cache = await caches.open(kCache);
+    const cache = await caches.open(cacheName);
     try {
       const response = await fetch(request);
       if (response.ok) await cache.put(request, response.clone());

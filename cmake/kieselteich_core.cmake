@@ -1,0 +1,66 @@
+# The core every front-end links, defined once as a function, so that one
+# configuration can build it more than once: natively once, for the page
+# twice (with SIMD128 and without), as the page loads the one its browser runs.
+#
+#   kt_add_core(SUFFIX BACKGROUNDS target [LEVELS file...] [OPTIONS flag...])
+#
+# defines kieselteich_sim, _render, _kernels, _pond and _scenario, each name
+# followed by SUFFIX. BACKGROUNDS is the target that gives TexturedPicture()
+# and PlainPicture() (decoded from embedded PNGs, or carried raw); LEVELS are
+# the kernel levels' sources beside the plain one; OPTIONS go to every
+# compile and link of the flavour.
+function(kt_add_core suffix)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BACKGROUNDS" "LEVELS;OPTIONS")
+  set(root ${PROJECT_SOURCE_DIR})
+  set(flavour kt_flavour${suffix})
+  add_library(${flavour} INTERFACE)
+  target_compile_options(${flavour} INTERFACE ${arg_OPTIONS})
+  target_link_options(${flavour} INTERFACE ${arg_OPTIONS})
+
+  # The water: height fields, the wave step's reference, drops and obstacles.
+  add_library(kieselteich_sim${suffix} STATIC
+    ${root}/sim/height_field.h
+    ${root}/sim/wave_step.h ${root}/sim/wave_step.cpp
+    ${root}/sim/drop.h ${root}/sim/drop.cpp
+    ${root}/sim/obstacle.h ${root}/sim/obstacle.cpp)
+  target_include_directories(kieselteich_sim${suffix} PUBLIC ${root})
+  target_link_libraries(kieselteich_sim${suffix} PUBLIC ${flavour} PRIVATE kt_warnings)
+
+  # The pictures: the frame's reference and the obstacle's drawing; the
+  # backgrounds come from BACKGROUNDS.
+  add_library(kieselteich_render${suffix} STATIC
+    ${root}/render/picture.h ${root}/render/backgrounds.h
+    ${root}/render/frame.h ${root}/render/frame.cpp)
+  target_link_libraries(kieselteich_render${suffix}
+    PUBLIC kieselteich_sim${suffix} ${arg_BACKGROUNDS} PRIVATE kt_warnings)
+
+  # The fast kernels of the levels given and the choice among them.
+  list(TRANSFORM arg_LEVELS PREPEND ${root}/)
+  add_library(kieselteich_kernels${suffix} STATIC
+    ${root}/kernels/kernels.h ${root}/kernels/kernels.cpp ${root}/kernels/tick.h
+    ${root}/kernels/levels.h ${root}/kernels/damping_path.h ${arg_LEVELS})
+  target_link_libraries(kieselteich_kernels${suffix}
+    PUBLIC kieselteich_render${suffix} PRIVATE kt_warnings)
+
+  # The pond: the state the front-ends share, and the one set of event rules.
+  add_library(kieselteich_pond${suffix} STATIC
+    ${root}/pond/controls.h
+    ${root}/pond/pond.h ${root}/pond/pond.cpp
+    ${root}/pond/pond_events.h ${root}/pond/pond_events.cpp)
+  target_link_libraries(kieselteich_pond${suffix}
+    PUBLIC kieselteich_kernels${suffix} PRIVATE kt_warnings)
+
+  # The scenario language and its player, with no file in sight: the runner,
+  # its tests, the fuzzers and the page's play() share it.
+  add_library(kieselteich_scenario${suffix} STATIC
+    ${root}/tools/scenario.h ${root}/tools/scenario.cpp
+    ${root}/tools/message_text.h ${root}/tools/message_text.cpp
+    ${root}/tools/scenario_player.h ${root}/tools/scenario_player.cpp
+    ${root}/tools/output_name.h ${root}/tools/output_name.cpp)
+  target_link_libraries(kieselteich_scenario${suffix}
+    PUBLIC kieselteich_pond${suffix} PRIVATE kt_warnings)
+  if(EMSCRIPTEN)
+    # Parse errors are exceptions that the page catches.
+    target_compile_options(kieselteich_scenario${suffix} PRIVATE -fexceptions)
+  endif()
+endfunction()
