@@ -7,17 +7,17 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ukieselteich.h"
+#include "pond_window.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
 
-    TFRipple window;
+    TPondWindow window;
     window.show();
-    QWidget* view = window.findChild<QWidget*>("I2");
-    auto* timer = window.findChild<QTimer*>("Timer");
+    QWidget* view = window.findChild<QWidget*>("view");
+    auto* timer = window.findChild<QTimer*>("tickTimer");
     long ticks = 0;
     QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
 
