@@ -31,11 +31,17 @@ Widget* Placed(Widget* widget, const QString& name, QRect place) {
 // The obstacles' option buttons stand in a column, one every 20 px. Each is
 // 113 px wide, room for its mark and 14 characters; a longer label widens it
 // by 11 px a character, so "Quadrathindernis" gets 135 px.
+constexpr int kObstacleColumnTop = 112;
+constexpr int kObstacleRowHeight = 20;
 QRect ObstacleButtonPlace(int mode, const QString& label) {
     constexpr int kRoomyLength = 14;
     const int width = 113 + 11 * std::max(0, static_cast<int>(label.size()) - kRoomyLength);
-    return {544, 112 + 20 * mode, width, 17};
+    return {544, kObstacleColumnTop + kObstacleRowHeight * mode, width, 17};
 }
+
+// The hint and the reset button follow the column, so that a further
+// obstacle moves them down: the hint 32 px below where the next button would go.
+constexpr int kHintTop = kObstacleColumnTop + kObstacleRowHeight * kt::kObstacleModes + 32;
 
 }  // namespace
 
@@ -82,7 +88,7 @@ void TPondWindow::buildLayout() {
         Placed(new QLabel(kt::kStrengthControl.label, this), "strengthLabel", {543, 16, 41, 14});
     dampingLabel_ =
         Placed(new QLabel(kt::kDampingControl.label, this), "dampingLabel", {543, 48, 64, 14});
-    hintLabel_ = Placed(new QLabel(kt::kHintText, this), "hintLabel", {544, 204, 130, 28});
+    hintLabel_ = Placed(new QLabel(kt::kHintText, this), "hintLabel", {544, kHintTop, 130, 28});
     strengthEdit_ =
         Placed(new TSpinEdit(kt::kStrengthControl, this), "strengthEdit", {616, 17, 54, 21});
     dampingEdit_ =
@@ -106,8 +112,8 @@ void TPondWindow::buildLayout() {
         setTabOrder(previous, button);
         previous = button;
     }
-    resetButton_ =
-        Placed(new QPushButton(kt::kResetLabel, this), "resetButton", {544, 248, 126, 25});
+    resetButton_ = Placed(new QPushButton(kt::kResetLabel, this), "resetButton",
+                          {544, kHintTop + 44, 126, 25});
     setTabOrder(previous, resetButton_);
 
     connect(view_, &TWaterView::pressed, this, &TPondWindow::onPress);
