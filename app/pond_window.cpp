@@ -69,12 +69,12 @@ TPondWindow::TPondWindow(QWidget* parent)
     repaintTimer_->setTimerType(Qt::PreciseTimer);
     connect(repaintTimer_, &QTimer::timeout, view_, qOverload<>(&QWidget::update));
 
+    // Started at the first showing, when there is a pond to tick.
     tickTimer_ = new QTimer(this);
     tickTimer_->setObjectName("tickTimer");
     tickTimer_->setTimerType(Qt::PreciseTimer);
     tickTimer_->setInterval(kt::kTickIntervalMs);
     connect(tickTimer_, &QTimer::timeout, this, &TPondWindow::onTimer);
-    tickTimer_->start();
 }
 
 TPondWindow::~TPondWindow() {
@@ -147,6 +147,7 @@ void TPondWindow::onShown() {
     // composed in place, with no copy on the way to the screen.
     view_->showPicture(QImage(events_->Pond().Shown().Row(0), kt::kPictureSize, kt::kPictureSize,
                               kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
+    wakeIfNeeded();
 }
 
 void TPondWindow::onDestroying() {
@@ -157,10 +158,12 @@ void TPondWindow::onDestroying() {
 
 void TPondWindow::onPress(QPoint position) {
     events_->Press(position.x(), position.y());
+    wakeIfNeeded();
 }
 
 void TPondWindow::onMove(QPoint position) {
     events_->Move(position.x(), position.y());
+    wakeIfNeeded();
 }
 
 void TPondWindow::onRelease() {
@@ -171,26 +174,37 @@ void TPondWindow::onTimer() {
     if (!events_) return;  // no tick before the show-time set-up
     events_->Tick();
     repaintSoon();
+    if (events_->Pond().Still()) tickTimer_->stop();
 }
 
 void TPondWindow::onSettingsChanged() {
     events_->ChangeSettings(strengthEdit_->value(), dampingEdit_->value());
+    wakeIfNeeded();
 }
 
 void TPondWindow::onPlainBackgroundClicked() {
     events_->SetPlainBackground(plainBackgroundBox_->isChecked());
     view_->update();
+    wakeIfNeeded();
 }
 
 void TPondWindow::onObstacleChosen(int mode) {
     events_->SetObstacle(static_cast<kt::TObstacleMode>(mode));
+    wakeIfNeeded();
 }
 
 void TPondWindow::onResetClicked() {
     events_->ResetWater();
     view_->update();
+    wakeIfNeeded();
 }
 
 void TPondWindow::repaintSoon() {
     if (!repaintTimer_->isActive()) repaintTimer_->start();
+}
+
+void TPondWindow::wakeIfNeeded() {
+    // A running timer keeps its rhythm: restarting it at every mouse move
+    // would hold the ticks back while the mouse moves.
+    if (!tickTimer_->isActive() && !events_->Pond().Still()) tickTimer_->start();
 }

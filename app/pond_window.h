@@ -52,6 +52,9 @@ private:
     void buildLayout();
     /// Asks the view to show the newest frame at the next refresh of the screen.
     void repaintSoon();
+    /// Runs the tick timer while a tick would change something: calm water
+    /// whose frame already shows costs no step, composing or repaint.
+    void wakeIfNeeded();
 
     TWaterView* view_ = nullptr;
     QTimer* tickTimer_ = nullptr;

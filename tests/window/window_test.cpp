@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "pond_window.h"
 #include "render/backgrounds.h"
@@ -45,6 +48,10 @@ private slots:
     void resetShowsBackgroundAndClearsTheWater();
     void sameEventsAsThePondEvents();
     void obstacleButtonsChooseTheirObstacle();
+    void startsAwakeForTheFirstFrame();
+    void timerSleepsOnCalmWater_data();
+    void timerSleepsOnCalmWater();
+    void calmWaterCostsNoRepaint();
 
 private:
     template <typename T>
@@ -56,9 +63,12 @@ private:
     const kt::TPond& Pond() const { return *window_->pond(); }
     // Serves `ticks` ticks of the timer, as its expiry would.
     void RunTicks(int ticks);
+    // Serves ticks while the timer runs, at most `limit`; returns how many.
+    int TicksUntilAsleep(int limit);
 
     std::unique_ptr<TPondWindow> window_;
     QTimer* timer_ = nullptr;
+    int tickInterval_ = 0;  // the timer's interval as the window set it
 };
 
 void WindowTest::init() {
@@ -66,9 +76,11 @@ void WindowTest::init() {
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     // Most tests look at one event's work: the clock runs only when asked.
+    // The window still starts and stops the timer, but it never expires.
     timer_ = window_->findChild<QTimer*>("tickTimer");
     QVERIFY(timer_ != nullptr);
-    timer_->stop();
+    tickInterval_ = timer_->interval();
+    timer_->setInterval(24 * 3600 * 1000);
 }
 
 void WindowTest::cleanup() {
@@ -77,6 +89,12 @@ void WindowTest::cleanup() {
 
 void WindowTest::RunTicks(int ticks) {
     for (int i = 0; i < ticks; ++i) QVERIFY(QMetaObject::invokeMethod(timer_, "timeout"));
+}
+
+int WindowTest::TicksUntilAsleep(int limit) {
+    int ticks = 0;
+    for (; ticks < limit && timer_->isActive(); ++ticks) RunTicks(1);
+    return ticks;
 }
 
 void WindowTest::windowProperties() {
@@ -93,7 +111,7 @@ void WindowTest::windowProperties() {
     QCOMPARE(window_->font().pixelSize(), 12);
     QCOMPARE(window_->font().family(), QString("Verdana"));
     QVERIFY(!window_->windowIcon().isNull());
-    QCOMPARE(timer_->interval(), 3);
+    QCOMPARE(tickInterval_, 3);
     QCOMPARE(timer_->timerType(), Qt::PreciseTimer);
 }
 
@@ -400,6 +418,145 @@ void WindowTest::obstacleButtonsChooseTheirObstacle() {
         QVERIFY(button->isChecked());
         QCOMPARE(Pond().Settings().obstacle, mode);
     }
+}
+
+// The timer runs while a tick would change something and sleeps on calm
+// water whose frame shows; each row is an event given to the sleeping window.
+void WindowTest::timerSleepsOnCalmWater_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("wakes");
+    const auto row = [](const char* name, const char* before, const char* event, bool wakes) {
+        QTest::newRow(name) << before << event << wakes;
+    };
+    row("press", "", "press", true);
+    row("move, button held", "press outside", "move", true);
+    row("move, no button", "", "move", false);
+    row("release", "press outside", "release", false);
+    row("strength", "", "strength", false);
+    row("damping", "", "damping", false);
+    row("check box", "", "check box", true);
+    row("check box back", "check box", "check box", true);
+    row("other obstacle", "", "square", true);
+    row("same obstacle", "", "no obstacle", false);
+    row("reset", "", "reset", true);
+}
+
+void WindowTest::timerSleepsOnCalmWater() {
+    QFETCH(QString, before);
+    QFETCH(QString, event);
+    QFETCH(bool, wakes);
+    auto* view = Control<TWaterView>("view");
+    auto* repaintTimer = window_->findChild<QTimer*>("repaintTimer");
+    // Sent directly: QTest would move a press at a negative place to the centre.
+    auto mouse = [view](QEvent::Type type, QPoint where, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+        QMouseEvent sent(type, where, view->mapToGlobal(where), button, buttons, {});
+        QApplication::sendEvent(view, &sent);
+    };
+    auto click = [](QWidget* control) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, 8));
+    };
+    const std::map<QString, std::function<void()>> events = {
+        {"press",
+         [&] {
+             mouse(QEvent::MouseButtonPress, {256, 256}, Qt::LeftButton, Qt::LeftButton);
+         }},
+        // Stamps nothing, as the drop lies wholly outside the water, but holds the button.
+        {"press outside",
+         [&] {
+             mouse(QEvent::MouseButtonPress, {-200, -200}, Qt::LeftButton, Qt::LeftButton);
+         }},
+        {"move",
+         [&] {
+             mouse(QEvent::MouseMove, {300, 300}, Qt::NoButton, Qt::LeftButton);
+         }},
+        {"release",
+         [&] {
+             mouse(QEvent::MouseButtonRelease, {-200, -200}, Qt::LeftButton, Qt::NoButton);
+         }},
+        {"strength", [&] { Control<QSpinBox>("strengthEdit")->setValue(30); }},
+        {"damping", [&] { Control<QSpinBox>("dampingEdit")->setValue(50); }},
+        {"check box", [&] { click(Control<QCheckBox>("plainBackgroundBox")); }},
+        {"square", [&] { click(Control<QRadioButton>("squareObstacleButton")); }},
+        {"no obstacle", [&] { click(Control<QRadioButton>("noneObstacleButton")); }},
+        {"reset", [&] { click(Control<QPushButton>("resetButton")); }},
+    };
+
+    // The start shows the background as it is: one tick composes the frame
+    // (the real clock may have served it already).
+    QVERIFY(TicksUntilAsleep(1) <= 1);
+    QVERIFY(!timer_->isActive());
+    if (!before.isEmpty()) {
+        events.at(before)();
+        // Water that was stirred is found calm within 64 ticks.
+        QVERIFY(TicksUntilAsleep(100) < 100);
+    }
+    QVERIFY(Pond().Still());
+    const std::vector<std::uint8_t> shown(Pond().Shown().Bytes().begin(),
+                                          Pond().Shown().Bytes().end());
+    const THeightField old = Pond().OldField();
+    repaintTimer->stop();
+
+    events.at(event)();
+    QCOMPARE(timer_->isActive(), wakes);
+    QCOMPARE(Pond().Still(), !wakes);
+    if (!wakes) {
+        // Nothing happened that anybody could see, and nothing will.
+        QVERIFY(!repaintTimer->isActive());
+        QVERIFY(Pond().OldField() == old);
+        QVERIFY(std::equal(shown.begin(), shown.end(), Pond().Shown().Bytes().begin()));
+        return;
+    }
+    // Awake, the window ticks and repaints; calmed by a reset, it sleeps
+    // again after the one tick that composes the reset water's frame.
+    RunTicks(1);
+    QVERIFY(repaintTimer->isActive());
+    click(Control<QPushButton>("resetButton"));
+    QCOMPARE(TicksUntilAsleep(100), 1);
+    QVERIFY(Pond().Still());
+    QVERIFY(repaintTimer->isActive());  // the last frame will show
+}
+
+void WindowTest::startsAwakeForTheFirstFrame() {
+    TPondWindow window;
+    window.show();
+    auto* timer = window.findChild<QTimer*>("tickTimer");
+    QVERIFY(timer->isActive());
+    QVERIFY(!window.pond()->Still());
+    QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QVERIFY(!timer->isActive());
+    QVERIFY(window.pond()->Still());
+}
+
+// On the real 3 ms clock: once calm water's frame shows, the view is not
+// painted again until something happens.
+void WindowTest::calmWaterCostsNoRepaint() {
+    struct TPaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    auto* view = Control<TWaterView>("view");
+    auto* repaintTimer = window_->findChild<QTimer*>("repaintTimer");
+    view->installEventFilter(&counter);
+    timer_->setInterval(tickInterval_);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(256, 256));
+    QTRY_VERIFY(Pond().Shown() != Pond().Background());
+    QTest::mouseClick(Control<QPushButton>("resetButton"), Qt::LeftButton);
+    QTRY_VERIFY(!timer_->isActive() && !repaintTimer->isActive());
+    QVERIFY(Pond().Still());
+    QTest::qWait(20);
+    counter.paints = 0;
+    QTest::qWait(200);
+    QCOMPARE(counter.paints, 0);
+    QVERIFY(!timer_->isActive());
+
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTRY_VERIFY(counter.paints > 0);
+    QVERIFY(timer_->isActive());
 }
 
 QTEST_MAIN(WindowTest)
