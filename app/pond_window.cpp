@@ -22,7 +22,7 @@ constexpr int kViewSize = kt::kPictureSize * kt::kViewScale;
 
 // Names the child so that tests and tools can find it, and places it.
 template <typename Widget>
-Widget* Placed(Widget* widget, const QString& name, QRect place) {
+Widget* placed(Widget* widget, const QString& name, QRect place) {
     widget->setObjectName(name);
     widget->setGeometry(place);
     return widget;
@@ -33,7 +33,7 @@ Widget* Placed(Widget* widget, const QString& name, QRect place) {
 // by 11 px a character, so "Quadrathindernis" gets 135 px.
 constexpr int kObstacleColumnTop = 112;
 constexpr int kObstacleRowHeight = 20;
-QRect ObstacleButtonPlace(int mode, const QString& label) {
+QRect obstacleButtonPlace(int mode, const QString& label) {
     constexpr int kRoomyLength = 14;
     const int width = 113 + 11 * std::max(0, static_cast<int>(label.size()) - kRoomyLength);
     return {544, kObstacleColumnTop + kObstacleRowHeight * mode, width, 17};
@@ -83,17 +83,17 @@ TPondWindow::~TPondWindow() {
 
 void TPondWindow::buildLayout() {
     const kt::TSettings start;
-    view_ = Placed(new TWaterView(this), "view", {8, 11, kViewSize, kViewSize});
+    view_ = placed(new TWaterView(this), "view", {8, 11, kViewSize, kViewSize});
     strengthLabel_ =
-        Placed(new QLabel(kt::kStrengthControl.label, this), "strengthLabel", {543, 16, 41, 14});
+        placed(new QLabel(kt::kStrengthControl.label, this), "strengthLabel", {543, 16, 41, 14});
     dampingLabel_ =
-        Placed(new QLabel(kt::kDampingControl.label, this), "dampingLabel", {543, 48, 64, 14});
-    hintLabel_ = Placed(new QLabel(kt::kHintText, this), "hintLabel", {544, kHintTop, 130, 28});
+        placed(new QLabel(kt::kDampingControl.label, this), "dampingLabel", {543, 48, 64, 14});
+    hintLabel_ = placed(new QLabel(kt::kHintText, this), "hintLabel", {544, kHintTop, 130, 28});
     strengthEdit_ =
-        Placed(new TSpinEdit(kt::kStrengthControl, this), "strengthEdit", {616, 17, 54, 21});
+        placed(new TSpinEdit(kt::kStrengthControl, this), "strengthEdit", {616, 17, 54, 21});
     dampingEdit_ =
-        Placed(new TSpinEdit(kt::kDampingControl, this), "dampingEdit", {616, 49, 54, 21});
-    plainBackgroundBox_ = Placed(new QCheckBox(kt::kPlainBackgroundLabel, this),
+        placed(new TSpinEdit(kt::kDampingControl, this), "dampingEdit", {616, 49, 54, 21});
+    plainBackgroundBox_ = placed(new QCheckBox(kt::kPlainBackgroundLabel, this),
                                  "plainBackgroundBox", {544, 84, 140, 17});
     plainBackgroundBox_->setChecked(start.plainBackground);
     obstacleButtons_ = new QButtonGroup(this);
@@ -105,14 +105,14 @@ void TPondWindow::buildLayout() {
         const kt::TObstacle& obstacle = kt::kObstacles[mode];
         const QString label = obstacle.label;
         auto* button =
-            Placed(new QRadioButton(label, this), QString(obstacle.word) + "ObstacleButton",
-                   ObstacleButtonPlace(mode, label));
+            placed(new QRadioButton(label, this), QString(obstacle.word) + "ObstacleButton",
+                   obstacleButtonPlace(mode, label));
         button->setChecked(mode == start.obstacle);
         obstacleButtons_->addButton(button, mode);
         setTabOrder(previous, button);
         previous = button;
     }
-    resetButton_ = Placed(new QPushButton(kt::kResetLabel, this), "resetButton",
+    resetButton_ = placed(new QPushButton(kt::kResetLabel, this), "resetButton",
                           {544, kHintTop + 44, 126, 25});
     setTabOrder(previous, resetButton_);
 

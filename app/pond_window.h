@@ -4,11 +4,13 @@
 // scale and obstacles come from the core's table (pond/controls.h,
 // sim/obstacle.h).
 //
-// Naming in app/: types start with T, as everywhere in the program; all else
-// follows Qt's own conventions, as the widgets these classes derive from do:
-// functions, signals and slots in camelCase, a handler named on<WhatHappened>,
-// data members ending in an underscore, and each child's objectName (by which
-// tests and tools find it) its member's name without the underscore.
+// Naming in app/: types start with T and constants with k, as everywhere in
+// the program; all else follows Qt's own conventions, as the widgets these
+// classes derive from do: functions, signals and slots in camelCase, a
+// handler named on<WhatHappened>, data members ending in an underscore, and
+// each child's objectName (by which tests and tools find it) its member's
+// name without the underscore; an obstacle's option button is named by its
+// scenario word, as squareObstacleButton.
 #pragma once
 
 #include <QWidget>
