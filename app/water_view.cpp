@@ -8,25 +8,25 @@ TWaterView::TWaterView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TWaterView::ShowPicture(const QImage& picture) {
+void TWaterView::showPicture(const QImage& picture) {
     picture_ = picture;
     update();
 }
 
 void TWaterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // Without smoothing the doubled picture is exact 2 x 2 blocks.
+    // Without smoothing the enlarged picture is exact square blocks.
     painter.drawImage(rect(), picture_);
 }
 
 void TWaterView::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(event->position().toPoint());
+    emit pressed(event->position().toPoint());
 }
 
 void TWaterView::mouseMoveEvent(QMouseEvent* event) {
-    emit MouseMove(event->position().toPoint());
+    emit moved(event->position().toPoint());
 }
 
 void TWaterView::mouseReleaseEvent(QMouseEvent*) {
-    emit MouseUp();
+    emit released();
 }

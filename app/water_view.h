@@ -1,5 +1,6 @@
-// The water view: shows a 256 x 256 picture at 512 x 512, every picture pixel
-// as a 2 x 2 block, and reports the mouse in its own coordinates.
+// The water view: shows a picture stretched over the whole view, which the
+// window makes kt::kViewScale times the picture's size, so that every picture
+// pixel is a square block; reports the mouse in its own coordinates.
 #pragma once
 
 #include <QImage>
@@ -13,13 +14,13 @@ public:
 
     /// Shows `picture` from now on; the view keeps a shallow copy, so later
     /// writes into the picture's pixels show at the next repaint.
-    void ShowPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    void showPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
 
 signals:
-    void MouseDown(QPoint position);
-    void MouseMove(QPoint position);
-    void MouseUp();
+    void pressed(QPoint position);  ///< a mouse button went down on the view
+    void moved(QPoint position);    ///< the mouse moved, held or not
+    void released();                ///< a mouse button came up
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,24 +7,25 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ukieselteich.h"
+#include "pond_window.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
 
-    TFRipple window;
+    TPondWindow window;
     window.show();
-    QWidget* view = window.findChild<QWidget*>("I2");
-    auto* timer = window.findChild<QTimer*>("Timer");
+    QWidget* view = window.findChild<QWidget*>("view");
+    auto* timer = window.findChild<QTimer*>("tickTimer");
     long ticks = 0;
     QObject::connect(timer, &QTimer::timeout, [&] { ++ticks; });
 
-    // A drop every half second keeps the water moving.
+    // A drop now and one every half second keep the water moving: calm
+    // water would put the timer to sleep.
     QTimer rain;
     int drop = 0;
-    QObject::connect(&rain, &QTimer::timeout, [&] {
+    const auto fall = [&] {
         const QPointF where(40 + (drop * 173) % 430, 40 + (drop * 97) % 430);
         ++drop;
         QMouseEvent press(QEvent::MouseButtonPress, where, view->mapToGlobal(where), Qt::LeftButton,
@@ -33,7 +34,9 @@ int main(int argc, char* argv[]) {
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(view, &press);
         QApplication::sendEvent(view, &release);
-    });
+    };
+    QObject::connect(&rain, &QTimer::timeout, fall);
+    fall();
     rain.start(500);
 
     QElapsedTimer clock;

@@ -44,5 +44,13 @@ shoot square
 [[ "$(pixel square 311 311)" == "0,0,0" ]] || fail "square far corner is $(pixel square 311 311)"
 [[ "$(pixel square 312 312)" == "26,201,220" ]] || fail "outside the square is $(pixel square 312 312)"
 
+# The calm water sleeps; a click wakes it, and the waves run again.
+click $((view_x + 100)) $((view_y + 400))
+sleep 0.3
+shoot woken
+changed=$(differing square woken)
+echo "pixels changed by a click on calm water: $changed"
+(( ${changed%%.*} > 1000 )) || fail "a click into calm water made no waves"
+
 kill -0 "$program_pid" || fail "the program is gone"
 echo "window end-to-end: all checks passed"

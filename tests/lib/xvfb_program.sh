@@ -9,7 +9,9 @@
 work=$(mktemp -d)
 kt_pids=()
 kt_cleanup() {
-  for pid in "${kt_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Last started first, so that the X server outlives its clients.
+  local i
+  for ((i = ${#kt_pids[@]} - 1; i >= 0; i--)); do kill "${kt_pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap kt_cleanup EXIT

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program in Xvfb with random clicks, drags (also out of the
 # view), spin editor buttons and arrow keys, the check box, the option buttons
-# and the reset button, sampling its resident memory every few seconds.
+# and the reset button, now and then resting on calm water after a reset (the
+# window's timer sleeps, and the next action wakes it), sampling its resident
+# memory every few seconds.
 #   window_soak.sh PATH/TO/kieselteich [SECONDS] [SEED]   (defaults: 600 s, seed 1)
 # Fails if the program dies or its memory grows beyond start-up noise.
 set -euo pipefail
@@ -17,7 +19,7 @@ anywhere() { echo $((X - 60 + RANDOM % 640)) $((Y - 60 + RANDOM % 640)); }
 control() { echo $((X + $1)) $((Y + $2)); }
 
 act() {
-  case $((RANDOM % 10)) in
+  case $((RANDOM % 11)) in
     0 | 1) xdotool mousemove $(view) click $((1 + RANDOM % 3)) ;;
     2 | 3)
       local moves=(mousemove $(view) mousedown 1)
@@ -32,6 +34,7 @@ act() {
     7) xdotool mousemove $(control 552 $((120 + 20 * (RANDOM % 3)))) click 1 ;;
     8) xdotool mousemove $(control 600 260) click 1 ;;
     9) sleep 0.05 ;;
+    10) xdotool mousemove $(control 600 260) click 1 sleep 0.5 ;;
   esac
 }
 

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ukieselteich.h"
+#include "pond/controls.h"
+#include "pond_window.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ int main(int argc, char* argv[]) {
     // The layout is in pixels and is not scaled to the screen's resolution.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication application(argc, argv);
-    QApplication::setApplicationName("Kieselteich");
-    QApplication::setApplicationDisplayName("Kieselteich");
-    TFRipple FRipple;
-    FRipple.show();
-    TWindowDestroyedFilter destroyedFilter(FRipple.winId());
+    QApplication::setApplicationName(kt::kProgramTitle);
+    QApplication::setApplicationDisplayName(kt::kProgramTitle);
+    TPondWindow window;
+    window.show();
+    TWindowDestroyedFilter destroyedFilter(window.winId());
     application.installNativeEventFilter(&destroyedFilter);
     return QApplication::exec();
 }
