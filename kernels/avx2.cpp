@@ -100,8 +100,16 @@ struct TAvx2Vectors {
     KT_AVX2 static TBytes Select(TBytes keep, TBytes a, TBytes b) {
         return _mm256_blendv_epi8(b, a, keep);
     }
-    KT_AVX2 static void ComposePixels(const std::uint8_t* background, TWords sx, TWords sy,
-                                      const std::int8_t* heights, std::uint8_t* out) {
+    KT_AVX2 static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
+                                      TWords syLow, TWords syHigh, const std::int8_t* heights,
+                                      std::uint8_t* out) {
+        Compose16(background, sxLow, syLow, heights, out);
+        Compose16(background, sxHigh, syHigh, heights + 16, out + 64);
+    }
+
+private:
+    KT_AVX2 static void Compose16(const std::uint8_t* background, TWords sx, TWords sy,
+                                  const std::int8_t* heights, std::uint8_t* out) {
         const int* pixels = reinterpret_cast<const int*>(background);
         const __m256i index = _mm256_shuffle_epi8(
             _mm256_packus_epi16(sx, sy),

@@ -10,9 +10,9 @@
 //   Widen(p, low, high)    the 2 kWords bytes from p on, sign-extended
 //   LoadBytes, StoreBytes  unaligned, of 2 kWords bytes
 //   Select(keep, a, b)     a's bytes where keep's are 0xFF, b's elsewhere
-//   ComposePixels(background, sx, sy, heights, out)
-//                          the kWords pixels whose source columns and rows
-//                          are sx and sy (-255 to 510, clamped here) and
+//   ComposePixels(background, sxLow, sxHigh, syLow, syHigh, heights, out)
+//                          the 2 kWords pixels whose source columns and rows
+//                          are in sx and sy (-255 to 510, clamped there) and
 //                          whose heights start at `heights`, shaded into
 //                          `out`, their fourth bytes kept
 //
@@ -147,10 +147,8 @@ KT_LEVEL_TARGET inline void ComposeRowOf(const std::int8_t* here, const std::int
         const auto sxHigh = V::Add(V::LoadWords(kColumns.column16 + x + V::kWords),
                                    V::And(V::Sub(rightHigh, leftHigh),
                                           V::LoadWords(kColumns.displaced16 + x + V::kWords)));
-        V::ComposePixels(background, sxLow, V::Add(row, V::Sub(downLow, upLow)), here + x,
-                         out + 4 * x);
-        V::ComposePixels(background, sxHigh, V::Add(row, V::Sub(downHigh, upHigh)),
-                         here + x + V::kWords, out + 4 * (x + V::kWords));
+        V::ComposePixels(background, sxLow, sxHigh, V::Add(row, V::Sub(downLow, upLow)),
+                         V::Add(row, V::Sub(downHigh, upHigh)), here + x, out + 4 * x);
     }
 }
 

@@ -296,18 +296,24 @@ struct TSimd128Vectors {
     static TBytes Select(TBytes keep, TBytes a, TBytes b) {
         return wasm_v128_bitselect(a, b, keep);
     }
-    static void ComposePixels(const std::uint8_t* background, TWords sx, TWords sy,
-                              const std::int8_t* heights, std::uint8_t* out) {
+    static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
+                              TWords syLow, TWords syHigh, const std::int8_t* heights,
+                              std::uint8_t* out) {
         // An unsigned narrowing clamps to 0..255; 256 sy + sx in 16-bit lanes.
-        const v128_t clamped = wasm_u8x16_narrow_i16x8(sx, sy);
-        const v128_t sources = wasm_i8x16_shuffle(clamped, clamped, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12,
-                                                  5, 13, 6, 14, 7, 15);
+        const v128_t sx = wasm_u8x16_narrow_i16x8(sxLow, sxHigh);
+        const v128_t sy = wasm_u8x16_narrow_i16x8(syLow, syHigh);
+        const v128_t sourcesLow =
+            wasm_i8x16_shuffle(sx, sy, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const v128_t sourcesHigh = wasm_i8x16_shuffle(sx, sy, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                      13, 29, 14, 30, 15, 31);
         // A height adds to the colour bytes, or takes its magnitude from them.
-        const v128_t cells = wasm_v128_load64_zero(heights);
+        const v128_t cells = wasm_v128_load(heights);
         const v128_t raise = wasm_i8x16_max(cells, wasm_i8x16_splat(0));
         const v128_t lower = wasm_i8x16_sub(raise, cells);
-        Shade4<0>(Fetch4<0>(background, sources), raise, lower, out);
-        Shade4<1>(Fetch4<4>(background, sources), raise, lower, out);
+        Shade4<0>(Fetch4<0>(background, sourcesLow), raise, lower, out);
+        Shade4<1>(Fetch4<4>(background, sourcesLow), raise, lower, out);
+        Shade4<2>(Fetch4<0>(background, sourcesHigh), raise, lower, out);
+        Shade4<3>(Fetch4<4>(background, sourcesHigh), raise, lower, out);
     }
 };
 

@@ -124,16 +124,23 @@ struct TSse2Vectors {
     static TBytes Select(TBytes keep, TBytes a, TBytes b) {
         return _mm_or_si128(_mm_and_si128(keep, a), _mm_andnot_si128(keep, b));
     }
-    static void ComposePixels(const std::uint8_t* background, TWords sx, TWords sy,
-                              const std::int8_t* heights, std::uint8_t* out) {
-        // Columns then rows, clamped to 0..255, interleaved into 256 sy + sx.
-        const __m128i clamped = _mm_packus_epi16(sx, sy);
-        const __m128i sources = _mm_unpacklo_epi8(clamped, _mm_unpackhi_epi64(clamped, clamped));
-        std::int64_t eight;
-        std::memcpy(&eight, heights, 8);
-        const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi64_si128(eight), _mm_cvtsi64_si128(eight));
-        Shade4(Fetch4<0>(background, sources), _mm_unpacklo_epi16(pairs, pairs), out);
-        Shade4(Fetch4<4>(background, sources), _mm_unpackhi_epi16(pairs, pairs), out + 16);
+    static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
+                              TWords syLow, TWords syHigh, const std::int8_t* heights,
+                              std::uint8_t* out) {
+        // Columns and rows clamped to 0..255, interleaved into 256 sy + sx.
+        const __m128i sx = _mm_packus_epi16(sxLow, sxHigh);
+        const __m128i sy = _mm_packus_epi16(syLow, syHigh);
+        const __m128i sourcesLow = _mm_unpacklo_epi8(sx, sy);
+        const __m128i sourcesHigh = _mm_unpackhi_epi8(sx, sy);
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
+        const __m128i pairsLow = _mm_unpacklo_epi8(cells, cells);
+        const __m128i pairsHigh = _mm_unpackhi_epi8(cells, cells);
+        Shade4(Fetch4<0>(background, sourcesLow), _mm_unpacklo_epi16(pairsLow, pairsLow), out);
+        Shade4(Fetch4<4>(background, sourcesLow), _mm_unpackhi_epi16(pairsLow, pairsLow), out + 16);
+        Shade4(Fetch4<0>(background, sourcesHigh), _mm_unpacklo_epi16(pairsHigh, pairsHigh),
+               out + 32);
+        Shade4(Fetch4<4>(background, sourcesHigh), _mm_unpackhi_epi16(pairsHigh, pairsHigh),
+               out + 48);
     }
 };
 
