@@ -38,7 +38,8 @@ function(kt_add_core suffix)
   list(TRANSFORM arg_LEVELS PREPEND ${root}/)
   add_library(kieselteich_kernels${suffix} STATIC
     ${root}/kernels/kernels.h ${root}/kernels/kernels.cpp ${root}/kernels/tick.h
-    ${root}/kernels/levels.h ${root}/kernels/damping_path.h ${arg_LEVELS})
+    ${root}/kernels/levels.h ${root}/kernels/damping_path.h ${root}/kernels/tables.h
+    ${root}/kernels/shared_body.h ${arg_LEVELS})
   target_link_libraries(kieselteich_kernels${suffix}
     PUBLIC kieselteich_render${suffix} PRIVATE kt_warnings)
 

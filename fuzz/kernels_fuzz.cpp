@@ -1,11 +1,15 @@
 // Feeds arbitrary field contents, drops (centre, radius, amplitude), dampings
-// and obstacle modes to the step, the drop, the frame composition and the
-// tick kernel, and checks every fast kernel against the plain reference.
+// and masks (a built-in obstacle's, or any cells) to the step, the drop, the
+// frame composition and the tick kernel, and checks every fast kernel
+// against the plain reference.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "kernels/kernels.h"
 #include "render/backgrounds.h"
@@ -22,12 +26,26 @@ void FillFrom(FuzzedDataProvider& input, THeightField& field) {
     }
 }
 
+// A built-in obstacle's mask, or one of any cells: a bit of the input for
+// each, repeated over the field where the input holds fewer.
+TObstacleMask MaskFrom(FuzzedDataProvider& input) {
+    const int kind = input.ConsumeIntegralInRange(0, kObstacleModes);
+    if (kind < kObstacleModes) return MaskOf(static_cast<TObstacleMode>(kind));
+    const std::size_t length = input.ConsumeIntegralInRange<std::size_t>(0, kFieldCells / 8);
+    const std::vector<std::uint8_t> bits = input.ConsumeBytes<std::uint8_t>(length);
+    auto masked = std::make_unique<std::array<bool, kFieldCells>>();
+    for (std::size_t i = 0; i < masked->size() && !bits.empty(); ++i) {
+        const std::size_t bit = i % (8 * bits.size());
+        (*masked)[i] = (bits[bit / 8] >> (bit % 8) & 1) != 0;
+    }
+    return TObstacleMask(std::span<const bool, kFieldCells>(*masked));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto mode =
-        static_cast<TObstacleMode>(input.ConsumeIntegralInRange(0, kObstacleModes - 1));
+    const TObstacleMask mask = MaskFrom(input);
     // Any single-precision damping the program's range holds, not only k / 1000.
     const float damping = input.ConsumeBool()
                               ? static_cast<float>(input.ConsumeIntegralInRange(0, 100) / 1000.0L)
@@ -44,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StampDrop(*old, x, y, radius, amplitude);
 
     auto expected = std::make_unique<THeightField>(*old);
-    StepWaveReference(*cur, *expected, damping, MaskOf(mode));
+    StepWaveReference(*cur, *expected, damping, mask);
     const TPicture& background = plain ? PlainPicture() : TexturedPicture();
     TPicture expectedFrame, frame;
     ComposeFrameReference(*expected, background, expectedFrame.Rows());
@@ -53,13 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TKernels& kernels : AllKernels()) {
         if (!Supported(kernels)) continue;
         *actual = *old;
-        kernels.step(*cur, *actual, damping, MaskOf(mode));
+        kernels.step(*cur, *actual, damping, mask);
         if (*actual != *expected) __builtin_trap();
         kernels.frame(*actual, background, frame.Rows());
         if (!(frame == expectedFrame)) __builtin_trap();
         // The whole tick, which some levels run in one pass.
         *actual = *old;
-        kernels.tick(*cur, *actual, damping, MaskOf(mode), background, frame.Rows());
+        kernels.tick(*cur, *actual, damping, mask, background, frame.Rows());
         if (*actual != *expected || !(frame == expectedFrame)) __builtin_trap();
     }
     return 0;

@@ -27,7 +27,7 @@
 // single precision computes that floor exactly (its error, 6e-5, is below
 // the 1/6000 that v keeps from the next integer). Where v is halfway the
 // rounding errors decide, so the float path takes those cells: each damping
-// has a least |T| at which v can be halfway (x86_shared.h), and cells with
+// has a least |T| at which v can be halfway (damping_path.h), and cells with
 // |T| below it go the integer path. For most dampings that bound lies far
 // beyond the ripples of the water; where it is small (0, 0.1, ...) every
 // cell goes the float path, run by its own instance of the row loops.
@@ -37,13 +37,18 @@
 // The frame works out the indices in 16-bit lanes, where an unsigned pack
 // clamps rows and columns at once, gathers the background pixels, spreads
 // the heights over the colour bytes by one byte permutation and shades by
-// the saturating shade of x86_shared.h. Unlike the other levels it composes
-// the top and bottom rows by vectors too, where they cost enough to matter.
+// the saturating shade of x86_shared.h.
+//
+// This level is written out rather than taken from shared_body.h: its fused
+// tick interleaves the frame with the step chunk by chunk, and its register
+// shifts, masked stores and integer path have no counterpart in the other
+// levels' vectors.
 #if defined(__x86_64__)
 
 #include <cstdint>
 
 #include "kernels/levels.h"
+#include "kernels/tables.h"
 #include "kernels/tick.h"
 #include "kernels/x86_shared.h"
 
@@ -51,36 +56,14 @@ namespace kt {
 
 namespace {
 
-using x86::kFirstStepRow, x86::kLastStepRow, x86::kRow;
+using tables::kFirstStepRow, tables::kLastStepRow, tables::kRow;
+using tables::kLowBytes, tables::kPairBytes, tables::kSpread, tables::kWordShifts;
 
 // --- The step ----------------------------------------------------------------
 
 // 1/6 as a single-precision value and the single nearest to what it lacks.
 constexpr float kSixthHigh = 0x1.555556p-3f;
 constexpr float kSixthLow = static_cast<float>(1.0 / 6.0 - double{kSixthHigh});
-
-// Byte 4 i of a vector pair: the low byte of each 32-bit lane, in order.
-struct TLowBytes {
-    alignas(64) std::uint8_t index[64];
-
-    constexpr TLowBytes() : index{} {
-        for (int i = 0; i < 64; ++i) index[i] = static_cast<std::uint8_t>(4 * (i % 32));
-    }
-};
-
-constexpr TLowBytes kLowBytes;
-
-// Byte 2 i and 2 i + 1 of a vector pair: the low bytes of lane i of each.
-struct TPairBytes {
-    alignas(64) std::uint8_t index[64];
-
-    constexpr TPairBytes() : index{} {
-        for (int i = 0; i < 64; ++i)
-            index[i] = static_cast<std::uint8_t>(4 * (i / 2 % 16) + 64 * (i % 2));
-    }
-};
-
-constexpr TPairBytes kPairBytes;
 
 // The five rows a step row reads, widened, with zeros beside them for the
 // outer columns' neighbours.
@@ -252,37 +235,6 @@ KT_AVX512 inline __m512i Load32Heights(const std::int8_t* p) {
     return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
 }
 
-// Byte 4 i + j of pixel i's colour bytes: height i, for the first 16 of 32
-// heights and for the last 16.
-struct TSpread {
-    alignas(64) std::uint8_t first[64];
-    alignas(64) std::uint8_t last[64];
-
-    constexpr TSpread() : first{}, last{} {
-        for (int i = 0; i < 64; ++i) {
-            first[i] = static_cast<std::uint8_t>(i / 4);
-            last[i] = static_cast<std::uint8_t>(16 + i / 4);
-        }
-    }
-};
-
-constexpr TSpread kSpread;
-
-// Word permutations moving each 16-bit lane to the next one up or down.
-struct TWordShifts {
-    alignas(64) std::uint16_t up[32];
-    alignas(64) std::uint16_t down[32];
-
-    constexpr TWordShifts() : up{}, down{} {
-        for (int i = 0; i < 32; ++i) {
-            up[i] = static_cast<std::uint16_t>(i == 0 ? 0 : i - 1);
-            down[i] = static_cast<std::uint16_t>(i == 31 ? 31 : i + 1);
-        }
-    }
-};
-
-constexpr TWordShifts kWordShifts;
-
 // Shades 16 background pixels by their heights, spread over their bytes, and
 // stores their colour bytes; the fourth bytes stay as they are.
 KT_AVX512 inline void Shade16(__m512i source, __m512i heights, std::uint8_t* out) {
@@ -317,10 +269,10 @@ KT_AVX512 inline void ComposeChunk(const std::int8_t* h, const int* background, 
                                                                Load32Heights(h + x - kRow)));
     // The two edge columns are not displaced sideways.
     const __mmask32 displaced = x == 0 ? ~1u : x == kRow - 32 ? ~(1u << 31) : ~0u;
-    const __m512i column = _mm512_load_si512(x86::kColumns.column16 + x);
+    const __m512i column = _mm512_load_si512(tables::kColumns.column16 + x);
     const __m512i sx = _mm512_mask_add_epi16(column, displaced, column, dx);
     const __m512i index = _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
-                                              _mm512_load_si512(x86::kColumns.interleave));
+                                              _mm512_load_si512(tables::kColumns.interleave));
     const __m512i low =
         _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), background, 4);
     const __m512i high = _mm512_i32gather_epi32(

@@ -36,7 +36,8 @@ bool Supported(const TKernels& kernels);
 const TKernels& ChooseKernels(const char* wanted);
 
 /// ChooseKernels of the environment variable KIESELTEICH_KERNELS (plain,
-/// sse2, avx2, avx512), chosen at the first call.
+/// sse2, avx2 or avx512 on x86-64; plain or simd128 in WebAssembly builds),
+/// chosen at the first call.
 const TKernels& ActiveKernels();
 
 }  // namespace kt

@@ -14,11 +14,11 @@ namespace kt {
 
 #if defined(__x86_64__)
 /// Fast steps for x86-64: the baseline (SSE2, sse2.cpp), AVX2 with FMA
-/// (avx2.cpp), and AVX-512 (avx512.cpp), which share x86_shared.h. Each
-/// writes exactly what StepWaveReference writes; run each only where the
-/// processor has its instructions. The baseline has no fused multiply-add and
-/// damps in double precision, which rounds like the reference for the
-/// dampings the control offers (k / 1000); for any other it steps plainly.
+/// (avx2.cpp), and AVX-512 (avx512.cpp). Each writes exactly what
+/// StepWaveReference writes; run each only where the processor has its
+/// instructions. The baseline has no fused multiply-add and damps in double
+/// precision, which rounds like the reference for the dampings the control
+/// offers (k / 1000); for any other it steps plainly.
 void StepWaveSse2(const THeightField& cur, THeightField& old, float damping,
                   const TObstacleMask& mask);
 void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping,

@@ -1,12 +1,7 @@
-// The wave step and the frame composition with WebAssembly's 128-bit
+// The wave step and the frame of shared_body.h with WebAssembly's 128-bit
 // vectors (SIMD128). Written with the native intrinsics: emscripten's
 // emulation of the SSE ones converts floats lane by lane and ran several
 // times slower.
-//
-// The step widens each row of CurField to 16 bits once, into a ring of the
-// five rows a step row reads, and takes the twelve-cell sums from unaligned
-// loads of those rows. Every row is computed over all 256 columns and stored
-// through a byte mask: the border band and the obstacle keep their values.
 //
 // WebAssembly has no fused multiply-add, so the per-cell arithmetic reaches
 // the reference's results by other exact means, one of four paths chosen
@@ -39,10 +34,8 @@
 // integers by adding 1.5 * 2^23, which rounds to the nearest, halves even,
 // and leaves the low eight bits of the result in the low byte.
 //
-// The frame works out the source of 16 pixels at a time in 16-bit lanes (an
-// unsigned narrowing clamps rows and columns to 0..255 at once), fetches the
-// background pixels one by one into vector lanes, and shades with saturating
-// unsigned byte arithmetic.
+// The frame fetches the background pixels one by one into vector lanes and
+// shades with saturating unsigned byte arithmetic.
 #if defined(__wasm_simd128__)
 
 #include <wasm_simd128.h>
@@ -51,16 +44,16 @@
 
 #include "kernels/damping_path.h"
 #include "kernels/levels.h"
+#include "kernels/tables.h"
 #include "render/frame.h"
 #include "sim/wave_step.h"
+
+#define KT_LEVEL_TARGET
+#include "kernels/shared_body.h"
 
 namespace kt {
 
 namespace {
-
-constexpr int kRow = kFieldSize;
-constexpr int kFirstStepRow = 2;
-constexpr int kLastStepRow = kFieldSize - 3;
 
 // --- The per-cell arithmetic -------------------------------------------------
 
@@ -215,103 +208,41 @@ TDampingPlan PlanFor(float damping) {
     return plan;
 }
 
-// --- The step -----------------------------------------------------------------
-
-// The five rows a step row reads, widened, with zeros beside them for the
-// outer columns' neighbours (those columns are never stored).
-struct TWideRows {
-    static constexpr int kPad = 8;
-    alignas(16) std::int16_t cells[5][kPad + kRow + kPad] = {};
-
-    std::int16_t* Row(int y) { return cells[y % 5] + kPad; }
-};
-
-void WidenRow(const THeightField& cur, TWideRows& rows, int y) {
-    std::int16_t* row = rows.Row(y);
-    const std::int8_t* from = cur.data() + y * kRow;
-    for (int x = 0; x < kRow; x += 16) {
-        const v128_t bytes = wasm_v128_load(from + x);
-        wasm_v128_store(row + x, wasm_i16x8_extend_low_i8x16(bytes));
-        wasm_v128_store(row + x + 8, wasm_i16x8_extend_high_i8x16(bytes));
-    }
-}
-
-v128_t Load(const std::int16_t* p) {
-    return wasm_v128_load(p);
-}
-
-// The twelve-cell sums of the eight cells from x on:
-//   (two above + two below) + (above + below)
-//   + C(x - 1) + C(x + 1)         C = above + here + below
-//   + here(x - 2) + here(x + 2).
-v128_t NeighbourSum8(const std::int16_t* twoAbove, const std::int16_t* above,
-                     const std::int16_t* here, const std::int16_t* below,
-                     const std::int16_t* twoBelow, int x) {
-    const v128_t straight = wasm_i16x8_add(wasm_i16x8_add(Load(twoAbove + x), Load(twoBelow + x)),
-                                           wasm_i16x8_add(Load(above + x), Load(below + x)));
-    const v128_t columns =
-        wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_add(Load(above + x - 1), Load(here + x - 1)),
-                                      wasm_i16x8_add(Load(below + x - 1), Load(above + x + 1))),
-                       wasm_i16x8_add(Load(here + x + 1), Load(below + x + 1)));
-    const v128_t sides = wasm_i16x8_add(Load(here + x - 2), Load(here + x + 2));
-    return wasm_i16x8_add(wasm_i16x8_add(straight, columns), sides);
-}
-
-// The arithmetic's constants are copied into the loop: through a reference
-// they would be reloaded after every store, which could alias them.
+// The low eight bits of the next heights of 16 cells by the path of
+// kDamping and kIntegerPath.
 template <TDamping kDamping, bool kIntegerPath>
-void StepRows(const THeightField& curField, THeightField& oldField, TCellArithmetic arithmetic,
-              const TObstacleMask& mask) {
-    TWideRows rows;
-    for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRow(curField, rows, y);
-    for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
-        WidenRow(curField, rows, y + 2);
-        const std::int16_t* twoAbove = rows.Row(y - 2);
-        const std::int16_t* above = rows.Row(y - 1);
-        const std::int16_t* here = rows.Row(y);
-        const std::int16_t* below = rows.Row(y + 1);
-        const std::int16_t* twoBelow = rows.Row(y + 2);
-        const std::uint8_t* keep = mask.WrittenBytes(y);
-        std::int8_t* old = oldField.data() + y * kRow;
-        for (int x = 0; x < kRow; x += 16) {
-            const v128_t sumLow = NeighbourSum8(twoAbove, above, here, below, twoBelow, x);
-            const v128_t sumHigh = NeighbourSum8(twoAbove, above, here, below, twoBelow, x + 8);
-            const v128_t old8 = wasm_v128_load(old + x);
-            const v128_t next = Next16<kDamping, kIntegerPath>(sumLow, sumHigh, old8, arithmetic);
-            wasm_v128_store(old + x, wasm_v128_bitselect(next, old8, wasm_v128_load(keep + x)));
-        }
-    }
-}
+struct TNext16 {
+    TCellArithmetic arithmetic;
 
-template <TDamping kDamping, bool kIntegerPath>
-void NextHeightsOf(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next, int count,
-                   TCellArithmetic arithmetic) {
-    for (int i = 0; i < count; i += 16) {
-        wasm_v128_store(next + i, Next16<kDamping, kIntegerPath>(
-                                      wasm_v128_load(sums + i), wasm_v128_load(sums + i + 8),
-                                      wasm_v128_load(old + i), arithmetic));
-    }
-}
-
-// --- The frame ------------------------------------------------------------------
-
-constexpr int kLast = kPictureSize - 1;
-
-// Per column: -1 where the pixel is displaced sideways (0 for the two edge
-// columns), and the column's own number.
-struct TColumns {
-    alignas(16) std::int16_t displaced[kPictureSize];
-    alignas(16) std::int16_t number[kPictureSize];
-
-    constexpr TColumns() : displaced{}, number{} {
-        for (int x = 0; x < kPictureSize; ++x) {
-            displaced[x] = (x == 0 || x == kLast) ? 0 : -1;
-            number[x] = static_cast<std::int16_t>(x);
-        }
+    v128_t operator()(v128_t sumLow, v128_t sumHigh, const std::int8_t* old) const {
+        return Next16<kDamping, kIntegerPath>(sumLow, sumHigh, wasm_v128_load(old), arithmetic);
     }
 };
 
-constexpr TColumns kColumns;
+// Calls run(TNext16<...>{...}) with the path of the plan, or returns false
+// where the plan is to step plainly.
+template <class TRun>
+bool WithNext16(const TDampingPlan& plan, TRun&& run) {
+    switch (plan.path) {
+        case TPath::kNone:
+            run(TNext16<TDamping::kNone, false>{plan.arithmetic});
+            return true;
+        case TPath::kFloat:
+            run(TNext16<TDamping::kControl, false>{plan.arithmetic});
+            return true;
+        case TPath::kInteger:
+            run(TNext16<TDamping::kControl, true>{plan.arithmetic});
+            return true;
+        case TPath::kAny:
+            run(TNext16<TDamping::kAny, false>{plan.arithmetic});
+            return true;
+        case TPath::kReference:
+            break;
+    }
+    return false;
+}
+
+// --- The vectors ---------------------------------------------------------------
 
 // Four background pixels, at the indices in lanes I..I+3 of `sources`.
 template <int I>
@@ -344,100 +275,70 @@ void Shade4(v128_t pixels, v128_t raise, v128_t lower, std::uint8_t* out) {
     wasm_v128_store(target, wasm_v128_bitselect(shaded, wasm_v128_load(target), colour));
 }
 
-// Row y, from its heights and those of the rows above and below it (the row
-// itself at the top and bottom, which are never displaced vertically).
-void ComposeRow(const std::int8_t* here, const std::int8_t* above, const std::int8_t* below, int y,
-                const std::uint8_t* background, std::uint8_t* out) {
-    const v128_t rowNumber = wasm_i16x8_splat(static_cast<std::int16_t>(y));
-    v128_t before = wasm_i8x16_splat(0);
-    v128_t cells = wasm_v128_load(here);
-    for (int x = 0; x < kPictureSize; x += 16, out += 64) {
-        const v128_t after = x + 16 < kPictureSize ? wasm_v128_load(here + x + 16) : cells;
-        const v128_t left = wasm_i8x16_shuffle(before, cells, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                                               24, 25, 26, 27, 28, 29, 30);
-        const v128_t right =
-            wasm_i8x16_shuffle(cells, after, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-        const v128_t up = wasm_v128_load(above + x);
-        const v128_t down = wasm_v128_load(below + x);
-        const v128_t dxLow = wasm_v128_and(
-            wasm_i16x8_sub(wasm_i16x8_extend_low_i8x16(right), wasm_i16x8_extend_low_i8x16(left)),
-            wasm_v128_load(kColumns.displaced + x));
-        const v128_t dxHigh = wasm_v128_and(
-            wasm_i16x8_sub(wasm_i16x8_extend_high_i8x16(right), wasm_i16x8_extend_high_i8x16(left)),
-            wasm_v128_load(kColumns.displaced + x + 8));
-        const v128_t sx = wasm_u8x16_narrow_i16x8(
-            wasm_i16x8_add(wasm_v128_load(kColumns.number + x), dxLow),
-            wasm_i16x8_add(wasm_v128_load(kColumns.number + x + 8), dxHigh));
-        const v128_t sy = wasm_u8x16_narrow_i16x8(
-            wasm_i16x8_add(rowNumber, wasm_i16x8_sub(wasm_i16x8_extend_low_i8x16(down),
-                                                     wasm_i16x8_extend_low_i8x16(up))),
-            wasm_i16x8_add(rowNumber, wasm_i16x8_sub(wasm_i16x8_extend_high_i8x16(down),
-                                                     wasm_i16x8_extend_high_i8x16(up))));
-        // 256 sy + sx in 16-bit lanes.
+struct TSimd128Vectors {
+    using TWords = v128_t;
+    using TBytes = v128_t;
+    static constexpr int kWords = 8;
+
+    static TWords LoadWords(const std::int16_t* p) { return wasm_v128_load(p); }
+    static void StoreWords(std::int16_t* p, TWords v) { wasm_v128_store(p, v); }
+    static TWords Add(TWords a, TWords b) { return wasm_i16x8_add(a, b); }
+    static TWords Sub(TWords a, TWords b) { return wasm_i16x8_sub(a, b); }
+    static TWords And(TWords a, TWords b) { return wasm_v128_and(a, b); }
+    static TWords Splat(std::int16_t v) { return wasm_i16x8_splat(v); }
+    static void Widen(const std::int8_t* p, TWords& low, TWords& high) {
+        const v128_t bytes = wasm_v128_load(p);
+        low = wasm_i16x8_extend_low_i8x16(bytes);
+        high = wasm_i16x8_extend_high_i8x16(bytes);
+    }
+    static TBytes LoadBytes(const void* p) { return wasm_v128_load(p); }
+    static void StoreBytes(void* p, TBytes v) { wasm_v128_store(p, v); }
+    static TBytes Select(TBytes keep, TBytes a, TBytes b) {
+        return wasm_v128_bitselect(a, b, keep);
+    }
+    static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
+                              TWords syLow, TWords syHigh, const std::int8_t* heights,
+                              std::uint8_t* out) {
+        // An unsigned narrowing clamps to 0..255; 256 sy + sx in 16-bit lanes.
+        const v128_t sx = wasm_u8x16_narrow_i16x8(sxLow, sxHigh);
+        const v128_t sy = wasm_u8x16_narrow_i16x8(syLow, syHigh);
         const v128_t sourcesLow =
             wasm_i8x16_shuffle(sx, sy, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
         const v128_t sourcesHigh = wasm_i8x16_shuffle(sx, sy, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
                                                       13, 29, 14, 30, 15, 31);
         // A height adds to the colour bytes, or takes its magnitude from them.
+        const v128_t cells = wasm_v128_load(heights);
         const v128_t raise = wasm_i8x16_max(cells, wasm_i8x16_splat(0));
         const v128_t lower = wasm_i8x16_sub(raise, cells);
         Shade4<0>(Fetch4<0>(background, sourcesLow), raise, lower, out);
         Shade4<1>(Fetch4<4>(background, sourcesLow), raise, lower, out);
         Shade4<2>(Fetch4<0>(background, sourcesHigh), raise, lower, out);
         Shade4<3>(Fetch4<4>(background, sourcesHigh), raise, lower, out);
-        before = cells;
-        cells = after;
     }
-}
+};
 
 }  // namespace
 
 void StepWaveSimd128(const THeightField& cur, THeightField& old, float damping,
                      const TObstacleMask& mask) {
-    const TDampingPlan plan = PlanFor(damping);
-    switch (plan.path) {
-        case TPath::kNone:
-            return StepRows<TDamping::kNone, false>(cur, old, plan.arithmetic, mask);
-        case TPath::kFloat:
-            return StepRows<TDamping::kControl, false>(cur, old, plan.arithmetic, mask);
-        case TPath::kInteger:
-            return StepRows<TDamping::kControl, true>(cur, old, plan.arithmetic, mask);
-        case TPath::kAny:
-            return StepRows<TDamping::kAny, false>(cur, old, plan.arithmetic, mask);
-        case TPath::kReference:
-            return StepWaveReference(cur, old, damping, mask);
-    }
+    const bool stepped = WithNext16(
+        PlanFor(damping), [&](auto next) { StepRows<TSimd128Vectors>(cur, old, mask, next); });
+    if (!stepped) StepWaveReference(cur, old, damping, mask);
 }
 
 void NextHeightsSimd128(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
                         int count, float damping) {
-    const TDampingPlan plan = PlanFor(damping);
-    switch (plan.path) {
-        case TPath::kNone:
-            return NextHeightsOf<TDamping::kNone, false>(sums, old, next, count, plan.arithmetic);
-        case TPath::kFloat:
-            return NextHeightsOf<TDamping::kControl, false>(sums, old, next, count,
-                                                            plan.arithmetic);
-        case TPath::kInteger:
-            return NextHeightsOf<TDamping::kControl, true>(sums, old, next, count, plan.arithmetic);
-        case TPath::kAny:
-            return NextHeightsOf<TDamping::kAny, false>(sums, old, next, count, plan.arithmetic);
-        case TPath::kReference:
-            for (int i = 0; i < count; ++i) {
-                next[i] = static_cast<std::int8_t>(NextHeight(sums[i], old[i], damping));
-            }
-            return;
+    const bool done = WithNext16(PlanFor(damping), [&](auto nextOf) {
+        NextHeightsOf<TSimd128Vectors>(sums, old, next, count, nextOf);
+    });
+    if (done) return;
+    for (int i = 0; i < count; ++i) {
+        next[i] = static_cast<std::int8_t>(NextHeight(sums[i], old[i], damping));
     }
 }
 
 void ComposeFrameSimd128(const THeightField& cur, const TPicture& background, TPixelRows shown) {
-    for (int y = 0; y <= kLast; ++y) {
-        const std::int8_t* here = cur.data() + y * kFieldSize;
-        const bool edge = y == 0 || y == kLast;
-        const std::int8_t* above = edge ? here : here - kFieldSize;
-        const std::int8_t* below = edge ? here : here + kFieldSize;
-        ComposeRow(here, above, below, y, background.Row(0), shown.Row(y));
-    }
+    ComposeFrameOf<TSimd128Vectors>(cur, background, shown);
 }
 
 }  // namespace kt

@@ -50,13 +50,13 @@ inline float FusedMultiplyAdd(float x, float y, float z) {
 /// match: the quotient and the difference to single precision, the damped
 /// value once from its exact form, then to the nearest integer, halves even.
 ///
-/// Every fast kernel spells this arithmetic again for its vectors; a change
-/// here must be made in each of them: Next4 and Next16 in kernels/sse2.cpp
-/// (and the dampings IsControlDamping lets it take), Next8 and Next32 in
-/// kernels/avx2.cpp, Next16, FloatNext32 and the integer path of Next32 in
-/// kernels/avx512.cpp, Next16 and its integer path in kernels/simd128.cpp
-/// (WebAssembly), and the integer path's bounds (TIntegerPathLimits, in
-/// kernels/damping_path.h) that both integer paths rely on.
+/// Every fast level spells this arithmetic again for its vectors, and a
+/// change here must be made in each: TNext16 in kernels/sse2.cpp (and the
+/// dampings IsControlDamping lets it take), TNext32 in kernels/avx2.cpp,
+/// Next16 in kernels/simd128.cpp (WebAssembly) and Next32 in
+/// kernels/avx512.cpp, with the bounds of the last two's integer path in
+/// kernels/damping_path.h. The rest of the step is written once, in
+/// kernels/shared_body.h, and again only in kernels/avx512.cpp.
 /// The exhaustive cell test (tests/core/kernels_test.cpp) checks every level
 /// against this function for every sum, old height and control damping;
 /// web/tests/simd128_test.cpp checks SIMD128 at other dampings too.

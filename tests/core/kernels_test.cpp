@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "render/backgrounds.h"
@@ -141,6 +143,83 @@ TEST_P(KernelLevel, TickMatchesTheReferenceStepThenFrameOnRandomFields) {
             GetParam().tick(*cur, *actualField, damping, MaskOf(mode), background, actual.Rows());
             ASSERT_EQ(*actualField, *expectedField) << "mode " << mode << " damping " << damping;
             ASSERT_TRUE(actual == expected) << "mode " << mode << " damping " << damping;
+        }
+    }
+}
+
+// A mask of any cells, from a rule for each cell.
+template <class TMasks>
+TObstacleMask MaskWhere(TMasks&& masks) {
+    auto cells = std::make_unique<std::array<bool, kFieldCells>>();
+    for (int y = 0; y < kFieldSize; ++y) {
+        for (int x = 0; x < kFieldSize; ++x) (*cells)[x + kFieldSize * y] = masks(x, y);
+    }
+    return TObstacleMask(std::span<const bool, kFieldCells>(*cells));
+}
+
+struct TNamedMask {
+    std::string name;
+    TObstacleMask mask;
+};
+
+// Masks of every shape, not only the built-in obstacles' blocks: random cells
+// at several densities (nearly every row its own table), lone cells at both
+// sides of the kernels' chunk edges, patterns that alternate cell by cell,
+// everything masked.
+const std::vector<TNamedMask>& AnyMasks() {
+    static const std::vector<TNamedMask> masks = [] {
+        std::vector<TNamedMask> built;
+        built.push_back({"square", MaskOf(omSquare)});
+        built.push_back({"slit", MaskOf(omSlit)});
+        std::mt19937 random(5150);
+        for (const int percent : {1, 10, 50, 90}) {
+            std::bernoulli_distribution masked(percent / 100.0);
+            built.push_back({"random " + std::to_string(percent) + " %",
+                             MaskWhere([&](int, int) { return masked(random); })});
+        }
+        built.push_back({"one cell", MaskWhere([](int x, int y) { return x == 100 && y == 60; })});
+        built.push_back({"chunk edges", MaskWhere([](int x, int y) {
+                             const bool edge = x % 16 == 15 || x % 16 == 0;
+                             return edge && (x / 8 + y) % 7 == 0;
+                         })});
+        built.push_back({"checker", MaskWhere([](int x, int y) { return (x + y) % 2 == 0; })});
+        built.push_back({"every other row", MaskWhere([](int, int y) { return y % 2 == 0; })});
+        built.push_back({"every third column", MaskWhere([](int x, int) { return x % 3 == 0; })});
+        built.push_back({"everything", MaskWhere([](int, int) { return true; })});
+        return built;
+    }();
+    return masks;
+}
+
+TEST_P(KernelLevel, StepAndTickMatchTheReferenceForAnyMask) {
+    std::mt19937 random(404);
+    auto cur = std::make_unique<THeightField>();
+    auto expectedField = std::make_unique<THeightField>();
+    auto actualField = std::make_unique<THeightField>();
+    auto before = std::make_unique<THeightField>();
+    TPicture background, expected, actual;
+    FillRandom(background, random);
+    for (const TNamedMask& mask : AnyMasks()) {
+        // The integer path's dampings and the float path's, and one the
+        // control never offers.
+        for (float damping : {ControlDamping(0), ControlDamping(2), ControlDamping(37),
+                              ControlDamping(100), 0.0123f}) {
+            SCOPED_TRACE(testing::Message() << mask.name << ", damping " << damping);
+            FillRandom(*cur, random);
+            FillRandom(*expectedField, random);
+            *actualField = *expectedField;
+            *before = *expectedField;
+            StepWaveReference(*cur, *expectedField, damping, mask.mask);
+            GetParam().step(*cur, *actualField, damping, mask.mask);
+            ASSERT_EQ(*actualField, *expectedField);
+
+            *actualField = *before;
+            FillRandom(expected, random);
+            actual.CopyFrom(expected);
+            ComposeFrameReference(*expectedField, background, expected.Rows());
+            GetParam().tick(*cur, *actualField, damping, mask.mask, background, actual.Rows());
+            ASSERT_EQ(*actualField, *expectedField);
+            ASSERT_TRUE(actual == expected);
         }
     }
 }
