@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TObstacleMask mask = MaskFrom(input);
     // Any single-precision damping the program's range holds, not only k / 1000.
     const float damping = input.ConsumeBool()
-                              ? static_cast<float>(input.ConsumeIntegralInRange(0, 100) / 1000.0L)
+                              ? DampingOfControl(input.ConsumeIntegralInRange(0, 100))
                               : input.ConsumeFloatingPointInRange(0.0f, 0.1f);
     const int x = input.ConsumeIntegral<int>();
     const int y = input.ConsumeIntegral<int>();

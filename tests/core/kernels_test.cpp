@@ -25,7 +25,6 @@ namespace kt {
 namespace {
 
 using test::CellMismatches;
-using test::ControlDamping;
 using test::FillRandom;
 
 TEST(Kernels, ChoosesTheHighestSupportedOrALowerOneAsked) {
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Fast, KernelLevel, testing::ValuesIn(test::FastLevels()
 TEST_P(KernelLevel, CellArithmeticMatchesForEverySumOldHeightAndDamping) {
     int mismatches = 0;
     for (int k = 0; k <= 100; ++k) {
-        mismatches += CellMismatches(GetParam().nextHeights, ControlDamping(k));
+        mismatches += CellMismatches(GetParam().nextHeights, DampingOfControl(k));
     }
     EXPECT_EQ(mismatches, 0);
 }
@@ -68,8 +67,8 @@ TEST_P(KernelLevel, StepMatchesTheReferenceOnRandomFields) {
     std::uniform_real_distribution<float> anyDamping(0.0f, 0.1f);
     for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
         // The control's extremes, some in between, and dampings it never offers.
-        for (float damping : {0.0f, ControlDamping(1), ControlDamping(2), ControlDamping(37),
-                              ControlDamping(100), anyDamping(random), anyDamping(random)}) {
+        for (float damping : {0.0f, DampingOfControl(1), DampingOfControl(2), DampingOfControl(37),
+                              DampingOfControl(100), anyDamping(random), anyDamping(random)}) {
             FillRandom(*cur, random);
             FillRandom(*old, random);
             *expected = *old;
@@ -131,7 +130,7 @@ TEST_P(KernelLevel, TickMatchesTheReferenceStepThenFrameOnRandomFields) {
     auto actualField = std::make_unique<THeightField>();
     TPicture background, expected, actual;
     for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-        for (float damping : {ControlDamping(0), ControlDamping(2), ControlDamping(100)}) {
+        for (float damping : {DampingOfControl(0), DampingOfControl(2), DampingOfControl(100)}) {
             FillRandom(*cur, random);
             FillRandom(*expectedField, random);
             *actualField = *expectedField;
@@ -202,8 +201,8 @@ TEST_P(KernelLevel, StepAndTickMatchTheReferenceForAnyMask) {
     for (const TNamedMask& mask : AnyMasks()) {
         // The integer path's dampings and the float path's, and one the
         // control never offers.
-        for (float damping : {ControlDamping(0), ControlDamping(2), ControlDamping(37),
-                              ControlDamping(100), 0.0123f}) {
+        for (float damping : {DampingOfControl(0), DampingOfControl(2), DampingOfControl(37),
+                              DampingOfControl(100), 0.0123f}) {
             SCOPED_TRACE(testing::Message() << mask.name << ", damping " << damping);
             FillRandom(*cur, random);
             FillRandom(*expectedField, random);
@@ -250,7 +249,7 @@ std::uint64_t Digest(const TPicture& picture) {
 template <class TCheck>
 void PlayRipple(const TKernels& kernels, TObstacleMode mode, TCheck&& check) {
     const TPicture& background = mode == omSlit ? PlainPicture() : TexturedPicture();
-    const float damping = ControlDamping(mode == omNone ? 0 : 2);
+    const float damping = DampingOfControl(mode == omNone ? 0 : 2);
     test::TFieldPair fields;
     TPicture shown;
     for (int tick = 0; tick < 2000; ++tick) {

@@ -14,7 +14,6 @@
 namespace kt {
 namespace {
 
-using test::ControlDamping;
 using test::TFieldPair;
 
 // Sums and old heights whose results show the rounding and the cut to eight
@@ -54,7 +53,7 @@ TEST(NextHeight, RoundsHalvesToEvenAndKeepsLowEightBits) {
 TEST(NextHeight, MatchesExtendedPrecisionForEveryInput) {
     int mismatches = 0;
     for (int k = 0; k <= 100; ++k) {
-        const float damping = ControlDamping(k);
+        const float damping = DampingOfControl(k);
         for (int old = -128; old <= 127; ++old) {
             for (int sum = -1536; sum <= 1524; ++sum) {
                 const float b = static_cast<float>(sum) / 6.0f - static_cast<float>(old);

@@ -1,5 +1,5 @@
 // What the core tests share: pairs of height fields, random fields and
-// pictures, and the dampings the control offers.
+// pictures, and the per-cell check over every input.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +16,6 @@
 #include "sim/wave_step.h"
 
 namespace kt::test {
-
-/// The damping the control sets at k thousandths, k = 0 to 100.
-inline float ControlDamping(int k) {
-    return static_cast<float>(k / 1000.0L);
-}
 
 /// CurField and OldField, calm at first, on the heap as the pond keeps them.
 struct TFieldPair {
