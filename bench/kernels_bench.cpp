@@ -21,6 +21,9 @@ using namespace kt;
 void Step(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
     TRipple ripple(mode);
     for (auto _ : state) {
+        // The fields are exchanged as the pond does: stepping again from the
+        // same present state would make the old heights those of the next
+        // state, far from a ripple's, and send more cells the slow way.
         kernels->step(*ripple.cur, *ripple.old, TRipple::kDamping, MaskOf(mode));
         std::swap(ripple.cur, ripple.old);
         benchmark::DoNotOptimize(ripple.cur->data());
@@ -46,15 +49,10 @@ void Obstacle(benchmark::State& state, TObstacleMode mode) {
 
 // The work of one timer tick: the pond's StepWave on the same two rings.
 void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
-    TPond pond(*kernels);
-    pond.SetObstacle(mode);
-    pond.DropAt(70, 80, kDropAmplitude);
-    pond.ChangeSettings(35, kDampingControl.start);
-    pond.DropAt(190, 170, kDropAmplitude);
-    pond.StepWave(300);
+    const std::unique_ptr<TPond> pond = RipplingPond(*kernels, mode);
     for (auto _ : state) {
-        pond.StepWave();
-        benchmark::DoNotOptimize(pond.Shown().Row(0));
+        pond->StepWave();
+        benchmark::DoNotOptimize(pond->Shown().Row(0));
     }
 }
 
@@ -101,21 +99,21 @@ int main(int argc, char** argv) {
         if (!Supported(kernels)) continue;
         const std::string level = kernels.name;
         for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-            benchmark::RegisterBenchmark(("step/" + level + "/" + ModeName(mode)).c_str(), Step,
-                                         &kernels, mode)
+            benchmark::RegisterBenchmark(("step/" + level + "/" + kObstacles[mode].word).c_str(),
+                                         Step, &kernels, mode)
                 ->Unit(benchmark::kMicrosecond);
         }
         benchmark::RegisterBenchmark(("frame/" + level + "/textured").c_str(), Frame, &kernels)
             ->Unit(benchmark::kMicrosecond);
         for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
-            benchmark::RegisterBenchmark(("tick/" + level + "/" + ModeName(mode)).c_str(), Tick,
-                                         &kernels, mode)
+            benchmark::RegisterBenchmark(("tick/" + level + "/" + kObstacles[mode].word).c_str(),
+                                         Tick, &kernels, mode)
                 ->Unit(benchmark::kMicrosecond);
         }
     }
     for (TObstacleMode mode : {omSquare, omSlit}) {
-        benchmark::RegisterBenchmark((std::string("obstacle/") + ModeName(mode)).c_str(), Obstacle,
-                                     mode)
+        benchmark::RegisterBenchmark((std::string("obstacle/") + kObstacles[mode].word).c_str(),
+                                     Obstacle, mode)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -3,16 +3,39 @@
 #pragma once
 
 #include <memory>
-#include <utility>
 
+#include "kernels/kernels.h"
+#include "pond/pond.h"
 #include "render/backgrounds.h"
 #include "render/picture.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
-#include "sim/wave_step.h"
+#include "sim/obstacle.h"
 
 namespace kt {
 
+/// The ripple's two drops, of radius 20 and 35; the pond's strength stays.
+inline void Stir(TPond& pond) {
+    const TSettings settings = pond.Settings();
+    pond.ChangeSettings(20, settings.damping);
+    pond.DropAt(70, 80, kDropAmplitude);
+    pond.ChangeSettings(35, settings.damping);
+    pond.DropAt(190, 170, kDropAmplitude);
+    pond.ChangeSettings(settings.strength, settings.damping);
+}
+
+/// A pond on `kernels` with two rings running around the obstacle `mode`:
+/// the ripple's drops, then 300 ticks at the start damping.
+inline std::unique_ptr<TPond> RipplingPond(const TKernels& kernels, TObstacleMode mode) {
+    auto pond = std::make_unique<TPond>(kernels);
+    pond->SetObstacle(mode);
+    Stir(*pond);
+    pond->StepWave(300);
+    return pond;
+}
+
+/// The rippling pond's two fields, for the kernels to run on alone, and a
+/// picture for them to compose into.
 struct TRipple {
     static constexpr float kDamping = 0.002f;  // the control's start value, 2
 
@@ -21,18 +44,11 @@ struct TRipple {
     TPicture shown;
 
     explicit TRipple(TObstacleMode mode) {
-        StampDrop(*old, 70, 80, 20, kDropAmplitude);
-        StampDrop(*old, 190, 170, 35, kDropAmplitude);
-        for (int i = 0; i < 300; ++i) {
-            StepWaveReference(*cur, *old, kDamping, MaskOf(mode));
-            std::swap(cur, old);
-        }
+        const std::unique_ptr<TPond> pond = RipplingPond(ChooseKernels("plain"), mode);
+        *cur = pond->CurField();
+        *old = pond->OldField();
         shown.CopyFrom(TexturedPicture());
     }
 };
-
-inline const char* ModeName(TObstacleMode mode) {
-    return mode == omNone ? "none" : mode == omSquare ? "square" : "slit";
-}
 
 }  // namespace kt

@@ -40,26 +40,6 @@ struct TCase {
     double best = 1e300;  // microseconds a call
 };
 
-// The ripple's two drops, with its radii.
-void Stir(TPond& pond) {
-    const TSettings settings = pond.Settings();
-    pond.ChangeSettings(20, settings.damping);
-    pond.DropAt(70, 80, kDropAmplitude);
-    pond.ChangeSettings(35, settings.damping);
-    pond.DropAt(190, 170, kDropAmplitude);
-    pond.ChangeSettings(settings.strength, settings.damping);
-}
-
-// A pond on `kernels` with two rings running over the obstacle `mode`: the
-// ripple's drops, then its few hundred ticks.
-std::unique_ptr<TPond> RipplingPond(const TKernels& kernels, TObstacleMode mode) {
-    auto pond = std::make_unique<TPond>(kernels);
-    pond->SetObstacle(mode);
-    Stir(*pond);
-    pond->StepWave(300);
-    return pond;
-}
-
 std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples,
                          std::vector<std::unique_ptr<TPond>>& ponds) {
     std::vector<TCase> cases;
@@ -70,11 +50,13 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples,
             TRipple* r = ripples.emplace_back(std::make_unique<TRipple>(omNone)).get();
             char work[64];
             std::snprintf(work, sizeof work, "step, damping %g", damping);
-            // The step kernel alone, from the same state each call: the
-            // exchange of the fields is the pond's, and a kernel's input
-            // that never changes keeps the work the same.
-            cases.push_back(
-                {work, k, [k, r, damping] { k->step(*r->cur, *r->old, damping, MaskOf(omNone)); }});
+            // The step kernel alone, the fields exchanged as the pond does:
+            // stepping again from the same present state would make the old
+            // heights those of the next state and send more cells the slow way.
+            cases.push_back({work, k, [k, r, damping] {
+                                 k->step(*r->cur, *r->old, damping, MaskOf(omNone));
+                                 std::swap(r->cur, r->old);
+                             }});
         }
         {
             TRipple* r = ripples.emplace_back(std::make_unique<TRipple>(omNone)).get();
@@ -87,7 +69,7 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples,
             // obstacle. Fresh drops now and then keep damping from calming
             // the water, which would leave no work.
             cases.push_back(
-                {std::string("tick, ") + ModeName(mode), k, [pond, calls = 0]() mutable {
+                {std::string("tick, ") + kObstacles[mode].word, k, [pond, calls = 0]() mutable {
                      pond->StepWave(1);
                      if (++calls % kStirTicks == 0) Stir(*pond);
                  }});
