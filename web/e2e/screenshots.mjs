@@ -1,10 +1,10 @@
 // Screenshots of the page in headless Chromium, for looking at and for the
 // README: node screenshots.mjs FOLDER writes FOLDER/SIZE-RATIO.png for a
-// phone (390 x 844 CSS pixels), a tablet (820 x 1180) and a desktop
-// (1024 x 700) at device pixel ratios 1, 1.25, 2 and 3, and
-// FOLDER/SIZE-large-font.png with a minimum font size of 24 px, as a reader
-// who needs large letters sets it. The README's picture is desktop-1.png
-// (docs/web-screenshot.png). The waves are a scenario's, played through
+// phone upright (390 x 844 CSS pixels) and sideways (844 x 390), a tablet
+// (1024 x 1366), a laptop (1366 x 768) and a desktop (1920 x 1080) at device
+// pixel ratios 1, 1.25, 1.5, 2 and 3, and FOLDER/SIZE-large-font.png with a
+// minimum font size of 24 px, as a reader who needs large letters sets it.
+// The README's picture is laptop-1.png (docs/web-screenshot.png). The waves are a scenario's, played through
 // kieselteich.play().
 import {mkdtemp, mkdir, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
@@ -22,10 +22,12 @@ const waves = [
 
 const sizes = [
   ['phone', {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true}],
-  ['tablet', {viewport: {width: 820, height: 1180}, hasTouch: true, isMobile: true}],
-  ['desktop', {viewport: {width: 1024, height: 700}}],
+  ['phone-sideways', {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true}],
+  ['tablet', {viewport: {width: 1024, height: 1366}, hasTouch: true, isMobile: true}],
+  ['laptop', {viewport: {width: 1366, height: 768}}],
+  ['desktop', {viewport: {width: 1920, height: 1080}}],
 ];
-const ratios = [1, 1.25, 2, 3];
+const ratios = [1, 1.25, 1.5, 2, 3];
 const largeFontPx = 24;
 
 const [folder] = process.argv.slice(2);

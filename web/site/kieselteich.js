@@ -2,7 +2,10 @@
 // forwards the controls, the pointer and the timer to the core's event
 // surface as the window forwards its widgets' signals, and shows the pond's
 // picture. window.kieselteich is the page's script interface.
+import {showInputHints} from './input-hint.js';
 import {SpinButton} from './spin-button.js';
+import {fitView} from './view-fit.js';
+import {attachViewKeys} from './view-keys.js';
 
 // The most time one animation frame catches up with: a frame up to this
 // late still runs all of its ticks; after a longer pause (a busy machine, a
@@ -184,8 +187,13 @@ function buildControls() {
   document.title = table.title;
   view.width = table.pictureSize;
   view.height = table.pictureSize;
-  document.documentElement.style.setProperty(
-    '--view-size', `${table.pictureSize * table.viewScale}px`);
+  fitView(document.getElementById('pond'), document.getElementById('view-frame'), table.pictureSize);
+  attachViewKeys(view, document.getElementById('cursor'),
+    {cells: table.pictureSize, scale: table.viewScale}, {
+      press: (x, y) => { core._kt_press(x, y); wake(); },
+      move: (x, y) => { core._kt_move(x, y); wake(); },
+      release: () => core._kt_release(),
+    });
 
   for (const [name, control] of [['strength', table.strength], ['damping', table.damping]]) {
     document.getElementById(`${name}-label`).textContent = control.label;
@@ -222,7 +230,7 @@ function buildControls() {
     obstacleButtons.push(button);
   });
 
-  document.getElementById('hint').textContent = table.hint;
+  showInputHints(document.getElementById('hint'), view, table.hint);
   const reset = document.getElementById('reset');
   reset.textContent = table.resetLabel;
   reset.addEventListener('click', resetWater);

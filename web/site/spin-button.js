@@ -1,9 +1,12 @@
 // A spin button as the window's spin editors are: a value that takes no
 // typing, stepped by exactly one by its two buttons (once when pressed, then
-// again and again while held) or the arrow keys, within its range.
+// again and again while held) or the arrow keys, within its range; and, as
+// spin buttons on the web do, by ten with Page Up and Page Down, and to
+// its ends with Home and End.
 
 const firstRepeatMs = 400;
 const repeatMs = 100;
+const pageStep = 10;
 
 export class SpinButton {
   // `element` holds the spinbutton (.spin-value) and its two buttons (.spin-up,
@@ -17,10 +20,19 @@ export class SpinButton {
     this.box.setAttribute('aria-valuemin', String(control.minimum));
     this.box.setAttribute('aria-valuemax', String(control.maximum));
     this.set(control.start);
+    const keys = {
+      ArrowUp: () => this.step(1),
+      ArrowDown: () => this.step(-1),
+      PageUp: () => this.step(pageStep),
+      PageDown: () => this.step(-pageStep),
+      Home: () => this.step(this.minimum - this.value),
+      End: () => this.step(this.maximum - this.value),
+    };
     this.box.addEventListener('keydown', (event) => {
-      if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+      const key = keys[event.key];
+      if (!key) return;
       event.preventDefault();
-      this.step(event.key === 'ArrowUp' ? 1 : -1);
+      key();
     });
     this.addButton(element.querySelector('.spin-up'), 1);
     this.addButton(element.querySelector('.spin-down'), -1);
@@ -56,8 +68,9 @@ export class SpinButton {
     button.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
-  step(direction) {
-    const value = Math.min(this.maximum, Math.max(this.minimum, this.value + direction));
+  // Adds `change` to the value, within the range.
+  step(change) {
+    const value = Math.min(this.maximum, Math.max(this.minimum, this.value + change));
     if (value === this.value) return;
     this.set(value);
     this.changed();
