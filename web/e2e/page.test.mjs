@@ -123,7 +123,7 @@ async function assertActedAs(page, act, scenario, what, ms = 100) {
 
 // --- What the page shows ---------------------------------------------------------
 
-test('the page loads in German, with the window\'s texts, places and start values, and no console error', async () => {
+test('the page loads in German, with the window\'s texts and start values, and no console error', async () => {
   const {context, page, errors} = await openPage(browser, server.url);
   try {
     assert.equal(await page.title(), 'Kieselteich');
@@ -146,7 +146,7 @@ test('the page loads in German, with the window\'s texts, places and start value
       obstacles: ['kein Hindernis', 'Quadrathindernis', 'Spalt'],
       hint: 'Mit einem Mausklick\neine Welle auslösen.',
       reset: 'Zurücksetzen',
-      font: '12px',
+      font: '16px',
       background: 'rgb(255, 255, 255)',
     });
     assert.equal(await page.getByRole('spinbutton', {name: 'Stärke'}).getAttribute('aria-valuenow'), '20');
@@ -154,15 +154,14 @@ test('the page loads in German, with the window\'s texts, places and start value
     assert.equal(await page.getByLabel('einfarbiger Grund').isChecked(), false);
     assert.equal(await page.getByLabel('kein Hindernis').isChecked(), true);
 
-    // The window's places: the view at (8, 11), the controls right of it.
-    const frame = await page.locator('#window').boundingBox();
+    // On a laptop's screen at 100 %, the view is the window's 512 x 512, and
+    // the controls stand right of it.
     const view = await page.locator('#view').boundingBox();
-    assert.deepEqual([view.x - frame.x, view.y - frame.y, view.width, view.height], [8, 11, 512, 512]);
-    const label = await page.locator('#strength-label').boundingBox();
-    assert.deepEqual([label.x - frame.x, label.y - frame.y], [543, 16]);
-    const reset = await page.locator('#reset').boundingBox();
-    assert.deepEqual([reset.x - frame.x, reset.y - frame.y, reset.width, reset.height],
-                     [544, 248, 126, 25]);
+    assert.deepEqual([view.width, view.height], [512, 512]);
+    for (const control of ['#strength-label', '#plain-box', '#reset']) {
+      const box = await page.locator(control).boundingBox();
+      assert.ok(box.x >= view.x + view.width, `${control} right of the view`);
+    }
 
     // The icon and the manifest are there to fetch.
     const fetched = await page.evaluate(async () => {
@@ -227,7 +226,9 @@ test('each of the picture\'s pixels shows as an exact square block at device pix
       await page.clock.runFor(50);
       const picture = await viewPixels(page);
       const shot = decodePng(await page.locator('#view').screenshot());
-      const block = 2 * ratio;
+      // The largest whole block that fits the screen's 700 px less the
+      // page's margins: 2 device pixels at ratio 1 (the window's), 5 at 2.
+      const block = {1: 2, 2: 5}[ratio];
       assert.deepEqual([shot.width, shot.height], [256 * block, 256 * block]);
       for (let y = 0; y < shot.height; ++y) {
         for (let x = 0; x < shot.width; ++x) {
@@ -398,7 +399,7 @@ test('"Quadrathindernis" stands white with a black edge over the water', async (
   }
 });
 
-test('the spin editors step by exactly one, by their buttons and arrow keys alone, within their ranges', async () => {
+test('the spin editors step by exactly one by their buttons and arrow keys, take no typing, and stay within their ranges', async () => {
   const {context, page} = await openPage(browser, server.url, {clock: true});
   try {
     for (const {name, minimum, maximum, start} of [
@@ -421,7 +422,8 @@ test('the spin editors step by exactly one, by their buttons and arrow keys alon
         [() => spin.press('Control+ArrowUp'), start + 1],
         [() => spin.press('Shift+ArrowDown'), start],
         [() => spin.pressSequentially('7'), start],
-        [() => spin.press('PageUp'), start],
+        [() => spin.press('PageUp'), Math.min(maximum, start + 10)],
+        [() => spin.press('PageDown'), start],
         [async () => { for (let i = 0; i < start - minimum + 3; ++i) await spin.press('ArrowDown'); }, minimum],
         [() => page.getByRole('button', {name: `${name} verringern`}).click(), minimum],
         [async () => { for (let i = 0; i < maximum - minimum + 3; ++i) await spin.press('ArrowUp'); }, maximum],

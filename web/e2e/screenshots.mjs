@@ -4,8 +4,9 @@
 // (1024 x 1366), a laptop (1366 x 768) and a desktop (1920 x 1080) at device
 // pixel ratios 1, 1.25, 1.5, 2 and 3, and FOLDER/SIZE-large-font.png with a
 // minimum font size of 24 px, as a reader who needs large letters sets it.
-// The README's picture is laptop-1.png (docs/web-screenshot.png). The waves are a scenario's, played through
-// kieselteich.play().
+// The README's pictures are laptop-1.png (docs/web-screenshot.png) and
+// phone-1.png (docs/web-screenshot-phone.png). The waves are a scenario's,
+// played through kieselteich.play().
 import {mkdtemp, mkdir, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
