@@ -243,6 +243,22 @@ async function viewPixels(page) {
   return new Uint8Array(Buffer.from(encoded, 'base64'));
 }
 
+// Waits until the page has been laid out and fitted anew: at the next
+// rendering, whose size observers run in the order they were made, the
+// page's first. (Where the page's clock stands still no timer or frame
+// comes; a style changed asks for a rendering even where no size changed.)
+async function rendered(page) {
+  await page.evaluate(() => new Promise((resolve) => {
+    const observer = new ResizeObserver(() => {
+      observer.disconnect();
+      resolve();
+    });
+    observer.observe(document.body);
+    const renderings = Number(document.body.style.getPropertyValue('--renderings')) || 0;
+    document.body.style.setProperty('--renderings', String(renderings + 1));
+  }));
+}
+
 // Asserts that the view is `scale` x `scale` device pixels a cell, with its
 // corner on a whole device pixel, and (`onScreen`, for a screen's own ratio)
 // that the screen shows each cell as one colour, the picture's.
@@ -301,22 +317,13 @@ test('each cell shows as k x k device pixels on whole device pixels, k the large
       for (const [width, height] of sizes) {
         await cdp.send('Browser.setWindowBounds', {windowId, bounds: {width, height}});
         // (Below its smallest window, headless Chromium's page is narrower
-        // than its window, and at some ratios a pixel wider; its height is
-        // the window's less its bars. Playwright's waiting runs on the
-        // page's frames, which the still clock holds.)
-        while (Math.abs(await page.evaluate(() => window.innerWidth) - width) > 1) {
+        // than its window, and at some ratios a pixel or two wider; its
+        // height is the window's less its bars. Playwright's waiting runs on
+        // the page's frames, which the still clock holds.)
+        while (Math.abs(await page.evaluate(() => window.innerWidth) - width) > 3) {
           await new Promise((resolve) => setTimeout(resolve, 50));
         }
-        // The new size is laid out and fitted at the next rendering, whose
-        // size observers run in the order they were made: the page's first.
-        // (The page's clock stands still: no timer or frame would come.)
-        await page.evaluate(() => new Promise((resolve) => {
-          const observer = new ResizeObserver(() => {
-            observer.disconnect();
-            resolve();
-          });
-          observer.observe(document.body);
-        }));
+        await rendered(page);
         await assertExactCells(page, await expectedScale(page), `${width} x ${height} at ratio ${ratio}`);
       }
       if (ratio === 1) {
@@ -333,14 +340,17 @@ test('the view fits again when the window or the zoom changes', async () => {
   try {
     await assertExactCells(page, 2, 'at start', {onScreen: false});
     await page.setViewportSize(desktop.viewport);
+    await rendered(page);
     await assertExactCells(page, 4, 'in a larger window', {onScreen: false});
     await page.setViewportSize(phone.viewport);
+    await rendered(page);
     await assertExactCells(page, 1, 'in a narrow window', {onScreen: false});
     // A zoom: fewer CSS pixels across, more device pixels to each.
     const cdp = await context.newCDPSession(page);
     for (const zoom of [1.25, 1.5, 2, 1.1]) {
       const {viewport, deviceScaleFactor} = zoomed(desktop, zoom);
       await cdp.send('Emulation.setDeviceMetricsOverride', {...viewport, deviceScaleFactor, mobile: false});
+      await rendered(page);
       await assertExactCells(page, await expectedScale(page), `at ${zoom * 100} % zoom`, {onScreen: false});
     }
   } finally {

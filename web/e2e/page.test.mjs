@@ -226,9 +226,9 @@ test('each of the picture\'s pixels shows as an exact square block at device pix
       await page.clock.runFor(50);
       const picture = await viewPixels(page);
       const shot = decodePng(await page.locator('#view').screenshot());
-      // The largest whole block that fits the screen's 700 px less the
-      // page's margins: 2 device pixels at ratio 1 (the window's), 5 at 2.
-      const block = {1: 2, 2: 5}[ratio];
+      // The largest whole block that fits beside the controls (600 of the
+      // screen's 1024 px): 2 device pixels at ratio 1 (the window's), 4 at 2.
+      const block = {1: 2, 2: 4}[ratio];
       assert.deepEqual([shot.width, shot.height], [256 * block, 256 * block]);
       for (let y = 0; y < shot.height; ++y) {
         for (let x = 0; x < shot.width; ++x) {
