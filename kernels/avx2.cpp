@@ -6,10 +6,10 @@
 // fused into one rounding, the processor's default nearest-even conversion,
 // and the low eight bits of the result.
 //
-// The frame gathers the background pixels, which measured faster on the
-// Intel processors here (on some AMD ones a row buffer wins). An unsigned
-// pack clamps the source columns and rows to 0..255 at once, and the shade
-// is the saturating one of x86_shared.h.
+// The frame fetches the background pixels by gathers or by scalar loads, in
+// two variants, as the AVX-512 one does. An unsigned pack clamps the source
+// columns and rows to 0..255 at once, and the shade is the saturating one of
+// x86_shared.h.
 #if defined(__x86_64__)
 
 #include <cstdint>

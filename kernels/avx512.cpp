@@ -1,6 +1,6 @@
 // The AVX-512 level (F, BW, VL, VBMI and VBMI2): the wave step, the frame,
 // and the tick that runs both in one pass over the rows, the frame two rows
-// behind the step, so that the gathers of the one overlap the arithmetic of
+// behind the step, so that the fetches of the one overlap the arithmetic of
 // the other.
 //
 // The step sign-extends each row of CurField to 16 bits once, into a ring of
@@ -35,9 +35,13 @@
 // Both paths end in the low eight bits.
 //
 // The frame works out the indices in 16-bit lanes, where an unsigned pack
-// clamps rows and columns at once, gathers the background pixels, spreads
+// clamps rows and columns at once, fetches the background pixels, spreads
 // the heights over the colour bytes by one byte permutation and shades by
-// the saturating shade of x86_shared.h.
+// the saturating shade of x86_shared.h. It fetches either by gathers or by
+// scalar loads, each pixel loaded straight into its lane. Which is faster
+// depends on the processor (on AMD's Zen 5 the loads take half as long as
+// the gathers), so the frame and the tick come in both variants and the
+// faster is measured at start (fastest.h).
 //
 // This level is written out rather than taken from shared_body.h: its fused
 // tick interleaves the frame with the step chunk by chunk, and its register
