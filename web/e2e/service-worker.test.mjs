@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {decodePng, launch, openPage, rootFolder, serve, siteFolder} from './harness.mjs';
+import {launch, openPage, rootFolder, serve, siteFolder} from './harness.mjs';
 
 let browser;
 const folders = [];
@@ -177,12 +177,26 @@ test('the page installs as an app: manifest, id, service worker, and icons of ev
     // Everything but the test's own browser, which is a private window.
     const {installabilityErrors} = await devtools.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors.map(({errorId}) => errorId).filter((id) => id !== 'in-incognito'), []);
+    // The app's id is its own, not taken from where it starts.
+    const manifest = JSON.parse(await readFile(path.join(site.folder, 'manifest.json'), 'utf8'));
+    assert.equal(typeof manifest.id, 'string', 'the manifest has an id');
+    assert.equal(new URL(manifest.id, new URL(manifest.start_url, site.url)).href, site.url);
     assert.equal((await devtools.send('Page.getAppId')).appId, site.url);
 
-    const manifest = JSON.parse(await readFile(path.join(site.folder, 'manifest.json'), 'utf8'));
-    const icons = await Promise.all(manifest.icons.map(async (icon) => ({
-      ...icon, ...decodePng(await readFile(path.join(site.folder, icon.src))),
-    })));
+    // The manifest's icons as the browser decodes them, with their pixels as RGB bytes.
+    const icons = (await page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+      return Promise.all(manifest.icons.map(async (icon) => {
+        const image = await createImageBitmap(await (await fetch(icon.src)).blob());
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const rgba = context.getImageData(0, 0, image.width, image.height).data;
+        let text = '';
+        for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+        return {...icon, width: image.width, height: image.height, rgb: btoa(text)};
+      }));
+    })).map((icon) => ({...icon, rgb: new Uint8Array(Buffer.from(icon.rgb, 'base64'))}));
     for (const {src, sizes, width, height} of icons) assert.equal(`${width}x${height}`, sizes, src);
     for (const size of [16, 32, 48, 192, 512]) {
       assert.ok(icons.some(({sizes, purpose}) => sizes === `${size}x${size}` && purpose === undefined),

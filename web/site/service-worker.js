@@ -70,6 +70,8 @@ self.addEventListener('activate', (event) => {
 async function answer(request, address) {
   const giveUp = new AbortController();
   const fromNetwork = fetch(request, {cache: 'no-cache', signal: giveUp.signal});
+  // Given up on, it fails with no one waiting for it.
+  fromNetwork.catch(() => {});
   let patience;
   const impatient = new Promise((resolve) => {
     patience = setTimeout(resolve, networkPatience);
