@@ -1,7 +1,8 @@
 // The page in a second engine: Debian's Firefox ESR, headless, driven over
 // WebDriver BiDi by puppeteer-core (which downloads no browser). play()
-// against the desktop runner with both modules, and the pointer and the
-// controls reaching the water as a scenario says. Build the site first
+// against the desktop runner with both modules, the pointer and the
+// controls reaching the water as a scenario says, and the service worker's
+// copy of the site offline. Build the site first
 // (scripts/web.sh --build); the comparisons with the runner need
 // build/tools/kieselteich-cli.
 import assert from 'node:assert/strict';
@@ -229,5 +230,29 @@ test('Firefox: the mouse and a finger drop and draw where they are, and the cont
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
+  }
+});
+
+// --- Offline ----------------------------------------------------------------------------
+
+test('Firefox: the page works offline after its first visit, whatever the query', async () => {
+  const own = await serve();
+  const {context, page, errors} = await openPage(own.url);
+  try {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const start = (await playOnPage(page, '')).frame;
+    await own.close();
+    for (const query of ['', '?kernels=plain', '?utm_source=offline']) {
+      await page.goto(own.url + query);
+      await page.evaluate(() => window.kieselteich.ready);
+      assert.equal(await page.evaluate(() => window.kieselteich.kernels),
+                   query === '?kernels=plain' ? 'plain' : 'simd128');
+      assertSameBytes((await viewNow(page)).view, start, `offline${query}`);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await own.close();
   }
 });
