@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's icon at the sizes the web app manifest and browsers
 ask for, from the picture scripts/make_assets.py draws the 64-pixel icon
-from: at each size anew, each pixel the mean of the picture at several points
-inside it, so small icons are smooth and large ones sharp.
+from: at each size anew, each pixel the mean of the picture at enough points
+inside it that the rings and the pebble's edge are smooth at every size, not
+the 64 pixels enlarged into blocks.
 
     app_icons.py OUTDIR SIZE... [maskable SIZE...]
 
@@ -19,7 +20,7 @@ import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "scripts"))
-import make_assets  # noqa: E402  (the picture, shared with the desktop's icon)
+import make_assets  # the picture, shared with the desktop's icon
 
 MASKABLE_SAFE_SHARE = 0.8
 
