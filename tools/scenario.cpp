@@ -158,6 +158,10 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
 
 }  // namespace
 
+std::string ScenarioTooLongMessage() {
+    return "the scenario is longer than " + std::to_string(kMaxScenarioBytes >> 20) + " MiB";
+}
+
 std::vector<TCommand> ParseScenario(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (text.size() > kMaxScenarioBytes) {
@@ -165,7 +169,7 @@ std::vector<TCommand> ParseScenario(std::string_view text) {
         const std::string_view allowed = text.substr(0, kMaxScenarioBytes);
         throw TScenarioError(
             1 + static_cast<std::uint64_t>(std::count(allowed.begin(), allowed.end(), '\n')),
-            "the scenario is longer than " + std::to_string(kMaxScenarioBytes >> 20) + " MiB");
+            ScenarioTooLongMessage());
     }
     std::vector<TCommand> scenario;
     std::uint64_t number = 0;

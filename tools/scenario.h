@@ -44,6 +44,9 @@ struct TScenarioError : std::runtime_error {
 constexpr std::size_t kMaxScenarioBytes = 16 << 20;
 constexpr std::size_t kMaxLineBytes = 8 << 10;
 
+/// What is wrong with a scenario longer than kMaxScenarioBytes.
+std::string ScenarioTooLongMessage();
+
 /// Reads a whole scenario; throws TScenarioError at the first bad line. A
 /// leading UTF-8 byte-order mark is skipped; the messages quote only a short,
 /// escaped excerpt of what they object to.
