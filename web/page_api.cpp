@@ -35,6 +35,21 @@ std::unique_ptr<kt::TPondEvents> gEvents;
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
 
+// A scenario being played, in pieces, on a pond of its own.
+struct TPlay {
+    explicit TPlay(std::vector<kt::TCommand> commands)
+        : scenario(std::move(commands)),
+          events(std::make_unique<kt::TPondEvents>(*gKernels)),
+          player(*events) {
+        player.Start(scenario);
+    }
+
+    const std::vector<kt::TCommand> scenario;
+    std::unique_ptr<kt::TPondEvents> events;
+    kt::TScenarioPlayer player;
+};
+std::unique_ptr<TPlay> gPlay;
+
 // What the last play() left for the page to read.
 std::vector<std::uint8_t> gPlayedFrame;
 std::vector<std::uint8_t> gPlayedFields;
@@ -111,6 +126,8 @@ std::string TableJson() {
         Field("viewScale", std::to_string(kt::kViewScale)),
         Field("pictureSize", std::to_string(kt::kPictureSize)),
         Field("fieldCells", std::to_string(kt::kFieldCells)),
+        Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
+        Field("scenarioTooLong", Quoted(kt::ScenarioTooLongMessage())),
     });
 }
 
@@ -120,8 +137,8 @@ extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
 /// and start values, the obstacles and backgrounds, the drop's amplitude,
-/// the timer's interval, the view's scale, the picture's size and the
-/// number of cells of a height field.
+/// the timer's interval, the view's scale, the picture's size, the number
+/// of cells of a height field, and how long a scenario may be.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();
@@ -201,17 +218,16 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba() {
     return gRgba.data();
 }
 
-/// Plays the scenario `text` (`size` bytes, NULs and all) on a fresh pond,
-/// which then becomes the page's. Returns 0, or the line of the first bad
-/// line (kt_play_error says what is wrong), or -1 when the run itself failed.
-/// A bad scenario leaves the page's pond as it was.
-EMSCRIPTEN_KEEPALIVE double kt_play(const char* text, std::size_t size) {
+/// Begins playing the scenario `text` (`size` bytes, NULs and all) on a
+/// fresh pond, in pieces (kt_play_resume), so that the page stays free
+/// between them; a play already begun is dropped. Returns 0, or the line of
+/// the first bad line (kt_play_error says what is wrong), or -1 when the
+/// run itself failed. The page's pond is not touched.
+EMSCRIPTEN_KEEPALIVE double kt_play_start(const char* text, std::size_t size) {
+    gPlay.reset();
     gPlayError.clear();
     try {
-        const std::vector<kt::TCommand> scenario = kt::ParseScenario(std::string_view(text, size));
-        auto events = std::make_unique<kt::TPondEvents>(*gKernels);
-        kt::TScenarioPlayer(*events).Run(scenario);
-        gEvents = std::move(events);
+        gPlay = std::make_unique<TPlay>(kt::ParseScenario(std::string_view(text, size)));
     } catch (const kt::TScenarioError& error) {
         gPlayError = error.what();
         // Lines are counted in 64 bits; a double holds every count a 16 MiB
@@ -221,6 +237,23 @@ EMSCRIPTEN_KEEPALIVE double kt_play(const char* text, std::size_t size) {
         gPlayError = "out of memory";
         return -1;
     }
+    return 0;
+}
+
+/// Plays on for at most `budget` commands and ticks. Returns 0 while there
+/// is more to play; 1 when the scenario is done, its pond now the page's
+/// (kt_played_frame and kt_played_fields hold its end); -1 when the run
+/// failed (kt_play_error says why), the page's pond as it was.
+EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
+    try {
+        if (!gPlay->player.Resume(static_cast<std::uint64_t>(std::max(1, budget)))) return 0;
+    } catch (const std::bad_alloc&) {
+        gPlay.reset();
+        gPlayError = "out of memory";
+        return -1;
+    }
+    gEvents = std::move(gPlay->events);
+    gPlay.reset();
 
     const kt::TPond& pond = gEvents->Pond();
     gPlayedFrame.resize(3 * kPixels);
@@ -230,7 +263,12 @@ EMSCRIPTEN_KEEPALIVE double kt_play(const char* text, std::size_t size) {
     const auto* old = reinterpret_cast<const std::uint8_t*>(pond.OldField().data());
     std::copy(cur, cur + kt::kFieldCells, gPlayedFields.begin());
     std::copy(old, old + kt::kFieldCells, gPlayedFields.begin() + kt::kFieldCells);
-    return 0;
+    return 1;
+}
+
+/// Drops the play begun, and its memory.
+EMSCRIPTEN_KEEPALIVE void kt_play_cancel() {
+    gPlay.reset();
 }
 
 /// The last play()'s error message, NUL-terminated UTF-8 (escaped by the parser).
