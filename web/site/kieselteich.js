@@ -307,18 +307,21 @@ window.addEventListener('pageshow', () => {
 });
 
 // --- Playing a scenario --------------------------------------------------------------
-// A scenario plays on a pond of its own, in slices, so that the page keeps
-// answering however long it runs. Meanwhile the page's pond runs on and
-// takes the pointer and the controls as ever; when the scenario is done its
-// pond takes the page's place, with the controls as the scenario left them.
-// A newer play(), reset() or the AbortSignal given ends a play early.
+// A scenario is measured, copied into the core, read and played on a pond
+// of its own, all in slices, so that the page keeps answering however long
+// it is or runs. Meanwhile the page's pond runs on and takes the pointer
+// and the controls as ever; when the scenario is done its pond takes the
+// page's place, with the controls as the scenario left them. A newer
+// play(), reset() or the AbortSignal given ends a play early.
 
 // One slice: as many pieces of work as fit in this time, at least one.
 const sliceMs = 5;
-// A piece: this many commands or ticks.
-const piecePlay = 8;
 // A bound on a slice's pieces that holds even where the clock stands still.
 const mostPiecesPerSlice = 64;
+// Pieces: this many UTF-16 units of the text measured or copied, or this
+// many of the core's units of work (commands, ticks, a few lines read).
+const pieceText = 1 << 18;
+const piecePlay = 8;
 
 let running = null; // the play in progress: {cancel(reason)}
 
@@ -338,28 +341,32 @@ function nextSlice(slice) {
   sliceChannel.port2.postMessage(null);
 }
 
+const isHighSurrogate = (unit) => unit >= 0xd800 && unit < 0xdc00;
+const isLowSurrogate = (unit) => unit >= 0xdc00 && unit < 0xe000;
+
 // The scenario's UTF-8 length in bytes, counted without encoding it; one
 // longer than the core takes is refused as the core refuses it (at the line
 // that holds the first byte past the limit), before any of it is copied.
-function scenarioBytes(text) {
+function* scenarioBytes(text) {
   const limit = table.maxScenarioBytes;
   // The parser skips a byte-order mark before it measures.
   const mark = text.startsWith('\ufeff') ? 1 : 0;
   let bytes = 0;
   let newlines = 0;
-  for (let i = mark; i < text.length; ++i) {
+  for (let i = mark, pause = pieceText; i < text.length; ++i) {
+    if (i >= pause) {
+      yield;
+      pause += pieceText;
+    }
     const unit = text.charCodeAt(i);
     let size = 3; // the rest of the first plane, and a lone surrogate as U+FFFD
     if (unit < 0x80) {
       size = 1;
     } else if (unit < 0x800) {
       size = 2;
-    } else if (unit >= 0xd800 && unit < 0xdc00) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next < 0xe000) {
-        size = 4;
-        ++i;
-      }
+    } else if (isHighSurrogate(unit) && isLowSurrogate(text.charCodeAt(i + 1))) {
+      size = 4;
+      ++i;
     }
     if (bytes + size > limit) throw new Error(`${newlines + 1}: ${table.scenarioTooLong}`);
     bytes += size;
@@ -368,32 +375,46 @@ function scenarioBytes(text) {
   return bytes + 3 * mark;
 }
 
+// A play's work in pieces, each followed by a yield; returns the core's
+// last word: 1 when the scenario is done, 2 when it failed.
+function* playPieces(scenario) {
+  const size = yield* scenarioBytes(scenario);
+  const address = core._kt_play_begin(size);
+  if (address === 0) throw new Error('out of memory');
+  const encoder = new TextEncoder();
+  for (let start = 0, written = 0; start < scenario.length;) {
+    let end = Math.min(scenario.length, start + pieceText);
+    // A surrogate pair stays whole.
+    if (end < scenario.length && isHighSurrogate(scenario.charCodeAt(end - 1))) --end;
+    const into = core.HEAPU8.subarray(address + written, address + size);
+    written += encoder.encodeInto(scenario.slice(start, end), into).written;
+    start = end;
+    yield;
+  }
+  for (;;) {
+    const state = core._kt_play_resume(piecePlay);
+    if (state !== 0) return state;
+    yield;
+  }
+}
+
 // Copies `count` bytes of the module's memory at `address`.
 function bytes(address, count) {
   return core.HEAPU8.slice(address, address + count);
 }
 
-// Hands the scenario to the core, which parses it; throws for a bad line.
-function startPlay(scenario) {
-  const size = scenarioBytes(scenario);
-  const address = core._malloc(Math.max(1, size));
-  if (address === 0) throw new Error('out of memory');
-  let line;
-  try {
-    new TextEncoder().encodeInto(scenario, core.HEAPU8.subarray(address, address + size));
-    line = core._kt_play_start(address, size);
-  } finally {
-    core._free(address);
-  }
-  if (line > 0) throw new Error(`${line}: ${cString(core._kt_play_error())}`);
-  if (line < 0) throw new Error(cString(core._kt_play_error()));
+// Why the core gave up the play: "LINE: message" for a bad line.
+function playError() {
+  const line = core._kt_play_error_line();
+  const message = cString(core._kt_play_error());
+  return new Error(line > 0 ? `${line}: ${message}` : message);
 }
 
 function play(scenario, signal) {
   signal?.throwIfAborted();
   cancelPlay('a newer play() began');
-  startPlay(scenario);
   return new Promise((resolve, reject) => {
+    const pieces = playPieces(scenario);
     const onAbort = () => run.cancel(signal.reason);
     const end = () => {
       running = null;
@@ -406,21 +427,10 @@ function play(scenario, signal) {
         reject(reason);
       },
     };
-    const slice = () => {
-      if (running !== run) return;
-      const until = performance.now() + sliceMs;
-      let state = 0;
-      for (let pieces = 0; state === 0 && pieces < mostPiecesPerSlice; ++pieces) {
-        state = core._kt_play_resume(piecePlay);
-        if (performance.now() >= until) break;
-      }
-      if (state === 0) {
-        nextSlice(slice);
-        return;
-      }
+    const finish = (state) => {
       end();
-      if (state < 0) {
-        reject(new Error(cString(core._kt_play_error())));
+      if (state !== 1) {
+        reject(playError());
         return;
       }
       const frame = bytes(core._kt_played_frame(), pictureBytes(3));
@@ -431,6 +441,24 @@ function play(scenario, signal) {
       sleep();
       wake();
       resolve({frame, fields});
+    };
+    const slice = () => {
+      if (running !== run) return;
+      const until = performance.now() + sliceMs;
+      try {
+        for (let count = 0; count < mostPiecesPerSlice; ++count) {
+          const {done, value} = pieces.next();
+          if (done) {
+            finish(value);
+            return;
+          }
+          if (performance.now() >= until) break;
+        }
+      } catch (error) {
+        run.cancel(error);
+        return;
+      }
+      nextSlice(slice);
     };
     running = run;
     signal?.addEventListener('abort', onAbort);
