@@ -247,6 +247,10 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
     const auto units = static_cast<std::uint64_t>(std::max(1, budget));
     gPlayError.clear();
     gPlayErrorLine = 0;
+    if (!gPlay) {
+        gPlayError = "no scenario is being played";
+        return 2;
+    }
     try {
         if (!gPlay->read) {
             if (!gPlay->reader) gPlay->reader.emplace(gPlay->text);

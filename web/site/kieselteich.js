@@ -569,11 +569,11 @@ window.kieselteich = Object.freeze({
     resetWater();
   },
   /// Plays a scenario in the runner's language on a fresh pond, which the
-  /// page then shows and runs on. Resolves to {frame, fields}: the shown
-  /// picture as 256 x 256 RGB bytes and CurField then OldField as
-  /// save-fields writes them; rejects with "LINE: message" for a bad line,
-  /// and with an AbortError when `signal` aborts, a newer play() begins or
-  /// reset() calms the water first.
+  /// page then shows and runs on; until then the page's pond runs on as
+  /// ever. Resolves to {frame, fields}: the shown picture as 256 x 256 RGB
+  /// bytes and CurField then OldField as save-fields writes them; rejects
+  /// with "LINE: message" for a bad line, and with an AbortError when
+  /// `signal` aborts, a newer play() begins or reset() calms the water first.
   async play(scenario, {signal} = {}) {
     if (typeof scenario !== 'string') throw new TypeError('play takes the scenario as a string');
     if (signal !== undefined && !(signal instanceof AbortSignal)) {
