@@ -219,11 +219,14 @@ for (const [kernels, query, init, what] of [
 
 // --- Loading ---------------------------------------------------------------------
 
-// The controls that take input now, by id.
-async function enabledControls(page) {
-  return page.evaluate(() => [...document.querySelectorAll('input, button, [role="spinbutton"]')]
-    .filter((control) => !control.disabled && control.getAttribute('aria-disabled') !== 'true')
-    .map((control) => control.id || control.value));
+// The page's controls that take input now, and those that do not, by id.
+async function controlStates(page) {
+  const states = await page.evaluate(() => [
+    ...document.querySelectorAll('input, button, [role="spinbutton"]')].map((control) => [
+    control.id || control.value,
+    !control.disabled && control.getAttribute('aria-disabled') !== 'true']));
+  const named = (enabled) => states.filter(([, state]) => state === enabled).map(([id]) => id);
+  return {enabled: named(true), disabled: named(false)};
 }
 
 // Opens the page with the module's .wasm held back until release() is
@@ -246,7 +249,8 @@ test('while the module loads the page shows its progress, its controls take noth
   const {context, page, release} = await openHeldBack();
   try {
     await page.getByRole('status').getByText('Kieselteich wird geladen').waitFor();
-    assert.deepEqual(await enabledControls(page), [], 'controls that take input while loading');
+    const loading = await controlStates(page);
+    assert.deepEqual(loading.enabled, [], 'controls that take input while loading');
 
     const box = await page.locator('#view').boundingBox();
     const at = [box.x + 0.3 * box.width, box.y + 0.6 * box.height];
@@ -256,9 +260,11 @@ test('while the module loads the page shows its progress, its controls take noth
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
 
     assert.equal(await page.getByRole('status').count(), 0, 'the progress is gone');
-    assert.deepEqual(await enabledControls(page), [
-      'strength', 'strength-up', 'strength-down', 'damping', 'damping-up', 'damping-down', 'plain',
-      '0', '1', '2', 'reset']);
+    const running = await controlStates(page);
+    assert.deepEqual(running.disabled, [], 'controls that take no input when the page runs');
+    for (const control of [...loading.disabled, 'plain', '0', '1', '2', 'reset']) {
+      assert.ok(running.enabled.includes(control), `${control} takes input`);
+    }
     // Where the click landed on the view as it then stood.
     const cell = [Math.floor((at[0] - box.x) * 512 / box.width),
                   Math.floor((at[1] - box.y) * 512 / box.height)];
@@ -298,7 +304,9 @@ test('a page that cannot run says so in German, with no developer text, and its 
       assert.match(text, message, what);
       assert.doesNotMatch(text, /Abort|wasm|ASSERTIONS|Error|undefined|HTTP/, what);
       assert.equal(await page.getByRole('status').count(), 0, `${what}: no progress left`);
-      assert.deepEqual(await enabledControls(page), [], `${what}: controls that take input`);
+      const {enabled, disabled} = await controlStates(page);
+      assert.deepEqual(enabled, [], `${what}: controls that take input`);
+      assert.ok(disabled.includes('plain') && disabled.includes('reset'), `${what}: ${disabled}`);
     } finally {
       await context.close();
     }
