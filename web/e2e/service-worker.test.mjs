@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {existsSync} from 'node:fs';
-import {appendFile, cp, mkdtemp, readdir, readFile, rm} from 'node:fs/promises';
+import {appendFile, cp, mkdtemp, readFile, rm} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -35,7 +35,10 @@ async function servedCopy() {
   folders.push(folder);
   await cp(siteFolder, folder, {recursive: true});
   const server = await serve(folder);
-  const names = (await readdir(folder)).filter((name) => name !== 'service-worker.js');
+  // The build's own list of the site's files: the folder may hold files an
+  // older build left there.
+  const worker = await readFile(path.join(folder, 'service-worker.js'), 'utf8');
+  const names = [...worker.matchAll(/\{url: '\.\/([^']+)'/g)].map((match) => match[1]);
   const rebuild = () => execFileSync('cmake', [
     `-DSITE=${folder}`, `-DNAMES=${names.join(',')}`,
     `-DSOURCE=${path.join(rootFolder, 'web/site/service-worker.js')}`,
