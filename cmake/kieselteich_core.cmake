@@ -38,6 +38,7 @@ function(kt_add_core suffix)
   list(TRANSFORM arg_LEVELS PREPEND ${root}/)
   add_library(kieselteich_kernels${suffix} STATIC
     ${root}/kernels/kernels.h ${root}/kernels/kernels.cpp ${root}/kernels/tick.h
+    ${root}/kernels/fastest.h ${root}/kernels/fastest.cpp
     ${root}/kernels/levels.h ${root}/kernels/damping_path.h ${root}/kernels/tables.h
     ${root}/kernels/shared_body.h ${arg_LEVELS})
   target_link_libraries(kieselteich_kernels${suffix}

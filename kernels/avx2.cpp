@@ -6,10 +6,10 @@
 // fused into one rounding, the processor's default nearest-even conversion,
 // and the low eight bits of the result.
 //
-// The frame gathers the background pixels, which measured faster on the
-// Intel processors here (on some AMD ones a row buffer wins). An unsigned
-// pack clamps the source columns and rows to 0..255 at once, and the shade
-// is the saturating one of x86_shared.h.
+// The frame fetches the background pixels by gathers or by scalar loads, in
+// two variants, as the AVX-512 one does. An unsigned pack clamps the source
+// columns and rows to 0..255 at once, and the shade is the saturating one of
+// x86_shared.h.
 #if defined(__x86_64__)
 
 #include <cstdint>
@@ -72,6 +72,34 @@ KT_AVX2 inline void Shade8(__m256i source, const std::int8_t* h, std::uint8_t* o
     _mm256_storeu_si256(target, _mm256_blendv_epi8(shaded, _mm256_loadu_si256(target), fourthByte));
 }
 
+// Four background pixels at the four 16-bit indices of `four`, by one scalar
+// load each, straight into the lanes.
+KT_AVX2 inline __m128i Load4(const int* background, std::uint64_t four) {
+    __m128i pixels = _mm_cvtsi32_si128(background[four & 0xFFFF]);
+    pixels = _mm_insert_epi32(pixels, background[(four >> 16) & 0xFFFF], 1);
+    pixels = _mm_insert_epi32(pixels, background[(four >> 32) & 0xFFFF], 2);
+    return _mm_insert_epi32(pixels, background[four >> 48], 3);
+}
+
+// The background pixels at the 16 indices of `index`, eight in each vector.
+template <x86::TFetch kFetch>
+KT_AVX2 inline void Fetch16(const int* background, __m256i index, __m256i& low, __m256i& high) {
+    if constexpr (kFetch == x86::TFetch::kGathers) {
+        low = _mm256_i32gather_epi32(background,
+                                     _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), 4);
+        high = _mm256_i32gather_epi32(background,
+                                      _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), 4);
+    } else {
+        alignas(32) std::uint64_t fours[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fours), index);
+        low = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(background, fours[0])),
+                                      Load4(background, fours[1]), 1);
+        high = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(background, fours[2])),
+                                       Load4(background, fours[3]), 1);
+    }
+}
+
+template <x86::TFetch kFetch>
 struct TAvx2Vectors {
     using TWords = __m256i;
     using TBytes = __m256i;
@@ -114,10 +142,8 @@ private:
         const __m256i index = _mm256_shuffle_epi8(
             _mm256_packus_epi16(sx, sy),
             _mm256_load_si256(reinterpret_cast<const __m256i*>(tables::kColumns.interleave)));
-        const __m256i low =
-            _mm256_i32gather_epi32(pixels, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(index)), 4);
-        const __m256i high = _mm256_i32gather_epi32(
-            pixels, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(index, 1)), 4);
+        __m256i low, high;
+        Fetch16<kFetch>(pixels, index, low, high);
         Shade8(low, heights, out);
         Shade8(high, heights + 8, out + 32);
     }
@@ -125,19 +151,27 @@ private:
 
 }  // namespace
 
+// The step fetches nothing: either instance of the vectors serves it.
+using TStepVectors = TAvx2Vectors<x86::TFetch::kLoads>;
+
 KT_AVX2 void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping,
                           const TObstacleMask& mask) {
-    StepRows<TAvx2Vectors>(cur, old, mask, TNext32{_mm256_set1_ps(damping)});
+    StepRows<TStepVectors>(cur, old, mask, TNext32{_mm256_set1_ps(damping)});
 }
 
 KT_AVX2 void NextHeightsAvx2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,
                              int count, float damping) {
-    NextHeightsOf<TAvx2Vectors>(sums, old, next, count, TNext32{_mm256_set1_ps(damping)});
+    NextHeightsOf<TStepVectors>(sums, old, next, count, TNext32{_mm256_set1_ps(damping)});
 }
 
-KT_AVX2 void ComposeFrameAvx2(const THeightField& cur, const TPicture& background,
-                              TPixelRows shown) {
-    ComposeFrameOf<TAvx2Vectors>(cur, background, shown);
+KT_AVX2 void ComposeFrameAvx2Gathers(const THeightField& cur, const TPicture& background,
+                                     TPixelRows shown) {
+    ComposeFrameOf<TAvx2Vectors<x86::TFetch::kGathers>>(cur, background, shown);
+}
+
+KT_AVX2 void ComposeFrameAvx2Loads(const THeightField& cur, const TPicture& background,
+                                   TPixelRows shown) {
+    ComposeFrameOf<TAvx2Vectors<x86::TFetch::kLoads>>(cur, background, shown);
 }
 
 }  // namespace kt

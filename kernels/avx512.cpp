@@ -1,6 +1,6 @@
 // The AVX-512 level (F, BW, VL, VBMI and VBMI2): the wave step, the frame,
 // and the tick that runs both in one pass over the rows, the frame two rows
-// behind the step, so that the gathers of the one overlap the arithmetic of
+// behind the step, so that the fetches of the one overlap the arithmetic of
 // the other.
 //
 // The step sign-extends each row of CurField to 16 bits once, into a ring of
@@ -35,9 +35,13 @@
 // Both paths end in the low eight bits.
 //
 // The frame works out the indices in 16-bit lanes, where an unsigned pack
-// clamps rows and columns at once, gathers the background pixels, spreads
+// clamps rows and columns at once, fetches the background pixels, spreads
 // the heights over the colour bytes by one byte permutation and shades by
-// the saturating shade of x86_shared.h.
+// the saturating shade of x86_shared.h. It fetches either by gathers or by
+// scalar loads, each pixel loaded straight into its lane. Which is faster
+// depends on the processor (on AMD's Zen 5 the loads take half as long as
+// the gathers), so the frame and the tick come in both variants and the
+// faster is measured at start (fastest.h).
 //
 // This level is written out rather than taken from shared_body.h: its fused
 // tick interleaves the frame with the step chunk by chunk, and its register
@@ -46,6 +50,7 @@
 #if defined(__x86_64__)
 
 #include <cstdint>
+#include <cstring>
 
 #include "kernels/levels.h"
 #include "kernels/tables.h"
@@ -58,6 +63,7 @@ namespace {
 
 using tables::kFirstStepRow, tables::kLastStepRow, tables::kRow;
 using tables::kLowBytes, tables::kPairBytes, tables::kSpread, tables::kWordShifts;
+using x86::TFetch;
 
 // --- The step ----------------------------------------------------------------
 
@@ -242,12 +248,32 @@ KT_AVX512 inline void Shade16(__m512i source, __m512i heights, std::uint8_t* out
     _mm512_mask_storeu_epi8(out, colourBytes, x86::ShadeBytes(source, heights));
 }
 
-// Composes pixels x..x+31 of row y from the heights of rows y - 1 to y + 1
-// around h, row y of `cur`. The top and bottom rows (kEdgeRow) are not
-// displaced vertically, and read nothing outside the field.
+// Four background pixels at the four 16-bit indices of `four`, by one scalar
+// load each, straight into the lanes.
+KT_AVX512 inline __m128i Load4(const int* background, std::uint64_t four) {
+    __m128i pixels = _mm_cvtsi32_si128(background[four & 0xFFFF]);
+    pixels = _mm_insert_epi32(pixels, background[(four >> 16) & 0xFFFF], 1);
+    pixels = _mm_insert_epi32(pixels, background[(four >> 32) & 0xFFFF], 2);
+    return _mm_insert_epi32(pixels, background[four >> 48], 3);
+}
+
+// Sixteen background pixels at the indices from `indices` on.
+KT_AVX512 inline __m512i Load16(const int* background, const std::uint16_t* indices) {
+    std::uint64_t fours[4];
+    std::memcpy(fours, indices, sizeof fours);
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(background, fours[0])),
+                                                Load4(background, fours[1]), 1);
+    const __m256i high = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(Load4(background, fours[2])), Load4(background, fours[3]), 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// The background indices, 256 sy + sx, of pixels x..x+31 of row y, from the
+// heights of rows y - 1 to y + 1 around h, row y of `cur`. The top and
+// bottom rows (kEdgeRow) are not displaced vertically, and read nothing
+// outside the field.
 template <bool kEdgeRow>
-KT_AVX512 inline void ComposeChunk(const std::int8_t* h, const int* background, std::uint8_t* out,
-                                   int y, int x) {
+KT_AVX512 inline __m512i SourceIndices(const std::int8_t* h, int y, int x) {
     __m512i left, right;
     if (kEdgeRow && x == 0) {
         // The first column's left neighbour would lie before the field; the
@@ -271,18 +297,66 @@ KT_AVX512 inline void ComposeChunk(const std::int8_t* h, const int* background, 
     const __mmask32 displaced = x == 0 ? ~1u : x == kRow - 32 ? ~(1u << 31) : ~0u;
     const __m512i column = _mm512_load_si512(tables::kColumns.column16 + x);
     const __m512i sx = _mm512_mask_add_epi16(column, displaced, column, dx);
-    const __m512i index = _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
-                                              _mm512_load_si512(tables::kColumns.interleave));
-    const __m512i low =
-        _mm512_i32gather_epi32(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), background, 4);
-    const __m512i high = _mm512_i32gather_epi32(
-        _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(index, 1)), background, 4);
+    return _mm512_shuffle_epi8(_mm512_packus_epi16(sx, sy),
+                               _mm512_load_si512(tables::kColumns.interleave));
+}
+
+// Shades the 32 pixels from x on, whose background pixels are `low` and
+// `high`, by their heights from h + x on.
+KT_AVX512 inline void ShadeChunk(__m512i low, __m512i high, const std::int8_t* h, std::uint8_t* out,
+                                 int x) {
     const __m512i here =
         _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h + x)));
     Shade16(low, _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.first), here), out + 4 * x);
     Shade16(high, _mm512_permutexvar_epi8(_mm512_load_si512(kSpread.last), here),
             out + 4 * (x + 16));
 }
+
+// Composes a row chunk by chunk. With gathers each chunk is whole at once.
+// With loads its indices go to `indices` first and its pixels are fetched one
+// chunk later, by scalar loads from there: the loads then find the indices in
+// memory instead of taking them out of vector registers lane by lane, and the
+// fetches of one chunk overlap the index arithmetic of the next.
+template <TFetch kFetch>
+class TRowComposer {
+public:
+    KT_AVX512 TRowComposer(const std::int8_t* h, const int* background, std::uint8_t* out, int y)
+        : h_(h), background_(background), out_(out), y_(y) {}
+
+    // Composes pixels x..x+31 (x = 0, 32, ... in turn), or with loads
+    // prepares them and finishes the chunk before.
+    template <bool kEdgeRow>
+    KT_AVX512 void Chunk(int x) {
+        const __m512i index = SourceIndices<kEdgeRow>(h_, y_, x);
+        if constexpr (kFetch == TFetch::kGathers) {
+            const __m512i low = _mm512_i32gather_epi32(
+                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(index)), background_, 4);
+            const __m512i high = _mm512_i32gather_epi32(
+                _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(index, 1)), background_, 4);
+            ShadeChunk(low, high, h_, out_, x);
+        } else {
+            _mm512_store_si512(indices_ + x, index);
+            if (x > 0) Fetch(x - 32);
+        }
+    }
+
+    // Finishes the row: with loads, the last chunk.
+    KT_AVX512 void Finish() {
+        if constexpr (kFetch == TFetch::kLoads) Fetch(kRow - 32);
+    }
+
+private:
+    KT_AVX512 void Fetch(int x) {
+        ShadeChunk(Load16(background_, indices_ + x), Load16(background_, indices_ + x + 16), h_,
+                   out_, x);
+    }
+
+    const std::int8_t* h_;
+    const int* background_;
+    std::uint8_t* out_;
+    int y_;
+    alignas(64) std::uint16_t indices_[kFetch == TFetch::kLoads ? kRow : 1];
+};
 
 // A call the compiler treats as opaque. The tick composes its edge rows by
 // calls to ComposeRow; where the compiler saw which vector registers those
@@ -295,25 +369,24 @@ KT_AVX512 inline void ComposeChunk(const std::int8_t* h, const int* background, 
 #endif
 
 // Composes row y of `shown`.
+template <TFetch kFetch>
 KT_AVX512 KT_OPAQUE void ComposeRow(const THeightField& cur, const TPicture& background,
                                     TPixelRows shown, int y) {
-    const int* pixels = reinterpret_cast<const int*>(background.Row(0));
+    TRowComposer<kFetch> row(cur.data() + y * kRow, reinterpret_cast<const int*>(background.Row(0)),
+                             shown.Row(y), y);
     if (y == 0 || y == kRow - 1) {
 #pragma GCC unroll 8
-        for (int x = 0; x < kRow; x += 32) {
-            ComposeChunk<true>(cur.data() + y * kRow, pixels, shown.Row(y), y, x);
-        }
-        return;
-    }
+        for (int x = 0; x < kRow; x += 32) row.template Chunk<true>(x);
+    } else {
 #pragma GCC unroll 8
-    for (int x = 0; x < kRow; x += 32) {
-        ComposeChunk<false>(cur.data() + y * kRow, pixels, shown.Row(y), y, x);
+        for (int x = 0; x < kRow; x += 32) row.template Chunk<false>(x);
     }
+    row.Finish();
 }
 
 // --- The tick ----------------------------------------------------------------
 
-template <bool kIntegerPath>
+template <bool kIntegerPath, TFetch kFetch>
 KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float damping,
                         TDampingPath path, const TObstacleMask& mask, const TPicture& background,
                         TPixelRows shown) {
@@ -322,21 +395,22 @@ KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float dampin
     TWideRows rows;
     for (int y = kFirstStepRow - 2; y <= kFirstStepRow + 1; ++y) WidenRow(cur, rows, y);
     // Rows 0 and 1 are border, the same in the new state as in the old.
-    ComposeRow(old, background, shown, 0);
+    ComposeRow<kFetch>(old, background, shown, 0);
     for (int y = kFirstStepRow; y <= kLastStepRow; ++y) {
         WidenRow(cur, rows, y + 2);
         TStepRow row(rows, y, old, mask);
         // Frame row y - 2 reads new rows y - 3 to y - 1, all stepped by now.
         const int frameRow = y - 2;
-        const std::int8_t* heights = old.data() + frameRow * kRow;
-        std::uint8_t* out = shown.Row(frameRow);
+        TRowComposer<kFetch> frame(old.data() + frameRow * kRow, pixels, shown.Row(frameRow),
+                                   frameRow);
 #pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) {
             row.Step<kIntegerPath>(x, arithmetic);
-            if (frameRow >= 1) ComposeChunk<false>(heights, pixels, out, frameRow, x);
+            if (frameRow >= 1) frame.template Chunk<false>(x);
         }
+        if (frameRow >= 1) frame.Finish();
     }
-    for (int y = kLastStepRow - 1; y < kRow; ++y) ComposeRow(old, background, shown, y);
+    for (int y = kLastStepRow - 1; y < kRow; ++y) ComposeRow<kFetch>(old, background, shown, y);
 }
 
 }  // namespace
@@ -356,16 +430,31 @@ KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* ol
     });
 }
 
-KT_AVX512 void ComposeFrameAvx512(const THeightField& cur, const TPicture& background,
-                                  TPixelRows shown) {
-    for (int y = 0; y < kRow; ++y) ComposeRow(cur, background, shown, y);
+KT_AVX512 void ComposeFrameAvx512Gathers(const THeightField& cur, const TPicture& background,
+                                         TPixelRows shown) {
+    for (int y = 0; y < kRow; ++y) ComposeRow<TFetch::kGathers>(cur, background, shown, y);
 }
 
-KT_AVX512 void TickAvx512(const THeightField& cur, THeightField& old, float damping,
-                          const TObstacleMask& mask, const TPicture& background, TPixelRows shown) {
+KT_AVX512 void ComposeFrameAvx512Loads(const THeightField& cur, const TPicture& background,
+                                       TPixelRows shown) {
+    for (int y = 0; y < kRow; ++y) ComposeRow<TFetch::kLoads>(cur, background, shown, y);
+}
+
+KT_AVX512 void TickAvx512Gathers(const THeightField& cur, THeightField& old, float damping,
+                                 const TObstacleMask& mask, const TPicture& background,
+                                 TPixelRows shown) {
     const TDampingPath path = DampingPathOf(damping);
     x86::WithIntegerPath(path, [&](auto integerPath) {
-        TickRows<integerPath>(cur, old, damping, path, mask, background, shown);
+        TickRows<integerPath, TFetch::kGathers>(cur, old, damping, path, mask, background, shown);
+    });
+}
+
+KT_AVX512 void TickAvx512Loads(const THeightField& cur, THeightField& old, float damping,
+                               const TObstacleMask& mask, const TPicture& background,
+                               TPixelRows shown) {
+    const TDampingPath path = DampingPathOf(damping);
+    x86::WithIntegerPath(path, [&](auto integerPath) {
+        TickRows<integerPath, TFetch::kLoads>(cur, old, damping, path, mask, background, shown);
     });
 }
 

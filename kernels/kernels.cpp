@@ -1,8 +1,13 @@
 #include "kernels/kernels.h"
 #include "kernels/levels.h"
 
+#include <array>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
+#include <vector>
+
+#include "kernels/fastest.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -49,8 +54,13 @@ constexpr TKernels kKernels[] = {
         TKernelLevel::Plain, "plain", NextHeightsReference),
     TwoPasses<CleanStep<StepWaveSse2>, CleanFrame<ComposeFrameSse2>>(TKernelLevel::Sse2, "sse2",
                                                                      NextHeightsSse2),
-    TwoPasses<StepWaveAvx2, ComposeFrameAvx2>(TKernelLevel::Avx2, "avx2", NextHeightsAvx2),
-    {TKernelLevel::Avx512, "avx512", StepWaveAvx512, ComposeFrameAvx512, TickAvx512,
+    TwoPasses<StepWaveAvx2, ComposeFrameAvx2Gathers>(TKernelLevel::Avx2, "avx2-gathers",
+                                                     NextHeightsAvx2),
+    TwoPasses<StepWaveAvx2, ComposeFrameAvx2Loads>(TKernelLevel::Avx2, "avx2-loads",
+                                                   NextHeightsAvx2),
+    {TKernelLevel::Avx512, "avx512-gathers", StepWaveAvx512, ComposeFrameAvx512Gathers,
+     TickAvx512Gathers, NextHeightsAvx512},
+    {TKernelLevel::Avx512, "avx512-loads", StepWaveAvx512, ComposeFrameAvx512Loads, TickAvx512Loads,
      NextHeightsAvx512},
 };
 #elif defined(__wasm_simd128__)
@@ -67,20 +77,54 @@ constexpr TKernels kKernels[] = {
 };
 #endif
 
+// The supported variants of `level`, the faster measured once.
+const TKernels& FastestVariant(TKernelLevel level) {
+    static std::mutex mutex;
+    static std::array<const TKernels*, 5> fastest{};
+    const std::lock_guard lock(mutex);
+    const TKernels*& chosen = fastest.at(static_cast<std::size_t>(level));
+    if (chosen == nullptr) {
+        std::vector<const TKernels*> variants;
+        for (const TKernels& kernels : kKernels) {
+            if (kernels.level == level && Supported(kernels)) variants.push_back(&kernels);
+        }
+        chosen = variants.size() == 1 ? variants.front() : &Fastest(variants);
+    }
+    return *chosen;
+}
+
 }  // namespace
 
 std::span<const TKernels> AllKernels() {
     return kKernels;
 }
 
+const char* LevelName(TKernelLevel level) {
+    switch (level) {
+        case TKernelLevel::Plain:
+            return "plain";
+        case TKernelLevel::Sse2:
+            return "sse2";
+        case TKernelLevel::Avx2:
+            return "avx2";
+        case TKernelLevel::Avx512:
+            return "avx512";
+        case TKernelLevel::Simd128:
+            return "simd128";
+    }
+    return "";
+}
+
 const TKernels& ChooseKernels(const char* wanted) {
-    const TKernels* chosen = &kKernels[0];
+    const std::string_view name = wanted != nullptr ? wanted : "";
+    TKernelLevel level = TKernelLevel::Plain;
     for (const TKernels& kernels : kKernels) {
         if (!Supported(kernels)) break;
-        chosen = &kernels;
-        if (wanted != nullptr && std::string_view(wanted) == kernels.name) break;
+        if (name == kernels.name) return kernels;
+        level = kernels.level;
+        if (name == LevelName(level)) break;
     }
-    return *chosen;
+    return FastestVariant(level);
 }
 
 bool Supported(const TKernels& kernels) {

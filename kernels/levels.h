@@ -40,15 +40,20 @@ void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* old, std::in
 /// Each writes exactly what ComposeFrameReference writes; run each only
 /// where the processor has its instructions.
 void ComposeFrameSse2(const THeightField& cur, const TPicture& background, TPixelRows shown);
-void ComposeFrameAvx2(const THeightField& cur, const TPicture& background, TPixelRows shown);
-void ComposeFrameAvx512(const THeightField& cur, const TPicture& background, TPixelRows shown);
+void ComposeFrameAvx2Gathers(const THeightField& cur, const TPicture& background, TPixelRows shown);
+void ComposeFrameAvx2Loads(const THeightField& cur, const TPicture& background, TPixelRows shown);
+void ComposeFrameAvx512Gathers(const THeightField& cur, const TPicture& background,
+                               TPixelRows shown);
+void ComposeFrameAvx512Loads(const THeightField& cur, const TPicture& background, TPixelRows shown);
 
 /// The AVX-512 step and composition in one pass over the rows, the frame two
 /// rows behind the step, so that the gathers of the one overlap the
 /// arithmetic of the other. Writes exactly what StepThenCompose of the
 /// reference kernels writes; run only where the AVX-512 kernels run.
-void TickAvx512(const THeightField& cur, THeightField& old, float damping,
-                const TObstacleMask& mask, const TPicture& background, TPixelRows shown);
+void TickAvx512Gathers(const THeightField& cur, THeightField& old, float damping,
+                       const TObstacleMask& mask, const TPicture& background, TPixelRows shown);
+void TickAvx512Loads(const THeightField& cur, THeightField& old, float damping,
+                     const TObstacleMask& mask, const TPicture& background, TPixelRows shown);
 #endif
 
 #if defined(__wasm_simd128__)

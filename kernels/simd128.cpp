@@ -244,16 +244,15 @@ bool WithNext16(const TDampingPlan& plan, TRun&& run) {
 
 // --- The vectors ---------------------------------------------------------------
 
-// Four background pixels, at the indices in lanes I..I+3 of `sources`.
-template <int I>
-v128_t Fetch4(const std::uint8_t* background, v128_t sources) {
-    v128_t pixels = wasm_v128_load32_zero(background + 4 * wasm_u16x8_extract_lane(sources, I));
-    pixels =
-        wasm_v128_load32_lane(background + 4 * wasm_u16x8_extract_lane(sources, I + 1), pixels, 1);
-    pixels =
-        wasm_v128_load32_lane(background + 4 * wasm_u16x8_extract_lane(sources, I + 2), pixels, 2);
-    return wasm_v128_load32_lane(background + 4 * wasm_u16x8_extract_lane(sources, I + 3), pixels,
-                                 3);
+// Four background pixels, at the four 16-bit indices of `four`.
+v128_t Fetch4(const std::uint8_t* background, std::uint64_t four) {
+    const auto at = [&](int shift) {
+        return background + 4 * static_cast<std::uint32_t>((four >> shift) & 0xFFFF);
+    };
+    v128_t pixels = wasm_v128_load32_zero(at(0));
+    pixels = wasm_v128_load32_lane(at(16), pixels, 1);
+    pixels = wasm_v128_load32_lane(at(32), pixels, 2);
+    return wasm_v128_load32_lane(at(48), pixels, 3);
 }
 
 // Heights 4 J..4 J + 3 of a vector repeated over the four bytes of their pixels.
@@ -310,10 +309,14 @@ struct TSimd128Vectors {
         const v128_t cells = wasm_v128_load(heights);
         const v128_t raise = wasm_i8x16_max(cells, wasm_i8x16_splat(0));
         const v128_t lower = wasm_i8x16_sub(raise, cells);
-        Shade4<0>(Fetch4<0>(background, sourcesLow), raise, lower, out);
-        Shade4<1>(Fetch4<4>(background, sourcesLow), raise, lower, out);
-        Shade4<2>(Fetch4<0>(background, sourcesHigh), raise, lower, out);
-        Shade4<3>(Fetch4<4>(background, sourcesHigh), raise, lower, out);
+        // The indices are read back four at a time, cheaper than lane by lane.
+        alignas(16) std::uint64_t fours[4];
+        wasm_v128_store(fours, sourcesLow);
+        wasm_v128_store(fours + 2, sourcesHigh);
+        Shade4<0>(Fetch4(background, fours[0]), raise, lower, out);
+        Shade4<1>(Fetch4(background, fours[1]), raise, lower, out);
+        Shade4<2>(Fetch4(background, fours[2]), raise, lower, out);
+        Shade4<3>(Fetch4(background, fours[3]), raise, lower, out);
     }
 };
 

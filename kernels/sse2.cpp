@@ -75,13 +75,12 @@ inline __m128i Fetch(const std::uint8_t* background, int source) {
     return _mm_cvtsi32_si128(pixel);
 }
 
-// The background pixels at lanes I..I+3 of `sources`.
-template <int I>
-inline __m128i Fetch4(const std::uint8_t* background, __m128i sources) {
-    const __m128i p0 = Fetch(background, _mm_extract_epi16(sources, I));
-    const __m128i p1 = Fetch(background, _mm_extract_epi16(sources, I + 1));
-    const __m128i p2 = Fetch(background, _mm_extract_epi16(sources, I + 2));
-    const __m128i p3 = Fetch(background, _mm_extract_epi16(sources, I + 3));
+// The background pixels at the four 16-bit indices of `four`.
+inline __m128i Fetch4(const std::uint8_t* background, std::uint64_t four) {
+    const __m128i p0 = Fetch(background, static_cast<int>(four & 0xFFFF));
+    const __m128i p1 = Fetch(background, static_cast<int>((four >> 16) & 0xFFFF));
+    const __m128i p2 = Fetch(background, static_cast<int>((four >> 32) & 0xFFFF));
+    const __m128i p3 = Fetch(background, static_cast<int>(four >> 48));
     return _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3));
 }
 
@@ -135,12 +134,15 @@ struct TSse2Vectors {
         const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heights));
         const __m128i pairsLow = _mm_unpacklo_epi8(cells, cells);
         const __m128i pairsHigh = _mm_unpackhi_epi8(cells, cells);
-        Shade4(Fetch4<0>(background, sourcesLow), _mm_unpacklo_epi16(pairsLow, pairsLow), out);
-        Shade4(Fetch4<4>(background, sourcesLow), _mm_unpackhi_epi16(pairsLow, pairsLow), out + 16);
-        Shade4(Fetch4<0>(background, sourcesHigh), _mm_unpacklo_epi16(pairsHigh, pairsHigh),
-               out + 32);
-        Shade4(Fetch4<4>(background, sourcesHigh), _mm_unpackhi_epi16(pairsHigh, pairsHigh),
-               out + 48);
+        // The indices are read back four at a time: cheaper than taking
+        // them out of the vectors lane by lane.
+        alignas(16) std::uint64_t fours[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(fours), sourcesLow);
+        _mm_store_si128(reinterpret_cast<__m128i*>(fours + 2), sourcesHigh);
+        Shade4(Fetch4(background, fours[0]), _mm_unpacklo_epi16(pairsLow, pairsLow), out);
+        Shade4(Fetch4(background, fours[1]), _mm_unpackhi_epi16(pairsLow, pairsLow), out + 16);
+        Shade4(Fetch4(background, fours[2]), _mm_unpacklo_epi16(pairsHigh, pairsHigh), out + 32);
+        Shade4(Fetch4(background, fours[3]), _mm_unpackhi_epi16(pairsHigh, pairsHigh), out + 48);
     }
 };
 

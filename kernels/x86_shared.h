@@ -32,6 +32,14 @@ void WithIntegerPath(TDampingPath path, TRun&& run) {
     }
 }
 
+// --- Fetching background pixels -------------------------------------------
+
+// How a frame fetches the background pixels its indices name: by the vector
+// gather instructions, or by one scalar load per pixel inserted into the
+// vector lanes. Which is faster depends on the processor: gathers cost little
+// on some and several times as much as the loads on others.
+enum class TFetch { kGathers, kLoads };
+
 // --- Shading ----------------------------------------------------------------
 
 // The shade of the levels that gather: clamp(c + h) to 0..255 is

@@ -15,6 +15,7 @@ from pathlib import Path
 
 ASSETS = Path(__file__).resolve().parent.parent / "assets"
 SIZE = 256
+ICON_SIZE = 64
 
 
 def png_chunk(kind, data):
@@ -91,38 +92,56 @@ def plain_background():
     return png_bytes(SIZE, SIZE, [bytes((26, 201, 220)) * SIZE] * SIZE, colour_type=2)
 
 
+def water_colour(level):
+    """Turquoise water, dark at 0, light at 1."""
+    return (10 + 60 * level, 110 + 140 * level, 160 + 95 * level)
+
+
+def stone_colour(level):
+    """Pebble grey, dark at 0, light at 1."""
+    return (60 + 170 * level, 58 + 160 * level, 55 + 150 * level)
+
+
 def icon_palette():
     """256 colours: 160 shades of water, 96 of pebble grey."""
-    water = [(round(10 + 60 * i / 159), round(110 + 140 * i / 159), round(160 + 95 * i / 159)) for i in range(160)]
-    stone = [(round(60 + 170 * i / 95), round(58 + 160 * i / 95), round(55 + 150 * i / 95)) for i in range(96)]
+    water = [tuple(round(c) for c in water_colour(i / 159)) for i in range(160)]
+    stone = [tuple(round(c) for c in stone_colour(i / 95)) for i in range(96)]
     return water + stone
 
 
-def icon_indices(size=64):
-    """A grey pebble in the middle of turquoise rings, lit from the upper left."""
+def icon_shade(dx, dy):
+    """The icon's picture at (dx, dy) from its middle, in pixels of the
+    64 x 64 icon, as ("water" or "stone", level): a grey pebble in the middle
+    of turquoise rings, lit from the upper left. Defined everywhere, so that
+    the web build draws it at any size and beyond the icon's edges
+    (web/app_icons.py)."""
+    r = math.hypot(dx, dy)
+    pebble = (dx / 11.0) ** 2 + (dy / 8.5) ** 2
+    if pebble <= 1.0:
+        return "stone", 0.55 + 0.45 * max(0.0, -(dx * 0.5 + dy * 0.7) / 10.0) + 0.25 * (1 - pebble)
+    # Rounded square tile of water with soft corners.
+    corner = max(abs(dx), abs(dy))
+    ring = 0.5 + 0.5 * math.cos(r * 0.62) * math.exp(-r / 40)
+    return "water", 0.25 + 0.55 * ring + 0.2 * (1 - corner / ICON_SIZE)
+
+
+def icon_indices(size=ICON_SIZE):
     centre = (size - 1) / 2
     rows = []
     for y in range(size):
         row = bytearray()
         for x in range(size):
-            dx, dy = x - centre, y - centre
-            r = math.hypot(dx, dy)
-            # Rounded square tile of water with soft corners.
-            corner = max(abs(dx), abs(dy))
-            ring = 0.5 + 0.5 * math.cos(r * 0.62) * math.exp(-r / 40)
-            shade = 0.25 + 0.55 * ring + 0.2 * (1 - corner / size)
-            index = min(159, max(0, round(159 * shade)))
-            pebble = (dx / 11.0) ** 2 + (dy / 8.5) ** 2
-            if pebble <= 1.0:
-                light = 0.55 + 0.45 * max(0.0, -(dx * 0.5 + dy * 0.7) / 10.0) + 0.25 * (1 - pebble)
-                index = 160 + min(95, max(0, round(95 * light)))
-            row.append(index)
+            kind, level = icon_shade(x - centre, y - centre)
+            if kind == "stone":
+                row.append(160 + min(95, max(0, round(95 * level))))
+            else:
+                row.append(min(159, max(0, round(159 * level))))
         rows.append(bytes(row))
     return rows
 
 
 def icon_png():
-    return png_bytes(64, 64, icon_indices(), colour_type=3, palette=icon_palette())
+    return png_bytes(ICON_SIZE, ICON_SIZE, icon_indices(), colour_type=3, palette=icon_palette())
 
 
 def icon_ico(png):

@@ -18,10 +18,10 @@ desktop_packages=(
   clang-14 libclang-rt-14-dev clang-tidy valgrind
 )
 # emscripten (with node) builds the page; googletest's sources, the host's
-# compiler and libpng build its checks; Chromium and npm run the page's
-# tests and linters.
+# compiler and libpng build its checks; Chromium, Firefox ESR (the second
+# engine the page is tested in) and npm run the page's tests and linters.
 page_packages=(cmake ninja-build python3 emscripten nodejs)
-page_test_packages=(googletest build-essential libpng-dev chromium fonts-dejavu-core)
+page_test_packages=(googletest build-essential libpng-dev chromium firefox-esr fonts-dejavu-core)
 case "${1:-}" in
   "") packages=("${desktop_packages[@]}") ;;
   --web) packages=("${desktop_packages[@]}" "${page_packages[@]}" "${page_test_packages[@]}") ;;

@@ -7,7 +7,7 @@
 #   bash scripts/web.sh --build   installs what the page needs, builds the site
 #   bash scripts/web.sh --test    builds everything, runs the core's tests
 #                                 under node, the linters and the page's tests
-#                                 in headless Chromium
+#                                 in headless Chromium and Firefox ESR
 #   bash scripts/web.sh --bench   builds, runs the kernel benchmark under node
 #                                 and in headless Chromium, and measures the
 #                                 page's CPU on calm water and with waves
@@ -47,12 +47,14 @@ build() {
 }
 
 # The page's linters and tests: what web/package-lock.json pins (ESLint,
-# stylelint, html-validate, playwright-core, which drives Debian's Chromium
-# and downloads no browser), then node's test runner.
+# stylelint, html-validate, playwright-core, which drives Debian's Chromium,
+# and puppeteer-core, which drives Debian's Firefox ESR; neither downloads a
+# browser), then node's test runner.
 # They compare with the desktop runner where build/tools/kieselteich-cli is
 # built, and say so where it is not.
 npm_install() {
-  (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund)
+  (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+    npm ci --ignore-scripts --no-audit --no-fund)
 }
 
 # The benchmark page in headless Chromium (Debian's; nothing is downloaded):

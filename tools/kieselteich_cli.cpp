@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "tools/gif_writer.h"
 #include "tools/message_text.h"
 #include "tools/output_file.h"
@@ -40,7 +41,7 @@ Plays a Kieselteich scenario (a file, or - for standard input) headless.
   --fps F        the GIF's frame rate, 0.01 to 50 (default 50); a frame lasts
                  100/F hundredths of a second rounded to the nearest, halves up
   --help         show this help
-  --version      show the version
+  --version      show the version and the kernels in use
 
 A scenario holds at most 16 MiB, a line at most 8192 bytes.
 Outputs are written beside their names and renamed into place; devices,
@@ -98,7 +99,8 @@ TOptions ParseOptions(int argc, char* argv[]) {
             options.answer = kUsage;
             return options;
         } else if (word == "--version") {
-            options.answer = "kieselteich-cli " KT_VERSION "\n";
+            options.answer = std::string("kieselteich-cli " KT_VERSION "\nkernels: ") +
+                             kt::ActiveKernels().name + "\n";
             return options;
         } else if (word == "--frames") {
             options.framesDir = value();

@@ -158,31 +158,42 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
 
 }  // namespace
 
+std::string ScenarioTooLongMessage() {
+    return "the scenario is longer than " + std::to_string(kMaxScenarioBytes >> 20) + " MiB";
+}
+
 std::vector<TCommand> ParseScenario(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (text.size() > kMaxScenarioBytes) {
+    TScenarioReader reader(text);
+    reader.Read();
+    return std::move(reader.Commands());
+}
+
+TScenarioReader::TScenarioReader(std::string_view text) : rest_(text) {
+    if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);
+    if (rest_.size() > kMaxScenarioBytes) {
         // The line that holds the first byte past the limit.
-        const std::string_view allowed = text.substr(0, kMaxScenarioBytes);
+        const std::string_view allowed = rest_.substr(0, kMaxScenarioBytes);
         throw TScenarioError(
             1 + static_cast<std::uint64_t>(std::count(allowed.begin(), allowed.end(), '\n')),
-            "the scenario is longer than " + std::to_string(kMaxScenarioBytes >> 20) + " MiB");
+            ScenarioTooLongMessage());
     }
-    std::vector<TCommand> scenario;
-    std::uint64_t number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++number;
+}
+
+bool TScenarioReader::Read(std::uint64_t lines) {
+    for (std::uint64_t read = 0; !rest_.empty() && (lines == 0 || read < lines); ++read) {
+        const std::size_t end = rest_.find('\n');
+        const std::string_view line = rest_.substr(0, end);
+        rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+        ++number_;
         if (line.size() > kMaxLineBytes) {
             throw TScenarioError(
-                number, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+                number_, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
         }
-        if (std::optional<TCommand> command = ParseLine(number, line)) {
-            scenario.push_back(std::move(*command));
+        if (std::optional<TCommand> command = ParseLine(number_, line)) {
+            scenario_.push_back(std::move(*command));
         }
     }
-    return scenario;
+    return rest_.empty();
 }
 
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {

@@ -44,10 +44,32 @@ struct TScenarioError : std::runtime_error {
 constexpr std::size_t kMaxScenarioBytes = 16 << 20;
 constexpr std::size_t kMaxLineBytes = 8 << 10;
 
+/// What is wrong with a scenario longer than kMaxScenarioBytes.
+std::string ScenarioTooLongMessage();
+
 /// Reads a whole scenario; throws TScenarioError at the first bad line. A
 /// leading UTF-8 byte-order mark is skipped; the messages quote only a short,
 /// escaped excerpt of what they object to.
 std::vector<TCommand> ParseScenario(std::string_view text);
+
+/// Reads a scenario as ParseScenario does, some lines at a time, for a
+/// caller that must not wait for a whole one (the page).
+class TScenarioReader {
+public:
+    /// Reads from `text`, which must stay alive until all is read; throws
+    /// TScenarioError when it is too long.
+    explicit TScenarioReader(std::string_view text);
+    /// Reads up to `lines` more lines, or all that are left when 0; throws
+    /// TScenarioError at the first bad line. Returns true when all is read.
+    bool Read(std::uint64_t lines = 0);
+    /// The commands read so far, to be taken when all is read.
+    std::vector<TCommand>& Commands() { return scenario_; }
+
+private:
+    std::string_view rest_;
+    std::uint64_t number_ = 0;  // of the last line read
+    std::vector<TCommand> scenario_;
+};
 
 /// The ticks a scenario's step commands add up to.
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario);

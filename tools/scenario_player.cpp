@@ -17,7 +17,32 @@ TScenarioPlayer::TScenarioPlayer(TPondEvents& events, TFrameSink frameSink, TPro
       save_(std::move(save)) {}
 
 void TScenarioPlayer::Run(const std::vector<TCommand>& scenario) {
-    for (const TCommand& command : scenario) Do(command);
+    Start(scenario);
+    Resume();
+}
+
+void TScenarioPlayer::Start(const std::vector<TCommand>& scenario) {
+    scenario_ = &scenario;
+    next_ = 0;
+    ticksLeft_ = 0;
+}
+
+bool TScenarioPlayer::Resume(std::uint64_t budget) {
+    const bool bounded = budget > 0;
+    std::uint64_t spent = 0;
+    while (!bounded || spent < budget) {
+        if (ticksLeft_ > 0) {
+            const std::int64_t before = ticksLeft_;
+            Ticks(bounded ? static_cast<std::int64_t>(budget - spent) : 0);
+            spent += static_cast<std::uint64_t>(before - ticksLeft_);
+        } else if (next_ < scenario_->size()) {
+            Do((*scenario_)[next_++]);
+            ++spent;
+        } else {
+            return true;
+        }
+    }
+    return ticksLeft_ == 0 && next_ == scenario_->size();
 }
 
 void TScenarioPlayer::Do(const TCommand& command) {
@@ -50,7 +75,7 @@ void TScenarioPlayer::Do(const TCommand& command) {
             events_.Release();
             break;
         case TCommandKind::Step:
-            Ticks(command.a);
+            ticksLeft_ = command.a;
             break;
         case TCommandKind::Reset:
             events_.ResetWater();
@@ -62,7 +87,8 @@ void TScenarioPlayer::Do(const TCommand& command) {
     }
 }
 
-void TScenarioPlayer::Ticks(std::int64_t count) {
+void TScenarioPlayer::Ticks(std::int64_t most) {
+    std::int64_t count = most > 0 ? std::min(ticksLeft_, most) : ticksLeft_;
     // Frames that no output takes and the next tick replaces need no
     // composing: without a frame sink the ticks go in batches, each ending
     // with a progress report.
@@ -74,6 +100,7 @@ void TScenarioPlayer::Ticks(std::int64_t count) {
                            static_cast<std::int64_t>(kProgressEvery - ticks_ % kProgressEvery));
         events_.Tick(batch);
         count -= batch;
+        ticksLeft_ -= batch;
         ticks_ += static_cast<std::uint64_t>(batch);
         if (frameSink_) frameSink_(ticks_, events_.Pond().Shown());
         if (progress_ && ticks_ % kProgressEvery == 0) progress_(ticks_);

@@ -27,16 +27,29 @@ public:
     /// Runs the commands in order; whatever a sink throws ends the run.
     void Run(const std::vector<TCommand>& scenario);
 
+    /// A run in pieces, for a caller that must not wait for a whole one (the
+    /// page): Start, then Resume until it returns true. Runs played so are
+    /// exactly what Run plays.
+    void Start(const std::vector<TCommand>& scenario);
+    /// Goes on with the run Start began for at most `budget` units of work
+    /// (a command or a tick each), or to its end when `budget` is 0. Returns
+    /// true when the scenario is done; it must stay alive until then.
+    bool Resume(std::uint64_t budget = 0);
+
 private:
     void Do(const TCommand& command);
-    /// `count` timer ticks, as one step command asks.
-    void Ticks(std::int64_t count);
+    /// Up to `most` of the ticks left of the step command being played, as
+    /// many as 0 allows.
+    void Ticks(std::int64_t most);
 
     TPondEvents& events_;
     TFrameSink frameSink_;
     TProgress progress_;
     TSaveSink save_;
     std::uint64_t ticks_ = 0;
+    const std::vector<TCommand>* scenario_ = nullptr;
+    std::size_t next_ = 0;        // the command to play next
+    std::int64_t ticksLeft_ = 0;  // of the step command being played
 };
 
 }  // namespace kt

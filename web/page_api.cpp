@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,28 @@ std::unique_ptr<kt::TPondEvents> gEvents;
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
 
+// A scenario being read and then played, in pieces, on a pond of its own.
+struct TPlay {
+    explicit TPlay(std::size_t size)
+        : text(size, '\0'), events(std::make_unique<kt::TPondEvents>(*gKernels)), player(*events) {}
+
+    std::string text;  // until it has been read
+    std::optional<kt::TScenarioReader> reader;
+    std::vector<kt::TCommand> scenario;
+    std::unique_ptr<kt::TPondEvents> events;
+    kt::TScenarioPlayer player;
+    bool read = false;
+};
+// How many lines are read for one unit of a piece's work: a line costs far
+// less than a tick.
+constexpr std::uint64_t kLinesPerUnit = 64;
+std::unique_ptr<TPlay> gPlay;
+
 // What the last play() left for the page to read.
 std::vector<std::uint8_t> gPlayedFrame;
 std::vector<std::uint8_t> gPlayedFields;
 std::string gPlayError;
+double gPlayErrorLine = 0;
 
 // --- The table as JSON -----------------------------------------------------------
 
@@ -111,6 +130,8 @@ std::string TableJson() {
         Field("viewScale", std::to_string(kt::kViewScale)),
         Field("pictureSize", std::to_string(kt::kPictureSize)),
         Field("fieldCells", std::to_string(kt::kFieldCells)),
+        Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
+        Field("scenarioTooLong", Quoted(kt::ScenarioTooLongMessage())),
     });
 }
 
@@ -120,8 +141,8 @@ extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
 /// and start values, the obstacles and backgrounds, the drop's amplitude,
-/// the timer's interval, the view's scale, the picture's size and the
-/// number of cells of a height field.
+/// the timer's interval, the view's scale, the picture's size, the number
+/// of cells of a height field, and how long a scenario may be.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();
@@ -201,26 +222,61 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba() {
     return gRgba.data();
 }
 
-/// Plays the scenario `text` (`size` bytes, NULs and all) on a fresh pond,
-/// which then becomes the page's. Returns 0, or the line of the first bad
-/// line (kt_play_error says what is wrong), or -1 when the run itself failed.
-/// A bad scenario leaves the page's pond as it was.
-EMSCRIPTEN_KEEPALIVE double kt_play(const char* text, std::size_t size) {
-    gPlayError.clear();
+/// Begins a play of a scenario of `size` bytes, dropping any begun before,
+/// and returns where the page puts the scenario's text (NULs and all), or
+/// 0 when there is no memory for it. It is then read and played on a fresh
+/// pond in pieces (kt_play_resume), so that the page stays free between
+/// them; the page's pond is not touched until the end.
+EMSCRIPTEN_KEEPALIVE char* kt_play_begin(std::size_t size) {
+    gPlay.reset();
     try {
-        const std::vector<kt::TCommand> scenario = kt::ParseScenario(std::string_view(text, size));
-        auto events = std::make_unique<kt::TPondEvents>(*gKernels);
-        kt::TScenarioPlayer(*events).Run(scenario);
-        gEvents = std::move(events);
+        gPlay = std::make_unique<TPlay>(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return gPlay->text.data();
+}
+
+/// Reads or plays on for at most `budget` units of work (a tick, a command,
+/// or kLinesPerUnit lines each). Returns 0 while there is more to do; 1
+/// when the scenario is done, its pond now the page's (kt_played_frame and
+/// kt_played_fields hold its end); 2 when it is bad or the run failed:
+/// kt_play_error says why, kt_play_error_line names the bad line (0 when
+/// the run failed), and the page's pond is as it was.
+EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
+    const auto units = static_cast<std::uint64_t>(std::max(1, budget));
+    gPlayError.clear();
+    gPlayErrorLine = 0;
+    if (!gPlay) {
+        gPlayError = "no scenario is being played";
+        return 2;
+    }
+    try {
+        if (!gPlay->read) {
+            if (!gPlay->reader) gPlay->reader.emplace(gPlay->text);
+            if (!gPlay->reader->Read(units * kLinesPerUnit)) return 0;
+            gPlay->scenario = std::move(gPlay->reader->Commands());
+            gPlay->reader.reset();
+            std::string().swap(gPlay->text);
+            gPlay->player.Start(gPlay->scenario);
+            gPlay->read = true;
+            return 0;
+        }
+        if (!gPlay->player.Resume(units)) return 0;
     } catch (const kt::TScenarioError& error) {
+        gPlay.reset();
         gPlayError = error.what();
         // Lines are counted in 64 bits; a double holds every count a 16 MiB
         // scenario can reach.
-        return static_cast<double>(error.line);
+        gPlayErrorLine = static_cast<double>(error.line);
+        return 2;
     } catch (const std::bad_alloc&) {
+        gPlay.reset();
         gPlayError = "out of memory";
-        return -1;
+        return 2;
     }
+    gEvents = std::move(gPlay->events);
+    gPlay.reset();
 
     const kt::TPond& pond = gEvents->Pond();
     gPlayedFrame.resize(3 * kPixels);
@@ -230,7 +286,17 @@ EMSCRIPTEN_KEEPALIVE double kt_play(const char* text, std::size_t size) {
     const auto* old = reinterpret_cast<const std::uint8_t*>(pond.OldField().data());
     std::copy(cur, cur + kt::kFieldCells, gPlayedFields.begin());
     std::copy(old, old + kt::kFieldCells, gPlayedFields.begin() + kt::kFieldCells);
-    return 0;
+    return 1;
+}
+
+/// Drops the play begun, and its memory.
+EMSCRIPTEN_KEEPALIVE void kt_play_cancel() {
+    gPlay.reset();
+}
+
+/// The bad line of the last failed play, or 0 when the run itself failed.
+EMSCRIPTEN_KEEPALIVE double kt_play_error_line() {
+    return gPlayErrorLine;
 }
 
 /// The last play()'s error message, NUL-terminated UTF-8 (escaped by the parser).

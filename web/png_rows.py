@@ -1,6 +1,6 @@
 """Reads 8-bit, non-interlaced PNGs without a PNG library, for the web
-build's scripts (raw_pictures.py, app_icons.py): the chunks, checked, and the
-rows of bytes with their filters undone."""
+build's picture decoder (raw_pictures.py): the chunks, checked, and the rows
+of bytes with their filters undone."""
 import struct
 import sys
 import zlib

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/fastest.h"
 #include "render/backgrounds.h"
 #include "sim/drop.h"
 #include "tests/support/fields.h"
@@ -27,19 +28,45 @@ namespace {
 using test::CellMismatches;
 using test::FillRandom;
 
-TEST(Kernels, ChoosesTheHighestSupportedOrALowerOneAsked) {
-    const TKernels* highest = &AllKernels()[0];
+TEST(Kernels, ChoosesTheHighestSupportedLevelOrTheLevelOrVariantAsked) {
+    TKernelLevel highest = TKernelLevel::Plain;
     for (const TKernels& kernels : AllKernels()) {
-        if (Supported(kernels)) highest = &kernels;
+        if (Supported(kernels)) highest = kernels.level;
     }
-    EXPECT_EQ(&ChooseKernels(nullptr), highest);
-    EXPECT_EQ(&ChooseKernels("fastest please"), highest);
-    EXPECT_EQ(ChooseKernels("plain").level, TKernelLevel::Plain);
+    const TKernels& chosen = ChooseKernels(nullptr);
+    EXPECT_EQ(chosen.level, highest);
+    EXPECT_TRUE(Supported(chosen));
+    // The measured choice is made once: asked again, the same variant.
+    EXPECT_EQ(&ChooseKernels("fastest please"), &chosen);
+    EXPECT_EQ(&ChooseKernels(LevelName(highest)), &chosen);
+    EXPECT_EQ(&ChooseKernels("plain"), &AllKernels()[0]);
     for (const TKernels& kernels : AllKernels()) {
-        const TKernels& chosen = ChooseKernels(kernels.name);
-        EXPECT_EQ(&chosen, Supported(kernels) ? &kernels : highest) << kernels.name;
+        SCOPED_TRACE(kernels.name);
+        if (Supported(kernels)) {
+            EXPECT_EQ(&ChooseKernels(kernels.name), &kernels);
+            EXPECT_EQ(ChooseKernels(LevelName(kernels.level)).level, kernels.level);
+        } else {
+            EXPECT_EQ(&ChooseKernels(kernels.name), &chosen);
+            EXPECT_EQ(&ChooseKernels(LevelName(kernels.level)), &chosen);
+        }
     }
     EXPECT_TRUE(Supported(ActiveKernels()));
+}
+
+// A tick that does the plain tick's work four times over.
+void SlowTick(const THeightField& cur, THeightField& old, float damping, const TObstacleMask& mask,
+              const TPicture& background, TPixelRows shown) {
+    for (int i = 0; i < 4; ++i) AllKernels()[0].tick(cur, old, damping, mask, background, shown);
+}
+
+TEST(Kernels, MeasuresWhichVariantIsFaster) {
+    TKernels slow = AllKernels()[0];
+    slow.tick = SlowTick;
+    const TKernels& fast = AllKernels()[0];
+    using TVariants = std::vector<const TKernels*>;
+    for (const TVariants& variants : {TVariants{&slow, &fast}, TVariants{&fast, &slow}}) {
+        EXPECT_EQ(&Fastest(variants), &fast);
+    }
 }
 
 using KernelLevel = test::TLevelTest;

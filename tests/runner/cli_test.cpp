@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "kernels/kernels.h"
 #include "pond/pond_events.h"
 #include "render/backgrounds.h"
 #include "tools/output_file.h"
@@ -482,7 +483,16 @@ TEST_F(Cli, HelpAndVersionAnswer) {
     EXPECT_EQ(Run("--help > help.txt"), 0);
     EXPECT_NE(Read(dir_ / "help.txt").find("--frames DIR"), std::string::npos);
     EXPECT_EQ(Run("--version > version.txt"), 0);
-    EXPECT_EQ(Read(dir_ / "version.txt").rfind("kieselteich-cli ", 0), 0u);
+    const std::string version = Read(dir_ / "version.txt");
+    EXPECT_EQ(version.rfind("kieselteich-cli ", 0), 0u);
+    // The variant is measured in each process, so only its level is certain.
+    const std::size_t named = version.find("\nkernels: ");
+    ASSERT_NE(named, std::string::npos) << version;
+    const std::string name = version.substr(named + 10, version.find('\n', named + 1) - named - 10);
+    EXPECT_EQ(ChooseKernels(name.c_str()).level, ActiveKernels().level) << version;
+    EXPECT_STREQ(ChooseKernels(name.c_str()).name, name.c_str());
+    EXPECT_EQ(Run("--version > plain.txt", "KIESELTEICH_KERNELS=plain"), 0);
+    EXPECT_NE(Read(dir_ / "plain.txt").find("\nkernels: plain\n"), std::string::npos);
 }
 
 }  // namespace

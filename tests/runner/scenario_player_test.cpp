@@ -67,5 +67,33 @@ TEST(ScenarioPlayer, SinksSeeEveryTickAndEverySaveInOrder) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a.png", "tick 1", "tick 2", "b.bin", "tick 3"}));
 }
 
+// A run in pieces of any size plays what a whole run plays, progress
+// reports and all, and says it is done only at the end.
+TEST(ScenarioPlayer, RunInPiecesIsTheWholeRun) {
+    const std::vector<TCommand> scenario = ParseScenario(
+        "damping 0\ndrop 100 100\nstep 300\nobstacle slit\npress 20 30\n"
+        "move 40 50\nstep 7\nrelease\nbackground plain\nstep 0\nstep 260\nreset\n"
+        "drop 9 9 -30\nstep 3\n");
+    std::vector<std::uint64_t> wholeReports;
+    TPondEvents whole;
+    TScenarioPlayer(whole, {}, [&](std::uint64_t done) {
+        wholeReports.push_back(done);
+    }).Run(scenario);
+
+    for (const std::uint64_t budget : {1, 2, 5, 64, 257, 1000}) {
+        std::vector<std::uint64_t> reports;
+        TPondEvents pieces;
+        TScenarioPlayer player(pieces, {}, [&](std::uint64_t done) { reports.push_back(done); });
+        player.Start(scenario);
+        std::uint64_t calls = 1;
+        while (!player.Resume(budget)) ++calls;
+        SCOPED_TRACE(budget);
+        ExpectSameState(pieces, whole);
+        EXPECT_EQ(reports, wholeReports);
+        // No piece went past its budget: 14 commands and 570 ticks fit no fewer calls.
+        EXPECT_GE(calls, (14 + 570 + budget - 1) / budget);
+    }
+}
+
 }  // namespace
 }  // namespace kt

@@ -132,6 +132,42 @@ TEST(ParseScenario, SkipsALeadingByteOrderMark) {
     EXPECT_THROW(ParseScenario("step\n\xEF\xBB\xBFstep"), TScenarioError);
 }
 
+// A few lines at a time the reader finds what ParseScenario finds: the same
+// commands, or the same first bad line.
+TEST(ScenarioReader, ReadsInPiecesWhatParseScenarioReads) {
+    const std::string good =
+        "\xEF\xBB\xBF# start\n\nstrength 7\ndrop 1 2\nstep 3\n\n\nsave-frame a.png\nreset";
+    for (const std::string& text : {good, good + "\nstep x\nstep 1", "step\njump"s}) {
+        std::uint64_t expectedLine = 0;
+        std::vector<TCommand> expected;
+        try {
+            expected = ParseScenario(text);
+        } catch (const TScenarioError& error) {
+            expectedLine = error.line;
+        }
+        for (const std::uint64_t lines : {1, 2, 3, 100}) {
+            SCOPED_TRACE(text + " by " + std::to_string(lines));
+            TScenarioReader reader(text);
+            std::uint64_t line = 0;
+            try {
+                while (!reader.Read(lines)) {
+                }
+            } catch (const TScenarioError& error) {
+                line = error.line;
+            }
+            EXPECT_EQ(line, expectedLine);
+            if (line != 0) continue;
+            ASSERT_EQ(reader.Commands().size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(reader.Commands()[i].kind, expected[i].kind);
+                EXPECT_EQ(reader.Commands()[i].line, expected[i].line);
+                EXPECT_EQ(reader.Commands()[i].a, expected[i].a);
+                EXPECT_EQ(reader.Commands()[i].path, expected[i].path);
+            }
+        }
+    }
+}
+
 TEST(Escaped, KeepsPrintableTextAndEscapesTheRest) {
     const struct {
         std::string text;

@@ -1,6 +1,6 @@
-// Tests run once for each kernel level: value-parameterised over the levels
-// of AllKernels(), each named after its level ("…/avx512") and skipped where
-// the processor lacks it.
+// Tests run once for each kernel level and variant: value-parameterised over
+// AllKernels(), each named after its variant ("…/avx512_loads") and skipped
+// where the processor lacks it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,12 +19,13 @@ inline void PrintTo(const TKernels& kernels, std::ostream* out) {
 
 namespace test {
 
-/// Every level this build knows.
+/// Every level and variant this build knows.
 inline std::vector<TKernels> EveryLevel() {
     return {AllKernels().begin(), AllKernels().end()};
 }
 
-/// The levels other than the plain one, which is the reference itself.
+/// The levels and variants other than the plain one, which is the reference
+/// itself.
 inline std::vector<TKernels> FastLevels() {
     std::vector<TKernels> fast;
     for (const TKernels& kernels : AllKernels()) {
@@ -33,8 +34,13 @@ inline std::vector<TKernels> FastLevels() {
     return fast;
 }
 
+/// The variant's name as a test name takes it: "avx512_gathers".
 inline std::string LevelName(const testing::TestParamInfo<TKernels>& info) {
-    return info.param.name;
+    std::string name = info.param.name;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
 }
 
 /// The fixture of every per-level suite: GetParam() is the level's kernels.

@@ -216,6 +216,102 @@ for (const [kernels, query, init, what] of [
   });
 }
 
+// --- Loading ---------------------------------------------------------------------
+
+// The page's controls that take input now, and those that do not, by id.
+async function controlStates(page) {
+  const states = await page.evaluate(() => [
+    ...document.querySelectorAll('input, button, [role="spinbutton"]')].map((control) => [
+    control.id || control.value,
+    !control.disabled && control.getAttribute('aria-disabled') !== 'true']));
+  const named = (enabled) => states.filter(([, state]) => state === enabled).map(([id]) => id);
+  return {enabled: named(true), disabled: named(false)};
+}
+
+// Opens the page with the module's .wasm held back until release() is
+// called, without waiting for the page to run; with the page's clock.
+async function openHeldBack(options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route('**/*.wasm', async (route) => {
+    await released;
+    await route.continue();
+  });
+  await page.clock.install();
+  await page.goto(server.url, {waitUntil: 'domcontentloaded'});
+  return {context, page, release};
+}
+
+test('while the module loads the page shows its progress, its controls take nothing, and a click on the view is kept', async () => {
+  const {context, page, release} = await openHeldBack();
+  try {
+    await page.getByRole('status').getByText('Kieselteich wird geladen').waitFor();
+    const loading = await controlStates(page);
+    assert.deepEqual(loading.enabled, [], 'controls that take input while loading');
+
+    const box = await page.locator('#view').boundingBox();
+    const at = [box.x + 0.3 * box.width, box.y + 0.6 * box.height];
+    await page.mouse.click(...at);
+    release();
+    await page.evaluate(() => window.kieselteich.ready);
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+
+    assert.equal(await page.getByRole('status').count(), 0, 'the progress is gone');
+    const running = await controlStates(page);
+    assert.deepEqual(running.disabled, [], 'controls that take no input when the page runs');
+    for (const control of [...loading.disabled, 'plain', '0', '1', '2', 'reset']) {
+      assert.ok(running.enabled.includes(control), `${control} takes input`);
+    }
+    // Where the click landed on the view as it then stood.
+    const cell = [Math.floor((at[0] - box.x) * 512 / box.width),
+                  Math.floor((at[1] - box.y) * 512 / box.height)];
+    await page.clock.runFor(50);
+    const shown = await viewPixels(page);
+    const ticks = await ticksRun(page);
+    assert.ok(ticks > 0, 'the timer runs');
+    const expected = await playOnPage(page, `press ${cell.join(' ')}\nrelease\nstep ${ticks}`);
+    assertSamePicture(shown, expected.frame, 'the click made while loading');
+  } finally {
+    await context.close();
+  }
+});
+
+test('a page that cannot run says so in German, with no developer text, and its controls stay disabled', async () => {
+  const cases = [
+    {what: 'the module missing', route: (route) => route.fulfill({status: 404, body: 'not found'}),
+     message: /^Kieselteich konnte nicht geladen werden\. Bitte die Verbindung prüfen/},
+    {what: 'a damaged module', route: (route) => route.fulfill({
+      status: 200, contentType: 'application/wasm', body: Buffer.from('\0asm garbage')}),
+     message: /^Kieselteich konnte nicht geladen werden\./},
+    {what: 'a browser without WebAssembly', init: () => { delete window.WebAssembly; },
+     message: /^Dieser Browser kann kein WebAssembly ausführen/},
+  ];
+  for (const {what, route, init, message} of cases) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    try {
+      if (route) await page.route('**/*.wasm', route);
+      if (init) await page.addInitScript(init);
+      await page.goto(server.url);
+      const outcome = await page.evaluate(() => window.kieselteich.ready.then(() => 'ran', () => 'failed'));
+      assert.equal(outcome, 'failed', what);
+      const alert = page.getByRole('alert');
+      assert.equal(await alert.isVisible(), true, what);
+      const text = await alert.innerText();
+      assert.match(text, message, what);
+      assert.doesNotMatch(text, /Abort|wasm|ASSERTIONS|Error|undefined|HTTP/, what);
+      assert.equal(await page.getByRole('status').count(), 0, `${what}: no progress left`);
+      const {enabled, disabled} = await controlStates(page);
+      assert.deepEqual(enabled, [], `${what}: controls that take input`);
+      assert.ok(disabled.includes('plain') && disabled.includes('reset'), `${what}: ${disabled}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('each of the picture\'s pixels shows as an exact square block at device pixel ratios 1 and 2', async () => {
   for (const ratio of [1, 2]) {
     const {context, page} = await openPage(browser, server.url,
@@ -343,6 +439,67 @@ test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any s
   }
 });
 
+test('a pointer that moves with no button down has lost its release: the drag ends there', async () => {
+  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  try {
+    const cdp = await context.newCDPSession(page);
+    const mouse = async (type, x, y, buttons) => {
+      const point = await viewPoint(page, x, y);
+      await cdp.send('Input.dispatchMouseEvent', {
+        type, x: point.x, y: point.y, button: buttons ? 'left' : 'none', buttons, clickCount: 1,
+      });
+    };
+    await assertActedAs(page, async () => {
+      await mouse('mousePressed', 100, 100, 1);
+      await mouse('mouseMoved', 140, 120, 1);
+      // The release went elsewhere: the button is up when the pointer next moves.
+      await mouse('mouseMoved', 300, 300, 0);
+      await mouse('mouseMoved', 400, 200, 0);
+    }, 'press 100 100\nmove 140 120\nrelease', 'a missed release');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('drop() takes whole numbers only, and the amplitude of a click when it is left out', async () => {
+  const {context, page} = await openPage(browser, server.url, {clock: true});
+  try {
+    // The arguments as JavaScript, since not all of them cross to the page as values.
+    const cases = [
+      ['"", ""', 'TypeError'], ['null, null', 'TypeError'], ['true, false', 'TypeError'],
+      ['10n, 10n', 'TypeError'], ['"10", 10', 'TypeError'], ['10, 10, null', 'TypeError'],
+      ['10, {}', 'TypeError'], ['10', 'TypeError'], ['new Number(3), 4', 'TypeError'],
+      ['NaN, 1', 'RangeError'], ['1.5, 2', 'RangeError'], ['Infinity, 0', 'RangeError'],
+      ['2 ** 31, 0', 'RangeError'], ['0, -(2 ** 31) - 1', 'RangeError'], ['10, 10, 0.5', 'RangeError'],
+    ];
+    const calm = await viewPixels(page);
+    for (const [args, type] of cases) {
+      const thrown = await page.evaluate((source) => {
+        try {
+          window.kieselteich.drop(...new Function(`return [${source}];`)());
+        } catch (error) {
+          return error.constructor.name;
+        }
+        return 'nothing';
+      }, args);
+      assert.equal(thrown, type, `drop(${args})`);
+    }
+    await page.clock.runFor(100);
+    assertSamePicture(await viewPixels(page), calm, 'no drop fell');
+
+    await assertActedAs(page, () => page.evaluate(() => {
+      window.kieselteich.drop(10, 10);
+      window.kieselteich.drop(200, 30, undefined);
+      window.kieselteich.drop(-5, 300, -40);
+      window.kieselteich.drop(2 ** 31 - 1, -(2 ** 31), 2 ** 31 - 1);
+    }), 'drop 10 10\ndrop 200 30\ndrop -5 300 -40\ndrop 2147483647 -2147483648 2147483647',
+    'drops of whole numbers');
+  } finally {
+    await context.close();
+  }
+});
+
 test('the view offers no context menu', async () => {
   const {context, page} = await openPage(browser, server.url);
   try {
@@ -438,6 +595,30 @@ test('the spin editors step by exactly one by their buttons and arrow keys, take
     const point = await viewPoint(page, 256, 256);
     await assertActedAs(page, () => page.mouse.click(point.x, point.y),
                         'strength 50\ndamping 100\npress 256 256\nrelease', 'at strength 50, damping 100');
+  } finally {
+    await context.close();
+  }
+});
+
+test('after Back the controls show what the pond holds, whatever the browser restores', async () => {
+  const {context, page} = await openPage(browser, server.url);
+  try {
+    await page.getByLabel('einfarbiger Grund').check();
+    await page.getByLabel('Spalt').check();
+    await page.goto(`${server.url}manifest.json`);
+    await page.goBack();
+    await page.evaluate(() => window.kieselteich.ready);
+    const controls = await page.evaluate(() => ({
+      plain: document.getElementById('plain').checked,
+      obstacle: document.querySelector('input[name="obstacle"]:checked').parentElement.id,
+    }));
+    // The water is calm: after a tick the view shows the background and the
+    // obstacle the controls show, and stays so.
+    await page.waitForFunction(() => window.kieselteich.ticks > 0);
+    const view = await viewPixels(page);
+    const expected = await playOnPage(page, `background ${controls.plain ? 'plain' : 'textured'}\n` +
+      `obstacle ${controls.obstacle.replace('obstacle-', '')}\nstep 1`);
+    assertSamePicture(view, expected.frame, `the view under ${JSON.stringify(controls)}`);
   } finally {
     await context.close();
   }
@@ -594,6 +775,103 @@ test('a bad scenario rejects with its line and the runner\'s message, and change
     assertSamePicture(await viewPixels(page), before, 'the view after bad scenarios');
     const notText = await page.evaluate(() => window.kieselteich.play(42).catch((e) => e.constructor.name));
     assert.equal(notText, 'TypeError');
+  } finally {
+    await context.close();
+  }
+});
+
+test('a scenario of a billion ticks leaves the page answering, and its AbortSignal ends it', async () => {
+  const {context, page, errors} = await openPage(browser, server.url);
+  try {
+    const start = await viewPixels(page);
+    await page.evaluate(() => {
+      window.stop = new AbortController();
+      window.played = window.kieselteich.play('drop 9 9\nstep 1000000000', {signal: window.stop.signal})
+        .then(() => 'played', (error) => `${error.constructor.name} ${error.name}`);
+    });
+    // Meanwhile the page takes a drop and its timer runs the water.
+    const ticks = await ticksRun(page);
+    await page.evaluate(() => window.kieselteich.drop(128, 128));
+    await page.waitForFunction((before) => window.kieselteich.ticks > before + 30, ticks);
+    assert.notDeepEqual(await viewPixels(page), start, 'the drop shows');
+    await page.evaluate(() => window.stop.abort());
+    assert.equal(await page.evaluate(() => window.played), 'DOMException AbortError');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a newer play(), reset(), "Zurücksetzen" or the AbortSignal ends a play with an AbortError', async () => {
+  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  try {
+    const endless = 'damping 0\nobstacle square\ndrop 50 50\nstep 1000000000';
+    const cases = [
+      {what: 'the AbortSignal', end: () => page.evaluate(() => window.stop.abort()), then: ''},
+      {what: 'a newer play()', end: () => page.evaluate(() => window.kieselteich.play('drop 7 7\nstep 2')),
+       then: 'drop 7 7\nstep 2'},
+      {what: 'reset()', end: () => page.evaluate(() => window.kieselteich.reset()), then: ''},
+      {what: '"Zurücksetzen"', end: () => page.getByRole('button', {name: 'Zurücksetzen'}).click(),
+       then: ''},
+      {what: 'a signal aborted before', end: async () => {}, then: '', aborted: true},
+    ];
+    for (const {what, end, then, aborted} of cases) {
+      await playOnPage(page, '');
+      await page.evaluate(([text, early]) => {
+        window.stop = new AbortController();
+        if (early) window.stop.abort();
+        window.played = window.kieselteich.play(text, {signal: window.stop.signal})
+          .then(() => 'played', (error) => `${error.constructor.name} ${error.name}`);
+      }, [endless, aborted]);
+      await end();
+      assert.equal(await page.evaluate(() => window.played), 'DOMException AbortError', what);
+      // The page shows what came after, not the ended play's pond.
+      assertSamePicture(await viewPixels(page), (await playOnPage(page, then)).frame, what);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('too long a scenario is refused before it reaches the core\'s memory, as the runner refuses it', async (t) => {
+  const {context, page} = await openPage(browser, server.url);
+  try {
+    const limit = 16 << 20;
+    // [head, unit, count]: the scenario head + unit repeated count times.
+    const cases = [
+      ['', '\n', 300 << 20, `${limit + 1}: the scenario is longer than 16 MiB`],
+      ['step 1\n', 'ä', limit / 2, '2: the scenario is longer than 16 MiB'],
+      ['\ufeff', '#', limit, '1: the line is longer than 8192 bytes'],
+      ['\n\n', '\u{1f30a}', limit / 4 - 1, '3: the line is longer than 8192 bytes'],
+      ['\n\n', '\u{1f30a}', limit / 4, '3: the scenario is longer than 16 MiB'],
+      ['#\n', '\ud800', Math.floor(limit / 3), '2: the scenario is longer than 16 MiB'],
+    ];
+    for (const [head, unit, count, message] of cases) {
+      const what = `${JSON.stringify(head)} + ${JSON.stringify(unit)} x ${count}`;
+      const [before, error, after] = await page.evaluate(async ([head, unit, count]) => {
+        const memory = window.kieselteich.memoryBytes;
+        const error = await window.kieselteich.play(head + unit.repeat(count)).catch((e) => e.message);
+        return [memory, error, window.kieselteich.memoryBytes];
+      }, [head, unit, count]);
+      assert.equal(error, message, what);
+      if (message.endsWith('MiB')) assert.equal(after, before, `${what}: the core's memory`);
+      if (!noCli && count <= limit) {
+        const cli = await cliError(folder, 'long', head + unit.repeat(count));
+        assert.equal(error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), `${what}: the runner`);
+      }
+    }
+    if (noCli) t.diagnostic(`messages not compared with the runner's: ${noCli}`);
+
+    // One just within the limit plays.
+    const tail = 'drop 5 5\nstep 3\n';
+    const same = await page.evaluate(async ([comments, tail]) => {
+      const long = await window.kieselteich.play('#\n'.repeat(comments) + tail);
+      const short = await window.kieselteich.play(tail);
+      const equal = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+      return equal(long.frame, short.frame) && equal(long.fields, short.fields);
+    }, [(limit - tail.length) / 2, tail]);
+    assert.ok(same, 'a scenario of 16 MiB plays as its commands alone');
   } finally {
     await context.close();
   }
