@@ -5,7 +5,7 @@
 // pixel ratios 1, 1.25, 1.5, 2 and 3, and FOLDER/SIZE-large-font.png with a
 // minimum font size of 24 px, as a reader who needs large letters sets it.
 // The README's pictures are laptop-1.png (docs/web-screenshot.png) and
-// phone-1.png (docs/web-screenshot-phone.png). The waves are a scenario's,
+// phone-2.png (docs/web-screenshot-phone.png). The waves are a scenario's,
 // played through kieselteich.play().
 import {mkdtemp, mkdir, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
