@@ -413,6 +413,20 @@ KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float dampin
     for (int y = kLastStepRow - 1; y < kRow; ++y) ComposeRow<kFetch>(old, background, shown, y);
 }
 
+template <TFetch kFetch>
+KT_AVX512 void ComposeFrame(const THeightField& cur, const TPicture& background, TPixelRows shown) {
+    for (int y = 0; y < kRow; ++y) ComposeRow<kFetch>(cur, background, shown, y);
+}
+
+template <TFetch kFetch>
+KT_AVX512 void Tick(const THeightField& cur, THeightField& old, float damping,
+                    const TObstacleMask& mask, const TPicture& background, TPixelRows shown) {
+    const TDampingPath path = DampingPathOf(damping);
+    x86::WithIntegerPath(path, [&](auto integerPath) {
+        TickRows<integerPath, kFetch>(cur, old, damping, path, mask, background, shown);
+    });
+}
+
 }  // namespace
 
 KT_AVX512 void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping,
@@ -432,30 +446,24 @@ KT_AVX512 void NextHeightsAvx512(const std::int16_t* sums, const std::int8_t* ol
 
 KT_AVX512 void ComposeFrameAvx512Gathers(const THeightField& cur, const TPicture& background,
                                          TPixelRows shown) {
-    for (int y = 0; y < kRow; ++y) ComposeRow<TFetch::kGathers>(cur, background, shown, y);
+    ComposeFrame<TFetch::kGathers>(cur, background, shown);
 }
 
 KT_AVX512 void ComposeFrameAvx512Loads(const THeightField& cur, const TPicture& background,
                                        TPixelRows shown) {
-    for (int y = 0; y < kRow; ++y) ComposeRow<TFetch::kLoads>(cur, background, shown, y);
+    ComposeFrame<TFetch::kLoads>(cur, background, shown);
 }
 
 KT_AVX512 void TickAvx512Gathers(const THeightField& cur, THeightField& old, float damping,
                                  const TObstacleMask& mask, const TPicture& background,
                                  TPixelRows shown) {
-    const TDampingPath path = DampingPathOf(damping);
-    x86::WithIntegerPath(path, [&](auto integerPath) {
-        TickRows<integerPath, TFetch::kGathers>(cur, old, damping, path, mask, background, shown);
-    });
+    Tick<TFetch::kGathers>(cur, old, damping, mask, background, shown);
 }
 
 KT_AVX512 void TickAvx512Loads(const THeightField& cur, THeightField& old, float damping,
                                const TObstacleMask& mask, const TPicture& background,
                                TPixelRows shown) {
-    const TDampingPath path = DampingPathOf(damping);
-    x86::WithIntegerPath(path, [&](auto integerPath) {
-        TickRows<integerPath, TFetch::kLoads>(cur, old, damping, path, mask, background, shown);
-    });
+    Tick<TFetch::kLoads>(cur, old, damping, mask, background, shown);
 }
 
 }  // namespace kt
