@@ -14,11 +14,9 @@ import {after, before, test} from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import {cliPath, haveCli, rootFolder, runCli, serve, siteFolder} from './harness.mjs';
+import {noCli, rootFolder, runCli, serve, siteFolder} from './harness.mjs';
 
 const firefoxPath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
-const noCli = haveCli() ? false
-  : `the desktop runner is not built (${cliPath}): cmake --build build --target kieselteich-cli`;
 
 let server;
 let browser;

@@ -152,11 +152,6 @@ export function decodePng(bytes) {
   return {width, height, rgb};
 }
 
-/// Whether the desktop runner is built; its absence skips the comparisons.
-export function haveCli() {
-  return existsSync(cliPath);
-}
-
 /// Runs the desktop runner on `scenario` in folder `folder` with a frame
 /// and the fields saved at its end; resolves to {frame, fields}.
 export async function runCli(folder, name, scenario) {
@@ -179,3 +174,21 @@ export async function cliError(folder, name, scenario) {
   }
   return {status: 0, stderr: '', file};
 }
+
+// The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
+export async function viewPixels(page) {
+  const encoded = await page.evaluate(() => {
+    const canvas = document.getElementById('view');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) {
+      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    return btoa(text);
+  });
+  return new Uint8Array(Buffer.from(encoded, 'base64'));
+}
+
+// Why the comparisons with the desktop runner are skipped, or false when it is built.
+export const noCli = existsSync(cliPath) ? false
+  : `the desktop runner is not built (${cliPath}): cmake --build build --target kieselteich-cli`;

@@ -14,7 +14,7 @@ import {after, before, test} from 'node:test';
 import {chromium} from 'playwright-core';
 
 import {
-  chromiumPath, decodePng, launch, launchOptions, openPage, serve, siteFolder,
+  chromiumPath, decodePng, launch, launchOptions, openPage, serve, siteFolder, viewPixels,
 } from './harness.mjs';
 
 const mouseHint = 'Mit einem Mausklick\neine Welle auslösen.';
@@ -229,19 +229,6 @@ async function viewDeviceBox(page) {
 // pixel: off a whole one by at most 3/64 at a ratio of 3.
 const nearWhole = (position, whole = Math.round(position)) => Math.abs(position - whole) < 0.05;
 
-// The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
-async function viewPixels(page) {
-  const encoded = await page.evaluate(() => {
-    const canvas = document.getElementById('view');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) {
-      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    }
-    return btoa(text);
-  });
-  return new Uint8Array(Buffer.from(encoded, 'base64'));
-}
 
 // Waits until the page has been laid out and fitted anew: at the next
 // rendering, whose size observers run in the order they were made, the

@@ -10,12 +10,10 @@ import path from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
-  cliError, decodePng, haveCli, cliPath, rootFolder, siteFolder, launch, openPage, runCli, serve,
+  cliError, decodePng, launch, noCli, openPage, rootFolder, runCli, serve, siteFolder, viewPixels,
 } from './harness.mjs';
 
 const plainColour = [26, 201, 220];
-const noCli = haveCli() ? false
-  : `the desktop runner is not built (${cliPath}): cmake --build build --target kieselteich-cli`;
 
 let server;
 let browser;
@@ -37,19 +35,6 @@ after(async () => {
 
 // --- Reading the page --------------------------------------------------------
 
-// The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
-async function viewPixels(page) {
-  const encoded = await page.evaluate(() => {
-    const canvas = document.getElementById('view');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) {
-      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    }
-    return btoa(text);
-  });
-  return new Uint8Array(Buffer.from(encoded, 'base64'));
-}
 
 // play(scenario)'s result, or its error's message as {error}.
 async function playOnPage(page, scenario) {
