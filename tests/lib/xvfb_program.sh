@@ -26,10 +26,13 @@ kt_start_in_xvfb() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   kt_pids+=($!)
-  for _ in $(seq 100); do
+  # Up to 30 s, as for the window below: on a busy machine the server can
+  # take seconds to start.
+  for _ in $(seq 600); do
     [[ -s "$work/display" ]] && break
     sleep 0.05
   done
+  [[ -s "$work/display" ]] || fail "Xvfb reported no display: $(tail -n 5 "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   export XDG_RUNTIME_DIR="$work"
 
@@ -43,6 +46,6 @@ kt_start_in_xvfb() {
     [[ -n "$window" ]] && break
     sleep 0.05
   done
-  [[ -n "$window" ]] || fail "no window titled Kieselteich appeared"
+  [[ -n "$window" ]] || fail "no window titled Kieselteich appeared: $(tail -n 5 "$work/program.log")"
   eval "$(xdotool getwindowgeometry --shell "$window")"
 }
