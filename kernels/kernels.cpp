@@ -80,7 +80,8 @@ constexpr TKernels kKernels[] = {
 // The supported variants of `level`, the faster measured once.
 const TKernels& FastestVariant(TKernelLevel level) {
     static std::mutex mutex;
-    static std::array<const TKernels*, 5> fastest{};
+    static std::array<const TKernels*, static_cast<std::size_t>(TKernelLevel::Simd128) + 1>
+        fastest{};
     const std::lock_guard lock(mutex);
     const TKernels*& chosen = fastest.at(static_cast<std::size_t>(level));
     if (chosen == nullptr) {
