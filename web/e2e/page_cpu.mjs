@@ -1,7 +1,11 @@
 // The page's CPU time in headless Chromium: all of Chromium's processes
 // together (the browser, its renderer, GPU and utility processes), summed
-// from /proc over a span of seconds, once on calm water and once with waves
-// running.
+// from /proc over a span of seconds, on calm water and with waves running
+// with either module. Beside it, what the same browser takes to show any
+// animation at all: a loop of animation frames that draws nothing, and one
+// that puts a 256 x 256 picture into a canvas of the view's size each
+// frame, without computing it. The page's own share is what it takes above
+// the second.
 //   node page_cpu.mjs [SECONDS]
 // prints each as a share of one core. Linux only.
 import {readdirSync, readFileSync} from 'node:fs';
@@ -57,33 +61,76 @@ function cpuSeconds() {
   return used;
 }
 
-async function measure(page, what) {
-  const ticksBefore = await page.evaluate(() => window.kieselteich.ticks);
+const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// `count` says how many ticks or frames the page has run.
+async function measure(page, what, count, unit) {
+  const countBefore = await page.evaluate(count);
   const before = cpuSeconds();
-  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  await pause(seconds * 1000);
   const after = cpuSeconds();
-  const ticks = (await page.evaluate(() => window.kieselteich.ticks)) - ticksBefore;
+  const counted = (await page.evaluate(count)) - countBefore;
   let used = 0;
   // A process that started meanwhile counts from zero.
   for (const [pid, total] of after) used += total - (before.get(pid) ?? 0);
   const share = (100 * used / seconds).toFixed(2);
-  console.log(`  ${what}: ${share} % of one core over ${seconds} s (${ticks} ticks, ` +
+  console.log(`  ${what}: ${share} % of one core over ${seconds} s (${counted} ${unit}, ` +
               `${after.size} Chromium processes)`);
+}
+
+const ticks = () => window.kieselteich.ticks;
+
+async function measurePage(browser, query) {
+  const {context, page} = await openPage(browser, `${server.url}${query}`);
+  console.log(`The page, ${await page.evaluate(() => window.kieselteich.kernels)} kernels:`);
+  // Let the start settle: the first frames, the service worker's install.
+  await pause(3000);
+  if (query === '') await measure(page, 'calm water', ticks, 'ticks');
+  await page.evaluate(() => window.kieselteich.play(
+    'damping 0\ndrop 60 70 40\ndrop 190 190 -40\nstep 50'));
+  await measure(page, 'waves running', ticks, 'ticks');
+  await context.close();
+}
+
+// A view-sized canvas showing one of two ready pictures in turn, or with
+// `draw` false nothing at all, at every animation frame.
+function animation(draw) {
+  return `<!DOCTYPE html><canvas width="256" height="256"
+    style="width: 512px; height: 512px; image-rendering: pixelated"></canvas><script>
+  const context = document.querySelector('canvas').getContext('2d', {alpha: false});
+  const pictures = [0, 1].map((shade) => {
+    const picture = new ImageData(256, 256);
+    for (let i = 0; i < picture.data.length; ++i) picture.data[i] = (i * 7 + shade * 128) & 255;
+    return picture;
+  });
+  window.frames = 0;
+  const frame = () => {
+    if (${draw}) context.putImageData(pictures[window.frames % 2], 0, 0);
+    ++window.frames;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  </script>`;
+}
+
+async function measureAnimation(browser, what, draw) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.setContent(animation(draw));
+  await pause(3000);
+  await measure(page, what, () => window.frames, 'frames');
+  await context.close();
 }
 
 const server = await serve();
 const browser = await launch();
 try {
-  const {context, page} = await openPage(browser, server.url);
-  console.log(`The page's CPU, all of Chromium's processes (${await page.evaluate(
-    () => window.kieselteich.kernels)} kernels):`);
-  // Let the start settle: the first frames, the service worker's install.
-  await new Promise((resolve) => setTimeout(resolve, 3000));
-  await measure(page, 'calm water');
-  await page.evaluate(() => window.kieselteich.play(
-    'damping 0\ndrop 60 70 40\ndrop 190 190 -40\nstep 50'));
-  await measure(page, 'waves running');
-  await context.close();
+  console.log("CPU time of all of Chromium's processes together");
+  await measurePage(browser, '');
+  await measurePage(browser, '?kernels=plain');
+  console.log('Any animation in the same browser:');
+  await measureAnimation(browser, 'animation frames that draw nothing', false);
+  await measureAnimation(browser, 'a 256 x 256 picture shown at 512 x 512 each frame', true);
 } finally {
   await browser.close();
   await server.close();
