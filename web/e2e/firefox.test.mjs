@@ -231,6 +231,33 @@ test('Firefox: the mouse and a finger drop and draw where they are, and the cont
   }
 });
 
+// Firefox restores the ticks of a page loaded again from its own memory of
+// the form; the pond starts afresh, so the controls must show the pond's.
+test('Firefox: after a reload the controls show what the pond holds, whatever Firefox restores', async () => {
+  const {context, page, errors} = await openPage(server.url);
+  try {
+    await page.click('#plain');
+    await page.click('#obstacle-slit input');
+    await page.reload();
+    await page.evaluate(() => window.kieselteich.ready);
+    const controls = await page.evaluate(() => ({
+      plain: document.getElementById('plain').checked,
+      obstacle: document.querySelector('input[name="obstacle"]:checked')?.parentElement.id,
+    }));
+    // The water is calm: after a tick the view shows the background and the
+    // obstacle the controls show, and stays so.
+    await page.waitForFunction(() => window.kieselteich.ticks > 0);
+    const {view} = await viewNow(page);
+    const expected = await playOnPage(page, `background ${controls.plain ? 'plain' : 'textured'}\n` +
+      `obstacle ${controls.obstacle?.replace('obstacle-', '')}\nstep 1`);
+    assert.equal(expected.error, undefined, expected.error);
+    assertSameBytes(view, expected.frame, `the view under ${JSON.stringify(controls)}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 // --- Offline ----------------------------------------------------------------------------
 
 test('Firefox: the page works offline after its first visit, whatever the query', async () => {
