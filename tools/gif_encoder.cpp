@@ -25,7 +25,6 @@ void AppendWord(std::vector<std::uint8_t>& bytes, int word) {
     bytes.push_back(static_cast<std::uint8_t>(word >> 8 & 0xff));
 }
 
-
 // A frame of at most 256 colours, as calm water over the plain picture often
 // is, keeps its colours exactly, numbered in the order they first appear;
 // returns false when there are more.
@@ -204,7 +203,6 @@ private:
 };
 
 }  // namespace median_cut
-
 
 // The variable-length LZW of GIF, as giflib writes it: codes from 9 bits up
 // to 12, a clear code first and whenever the table holds 4,095 codes, the

@@ -22,6 +22,8 @@ namespace {
 using TBytes = std::vector<std::uint8_t>;
 using TFrames = std::vector<TPicture>;
 
+// The runner's GIF as it was written through giflib: the same palettes, then
+// giflib's calls.
 
 int AppendToBytes(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* out = static_cast<TBytes*>(gif->UserData);
@@ -98,7 +100,6 @@ TBytes GiflibGif(const TFrames& frames, double framesPerSecond) {
     EXPECT_NE(EGifCloseFile(gif, &error), GIF_ERROR);
     return bytes;
 }
-
 
 TBytes EncodedGif(const TFrames& frames, double framesPerSecond) {
     TBytes bytes;
