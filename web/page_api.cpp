@@ -18,20 +18,20 @@
 
 #include "kernels/kernels.h"
 #include "pond/controls.h"
-#include "pond/pond_events.h"
 #include "render/picture.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
+#include "tools/session.h"
 
 namespace {
 
 constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
 
 const kt::TKernels* gKernels = nullptr;
-std::unique_ptr<kt::TPondEvents> gEvents;
+std::unique_ptr<kt::TSession> gEvents;
 
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
@@ -39,12 +39,12 @@ std::array<std::uint8_t, 4 * kPixels> gRgba;
 // A scenario being read and then played, in pieces, on a pond of its own.
 struct TPlay {
     explicit TPlay(std::size_t size)
-        : text(size, '\0'), events(std::make_unique<kt::TPondEvents>(*gKernels)), player(*events) {}
+        : text(size, '\0'), events(std::make_unique<kt::TSession>(*gKernels)), player(*events) {}
 
     std::string text;  // until it has been read
     std::optional<kt::TScenarioReader> reader;
     std::vector<kt::TCommand> scenario;
-    std::unique_ptr<kt::TPondEvents> events;
+    std::unique_ptr<kt::TSession> events;
     kt::TScenarioPlayer player;
     bool read = false;
 };
@@ -153,7 +153,7 @@ EMSCRIPTEN_KEEPALIVE const char* kt_table() {
 /// Returns the kernels' name.
 EMSCRIPTEN_KEEPALIVE const char* kt_start(int plain) {
     gKernels = &kt::ChooseKernels(plain != 0 ? "plain" : nullptr);
-    gEvents = std::make_unique<kt::TPondEvents>(*gKernels);
+    gEvents = std::make_unique<kt::TSession>(*gKernels);
     return gKernels->name;
 }
 
