@@ -65,6 +65,14 @@ QRect sessionButtonPlace(int row, int group) {
 
 const char* const kCannotWriteText = "Die Datei kann nicht geschrieben werden: ";
 
+// A new text for a button with a shortcut: setText alone would put the
+// text's mnemonic, none, in the shortcut's place.
+void retitle(QPushButton* button, const char* text) {
+    const QKeySequence shortcut = button->shortcut();
+    button->setText(text);
+    button->setShortcut(shortcut);
+}
+
 // A path as the file system takes it.
 std::string fileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -251,7 +259,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
     }
     // A stretch being recorded belonged to the session before.
     recordingFrom_.reset();
-    recordButton_->setText(kt::kStartRecordingLabel);
+    retitle(recordButton_, kt::kStartRecordingLabel);
     showSettings();
     wakeIfNeeded();
 }
@@ -332,7 +340,7 @@ void TPondWindow::onResetClicked() {
 
 void TPondWindow::onPauseClicked() {
     paused_ = !paused_;
-    pauseButton_->setText(paused_ ? kt::kResumeLabel : kt::kPauseLabel);
+    retitle(pauseButton_, paused_ ? kt::kResumeLabel : kt::kPauseLabel);
     stepButton_->setEnabled(paused_);
     if (paused_) tickTimer_->stop();
     wakeIfNeeded();
@@ -379,13 +387,13 @@ void TPondWindow::onSaveGifClicked() {
 void TPondWindow::onRecordClicked() {
     if (!recordingFrom_) {
         recordingFrom_ = session_->Ticks() + 1;
-        recordButton_->setText(kt::kStopRecordingLabel);
+        retitle(recordButton_, kt::kStopRecordingLabel);
         saveGifButton_->setEnabled(false);
         return;
     }
     recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks()};
     recordingFrom_.reset();
-    recordButton_->setText(kt::kStartRecordingLabel);
+    retitle(recordButton_, kt::kStartRecordingLabel);
     saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
 }
 
