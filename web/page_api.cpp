@@ -18,20 +18,20 @@
 
 #include "kernels/kernels.h"
 #include "pond/controls.h"
-#include "pond/pond_events.h"
 #include "render/picture.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
+#include "tools/session.h"
 
 namespace {
 
 constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
 
 const kt::TKernels* gKernels = nullptr;
-std::unique_ptr<kt::TPondEvents> gEvents;
+std::unique_ptr<kt::TSession> gEvents;
 
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
@@ -39,12 +39,12 @@ std::array<std::uint8_t, 4 * kPixels> gRgba;
 // A scenario being read and then played, in pieces, on a pond of its own.
 struct TPlay {
     explicit TPlay(std::size_t size)
-        : text(size, '\0'), events(std::make_unique<kt::TPondEvents>(*gKernels)), player(*events) {}
+        : text(size, '\0'), events(std::make_unique<kt::TSession>(*gKernels)), player(*events) {}
 
     std::string text;  // until it has been read
     std::optional<kt::TScenarioReader> reader;
     std::vector<kt::TCommand> scenario;
-    std::unique_ptr<kt::TPondEvents> events;
+    std::unique_ptr<kt::TSession> events;
     kt::TScenarioPlayer player;
     bool read = false;
 };
@@ -125,6 +125,23 @@ std::string TableJson() {
         Field("startPlainBackground", start.plainBackground ? "true" : "false"),
         Field("hint", Quoted(kt::kHintText)),
         Field("resetLabel", Quoted(kt::kResetLabel)),
+        Field("pauseLabel", Quoted(kt::kPauseLabel)),
+        Field("resumeLabel", Quoted(kt::kResumeLabel)),
+        Field("stepLabel", Quoted(kt::kStepLabel)),
+        Field("openScenarioLabel", Quoted(kt::kOpenScenarioLabel)),
+        Field("saveScenarioLabel", Quoted(kt::kSaveScenarioLabel)),
+        Field("savePictureLabel", Quoted(kt::kSavePictureLabel)),
+        Field("startRecordingLabel", Quoted(kt::kStartRecordingLabel)),
+        Field("stopRecordingLabel", Quoted(kt::kStopRecordingLabel)),
+        Field("saveGifLabel", Quoted(kt::kSaveGifLabel)),
+        Field("copyLinkLabel", Quoted(kt::kCopyLinkLabel)),
+        Field("cannotOpenScenario", Quoted(kt::kCannotOpenScenarioText)),
+        Field("linkDamaged", Quoted(kt::kLinkDamagedText)),
+        Field("linkTooLong", Quoted(kt::kLinkTooLongText)),
+        Field("linkCopied", Quoted(kt::kLinkCopiedText)),
+        Field("maxLinkLength", std::to_string(kt::kMaxLinkLength)),
+        Field("recordingEvery", std::to_string(kt::kRecordingEvery)),
+        Field("recordingFps", std::to_string(kt::kRecordingFramesPerSecond)),
         Field("dropAmplitude", std::to_string(kt::kDropAmplitude)),
         Field("tickIntervalMs", std::to_string(kt::kTickIntervalMs)),
         Field("viewScale", std::to_string(kt::kViewScale)),
@@ -140,7 +157,8 @@ std::string TableJson() {
 extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
-/// and start values, the obstacles and backgrounds, the drop's amplitude,
+/// and start values, the session's controls and messages, the obstacles and
+/// backgrounds, the drop's amplitude,
 /// the timer's interval, the view's scale, the picture's size, the number
 /// of cells of a height field, and how long a scenario may be.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
@@ -153,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE const char* kt_table() {
 /// Returns the kernels' name.
 EMSCRIPTEN_KEEPALIVE const char* kt_start(int plain) {
     gKernels = &kt::ChooseKernels(plain != 0 ? "plain" : nullptr);
-    gEvents = std::make_unique<kt::TPondEvents>(*gKernels);
+    gEvents = std::make_unique<kt::TSession>(*gKernels);
     return gKernels->name;
 }
 
