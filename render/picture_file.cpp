@@ -1,0 +1,149 @@
+#include "render/picture_file.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Only the two formats offered, and no SIMD: its JPEG paths are other code
+// than the integer ones, and every front-end must decode alike. Files come
+// from memory (the page has no others).
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_SIMD
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#include <stb_image.h>
+
+namespace kt {
+namespace {
+
+constexpr int kChannels = 3;  // red, green, blue, as stb_image gives them
+
+/// Whether `file` begins as a PNG or a JPEG does, as far as it goes: such a
+/// file that stb_image cannot read is damaged rather than something else.
+bool StartsLikePngOrJpeg(std::span<const std::uint8_t> file) {
+    static constexpr std::array<std::uint8_t, 8> kPng{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::array<std::uint8_t, 2> kJpeg{0xFF, 0xD8};
+    auto startsWith = [&](std::span<const std::uint8_t> signature) {
+        const std::size_t n = std::min(file.size(), signature.size());
+        return std::equal(file.begin(), file.begin() + n, signature.begin());
+    };
+    return startsWith(kPng) || startsWith(kJpeg);
+}
+
+/// The source pixels one output pixel covers along an axis, with the part of
+/// each that it covers in 256ths of a source pixel.
+struct TCoverage {
+    std::size_t first = 0;             ///< the first source pixel covered
+    std::vector<std::uint32_t> parts;  ///< of `first`, `first` + 1, ...
+};
+
+/// Along an axis of `side` source pixels, output pixel i covers the interval
+/// [i * side, (i + 1) * side) and source pixel s the interval
+/// [256 * s, 256 * (s + 1)), both in 256ths of a source pixel.
+std::vector<TCoverage> CoverageAlong(int side) {
+    std::vector<TCoverage> coverage(kPictureSize);
+    for (int i = 0; i < kPictureSize; ++i) {
+        const std::int64_t begin = std::int64_t{i} * side;
+        const std::int64_t end = begin + side;
+        const std::int64_t first = begin / kPictureSize;
+        const std::int64_t last = (end - 1) / kPictureSize;
+        coverage[i].first = static_cast<std::size_t>(first);
+        for (std::int64_t s = first; s <= last; ++s) {
+            const std::int64_t from = std::max(begin, s * kPictureSize);
+            const std::int64_t to = std::min(end, (s + 1) * kPictureSize);
+            coverage[i].parts.push_back(static_cast<std::uint32_t>(to - from));
+        }
+    }
+    return coverage;
+}
+
+/// Crops and scales `width` x `height` pixels of red, green and blue bytes,
+/// rows packed from the top, as the header says.
+TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
+    const int side = std::min(width, height);
+    const std::size_t left = static_cast<std::size_t>(width - side) / 2;
+    const std::size_t top = static_cast<std::size_t>(height - side) / 2;
+    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * kChannels;
+    // The square is the same along both axes.
+    const std::vector<TCoverage> coverage = CoverageAlong(side);
+    // Each output pixel covers side * side 65536ths of a source pixel; its
+    // weighted sum over twice that, rounded half up.
+    const std::uint64_t area = static_cast<std::uint64_t>(side) * side;
+
+    TPicture picture;
+    // Sums of one source row over each output column, at most 255 * side;
+    // then of the output row, at most 255 * area.
+    std::vector<std::uint32_t> rowSums(kPictureSize * kChannels);
+    std::vector<std::uint64_t> sums(kPictureSize * kChannels);
+    for (int y = 0; y < kPictureSize; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const TCoverage& rows = coverage[y];
+        for (std::size_t r = 0; r < rows.parts.size(); ++r) {
+            const std::uint8_t* line =
+                rgb + (top + rows.first + r) * bytesPerLine + left * kChannels;
+            std::fill(rowSums.begin(), rowSums.end(), 0);
+            for (int x = 0; x < kPictureSize; ++x) {
+                const TCoverage& columns = coverage[x];
+                const std::uint8_t* pixel = line + columns.first * kChannels;
+                std::uint32_t* sum = &rowSums[x * kChannels];
+                for (const std::uint32_t part : columns.parts) {
+                    for (int c = 0; c < kChannels; ++c) sum[c] += part * pixel[c];
+                    pixel += kChannels;
+                }
+            }
+            const std::uint64_t rowPart = rows.parts[r];
+            for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += rowPart * rowSums[i];
+        }
+        std::uint8_t* out = picture.Row(y);
+        for (int x = 0; x < kPictureSize; ++x, out += 4) {
+            const std::uint64_t* sum = &sums[x * kChannels];
+            out[kRed] = static_cast<std::uint8_t>((2 * sum[0] + area) / (2 * area));
+            out[kGreen] = static_cast<std::uint8_t>((2 * sum[1] + area) / (2 * area));
+            out[kBlue] = static_cast<std::uint8_t>((2 * sum[2] + area) / (2 * area));
+            out[3] = 255;
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file) {
+    if (file.empty()) throw TPictureFileError("ist leer");
+    // stb_image counts bytes in an int.
+    if (file.size() > static_cast<std::size_t>(INT_MAX)) throw TPictureFileError("ist zu groß");
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
+                               &channels)) {
+        throw TPictureFileError(StartsLikePngOrJpeg(file) ? "ist beschädigt"
+                                                          : "ist kein PNG- oder JPEG-Bild");
+    }
+    if (width <= 0 || height <= 0) throw TPictureFileError("ist beschädigt");
+    if (std::int64_t{width} * height > kMaxPictureFilePixels) {
+        throw TPictureFileError("ist zu groß (" + std::to_string(width) + " × " +
+                                std::to_string(height) + " Bildpunkte, höchstens " +
+                                std::to_string(kMaxPictureFilePixels / 1'000'000) + " Megapixel)");
+    }
+    return {width, height};
+}
+
+TPicture DecodePictureFile(std::span<const std::uint8_t> file) {
+    const TPictureFileSize size = CheckPictureFile(file);
+    int width = 0, height = 0, channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
+                              &channels, kChannels),
+        stbi_image_free);
+    if (!rgb || width != size.width || height != size.height) {
+        throw TPictureFileError("ist beschädigt");
+    }
+    return ScalePicture(rgb.get(), width, height);
+}
+
+}  // namespace kt
