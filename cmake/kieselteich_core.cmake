@@ -31,7 +31,7 @@ function(kt_add_core suffix)
   add_library(kieselteich_render${suffix} STATIC
     ${root}/render/picture.h ${root}/render/backgrounds.h
     ${root}/render/frame.h ${root}/render/frame.cpp
-    ${root}/render/picture_file.h ${root}/render/picture_file.cpp)
+    ${root}/render/picture_file.h ${root}/render/picture_file.cpp ${root}/render/stb_image.cpp)
   target_link_libraries(kieselteich_render${suffix}
     PUBLIC kieselteich_sim${suffix} ${arg_BACKGROUNDS} PRIVATE kt_warnings)
   # stb_image, header only, from Debian's libstb-dev: the directory of its

@@ -5,18 +5,13 @@
 #include <climits>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Only the two formats offered, and no SIMD: its JPEG paths are other code
-// than the integer ones, and every front-end must decode alike. Files come
-// from memory (the page has no others).
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_SIMD
+// Declarations only: render/stb_image.cpp holds the decoder.
 #define STBI_NO_STDIO
-#define STBI_NO_LINEAR
 #include <stb_image.h>
 
 namespace kt {
@@ -140,9 +135,12 @@ TPicture DecodePictureFile(std::span<const std::uint8_t> file) {
         stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
                               &channels, kChannels),
         stbi_image_free);
-    if (!rgb || width != size.width || height != size.height) {
+    if (!rgb) {
+        // Memory a large picture cannot have is no fault of the file.
+        if (std::string_view(stbi_failure_reason()) == "outofmem") throw std::bad_alloc();
         throw TPictureFileError("ist beschädigt");
     }
+    if (width != size.width || height != size.height) throw TPictureFileError("ist beschädigt");
     return ScalePicture(rgb.get(), width, height);
 }
 

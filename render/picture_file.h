@@ -35,7 +35,9 @@ namespace kt {
 inline constexpr std::int64_t kMaxPictureFilePixels = 50'000'000;
 
 /// A file that cannot become the background. The message says what is wrong
-/// with it in words that follow the file's name ("ist beschädigt").
+/// with it in words that follow the file's name: "ist leer", "ist kein PNG-
+/// oder JPEG-Bild", "ist beschädigt", "ist zu groß (W × H Bildpunkte,
+/// höchstens 50 Megapixel)".
 struct TPictureFileError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -47,15 +49,16 @@ struct TPictureFileSize {
 };
 
 /// Reads width and height from the header of a PNG or JPEG file, decoding
-/// nothing. Throws TPictureFileError for an empty file, one that is neither
-/// PNG nor JPEG, a damaged header, no pixels, or more than
-/// kMaxPictureFilePixels.
+/// nothing, so that a caller can refuse a file before it changes anything.
+/// Throws TPictureFileError for an empty file, one that is neither PNG nor
+/// JPEG, a damaged header, no pixels, or more than kMaxPictureFilePixels.
 TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file);
 
-/// Decodes a PNG or JPEG file, once CheckPictureFile has accepted its header,
-/// into the 256 x 256 background: cropped and scaled as described above,
-/// the fourth byte of every pixel 255. Throws TPictureFileError as
-/// CheckPictureFile does, and for a file whose data is damaged.
+/// Checks the header as CheckPictureFile does, then decodes the file into
+/// the 256 x 256 background, cropped and scaled as described above, the
+/// fourth byte of every pixel 255. Throws TPictureFileError as
+/// CheckPictureFile does and for damaged data; std::bad_alloc when there is
+/// not the memory to decode it.
 TPicture DecodePictureFile(std::span<const std::uint8_t> file);
 
 }  // namespace kt

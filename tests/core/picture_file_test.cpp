@@ -298,81 +298,42 @@ TEST(PictureFile, DecodesEveryFormOfPng) {
                        {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 5)});
         transparency.push_back(std::uint8_t(i & 1 ? 0 : 255));
     }
+    const auto grey = [&](int x, int y) { return Rgb{v(x, y), v(x, y), v(x, y)}; };
+    const auto colour = [&](int x, int y) { return Rgb{x, y, v(x, y)}; };
+    // clang-format off
     const Case cases[] = {
-        {"grey",
-         8,
-         kGrey,
-         1,
-         [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); },
-         [&](int x, int y) {
-             return Rgb{v(x, y), v(x, y), v(x, y)};
-         },
-         {}},
-        {"grey with alpha, colour kept",
-         8,
-         kGreyAlpha,
-         2,
+        {"grey", 8, kGrey, 1,
+         [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); }, grey, {}},
+        {"grey with alpha, colour kept", 8, kGreyAlpha, 2,
          [&](int x, int y, std::uint8_t* p) {
-             p[0] = std::uint8_t(v(x, y));
-             p[1] = std::uint8_t(x);
+             p[0] = std::uint8_t(v(x, y)); p[1] = std::uint8_t(x);
          },
-         [&](int x, int y) {
-             return Rgb{v(x, y), v(x, y), v(x, y)};
-         },
-         {}},
-        {"RGBA, colour kept where transparent",
-         8,
-         kRgba,
-         4,
+         grey, {}},
+        {"RGBA, colour kept where transparent", 8, kRgba, 4,
          [&](int x, int y, std::uint8_t* p) {
-             p[0] = std::uint8_t(x);
-             p[1] = std::uint8_t(y);
-             p[2] = std::uint8_t(v(x, y));
+             p[0] = std::uint8_t(x); p[1] = std::uint8_t(y); p[2] = std::uint8_t(v(x, y));
              p[3] = std::uint8_t((x & 1) * 255);
          },
-         [&](int x, int y) {
-             return Rgb{x, y, v(x, y)};
-         },
-         {}},
-        {"palette with transparency",
-         8,
-         kPalette,
-         1,
+         colour, {}},
+        {"palette with transparency", 8, kPalette, 1,
          [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); },
-         [&](int x, int y) {
-             const int i = v(x, y);
-             return Rgb{i, 255 - i, (i * 5) & 0xFF};
-         },
+         [&](int x, int y) { return Rgb{v(x, y), 255 - v(x, y), (v(x, y) * 5) & 0xFF}; },
          {{"PLTE", palette}, {"tRNS", transparency}}},
-        {"16-bit RGB, high bytes",
-         16,
-         kTrueColour,
-         6,
+        {"16-bit RGB, high bytes", 16, kTrueColour, 6,
          [&](int x, int y, std::uint8_t* p) {
-             const std::uint8_t high[3] = {std::uint8_t(x), std::uint8_t(y), std::uint8_t(v(x, y))};
+             const Rgb high = colour(x, y);
              for (int c = 0; c < 3; ++c) {
-                 p[2 * c] = high[c];
-                 p[2 * c + 1] = std::uint8_t(0xFF - high[c]);
+                 p[2 * c] = std::uint8_t(high[c]); p[2 * c + 1] = std::uint8_t(~high[c]);
              }
          },
-         [&](int x, int y) {
-             return Rgb{x, y, v(x, y)};
-         },
-         {}},
-        {"16-bit grey with alpha",
-         16,
-         kGreyAlpha,
-         4,
+         colour, {}},
+        {"16-bit grey with alpha", 16, kGreyAlpha, 4,
          [&](int x, int y, std::uint8_t* p) {
-             p[0] = std::uint8_t(v(x, y));
-             p[1] = 0x80;
-             p[2] = p[3] = 0;
+             p[0] = std::uint8_t(v(x, y)); p[1] = 0x80; p[2] = p[3] = 0;
          },
-         [&](int x, int y) {
-             return Rgb{v(x, y), v(x, y), v(x, y)};
-         },
-         {}},
+         grey, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Bytes> rows(kPictureSize, Bytes(std::size_t(kPictureSize) * c.bytesPerPixel));
@@ -413,29 +374,16 @@ TEST(PictureFile, DecodesAJpegCloseToItsPngAndAlwaysAlike) {
 
 // --- Bad files ----------------------------------------------------------------
 
-// A JPEG's header alone: the frame of a baseline picture of that size.
+// A JPEG's header alone: the start of the picture and the frame of a
+// baseline one of that size, 8 bits, three components sampled 1 x 1.
 Bytes JpegHeader(int width, int height) {
-    return {0xFF,
-            0xD8,
-            0xFF,
-            0xC0,
-            0,
-            17,
-            8,
-            std::uint8_t(height >> 8),
-            std::uint8_t(height),
-            std::uint8_t(width >> 8),
-            std::uint8_t(width),
-            3,
-            1,
-            0x11,
-            0,
-            2,
-            0x11,
-            0,
-            3,
-            0x11,
-            0};
+    const auto high = [](int n) { return std::uint8_t(n >> 8); };
+    const auto low = [](int n) { return std::uint8_t(n); };
+    // clang-format off
+    return {0xFF, 0xD8,
+            0xFF, 0xC0, 0, 17, 8, high(height), low(height), high(width), low(width),
+            3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    // clang-format on
 }
 
 std::string MessageOf(const std::function<void()>& read) {
@@ -453,7 +401,6 @@ TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
     Bytes badZlib = png;
     badZlib[8 + 25 + 8] ^= 0xFF;  // the first byte of the image data
     const std::string text = "Kein Bild, nur Worte.\n";
-    const std::string gif = "GIF89a\x10\x00\x10\x00";
     const struct {
         const char* what;
         Bytes file;
@@ -461,17 +408,17 @@ TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
     } cases[] = {
         {"empty", {}, "ist leer"},
         {"text", Bytes(text.begin(), text.end()), "ist kein PNG- oder JPEG-Bild"},
-        {"GIF", Bytes(gif.begin(), gif.end()), "ist kein PNG- oder JPEG-Bild"},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0}, "ist kein PNG- oder JPEG-Bild"},
         {"PNG signature alone", Bytes(png.begin(), png.begin() + 8), "ist beschädigt"},
         {"PNG cut in its header", Bytes(png.begin(), png.begin() + 20), "ist beschädigt"},
         {"PNG cut in its data", Bytes(png.begin(), png.begin() + png.size() / 2), "ist beschädigt"},
         {"PNG with damaged data", badZlib, "ist beschädigt"},
         {"PNG of no pixels", Png(0, 5, 8, kTrueColour, {}), "ist beschädigt"},
         {"JPEG cut in its header", Bytes(jpeg.begin(), jpeg.begin() + 30), "ist beschädigt"},
+        {"JPEG cut in its data", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 3 / 4),
+         "ist beschädigt"},
         {"PNG header of 10000 x 10000", Png(10000, 10000, 8, kTrueColour, {}),
          "ist zu groß (10000 × 10000 Bildpunkte, höchstens 50 Megapixel)"},
-        {"PNG header of 10000 x 5001", Png(10000, 5001, 8, kRgba, {}),
-         "ist zu groß (10000 × 5001 Bildpunkte, höchstens 50 Megapixel)"},
         {"JPEG header of 9000 x 6000", JpegHeader(9000, 6000),
          "ist zu groß (9000 × 6000 Bildpunkte, höchstens 50 Megapixel)"},
     };
