@@ -39,6 +39,9 @@ function(kt_add_core suffix)
   find_path(KT_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH
             NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   target_include_directories(kieselteich_render${suffix} SYSTEM PRIVATE ${KT_STB_INCLUDE_DIR})
+  # Damaged JPEGs overflow stb_image's signed arithmetic: let it wrap, alike
+  # in every front-end, instead of being undefined.
+  set_source_files_properties(${root}/render/stb_image.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
   if(EMSCRIPTEN)
     # A file that cannot be read is an exception that the page catches.
     set_source_files_properties(${root}/render/picture_file.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)

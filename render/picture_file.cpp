@@ -19,16 +19,49 @@ namespace {
 
 constexpr int kChannels = 3;  // red, green, blue, as stb_image gives them
 
-/// Whether `file` begins as a PNG or a JPEG does, as far as it goes: such a
-/// file that stb_image cannot read is damaged rather than something else.
-bool StartsLikePngOrJpeg(std::span<const std::uint8_t> file) {
-    static constexpr std::array<std::uint8_t, 8> kPng{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    static constexpr std::array<std::uint8_t, 2> kJpeg{0xFF, 0xD8};
-    auto startsWith = [&](std::span<const std::uint8_t> signature) {
-        const std::size_t n = std::min(file.size(), signature.size());
-        return std::equal(file.begin(), file.begin() + n, signature.begin());
-    };
-    return startsWith(kPng) || startsWith(kJpeg);
+constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 2> kJpegStart{0xFF, 0xD8};
+
+/// Whether `file` begins with `signature`, or with its beginning where the
+/// file is shorter.
+bool StartsAs(std::span<const std::uint8_t> file, std::span<const std::uint8_t> signature) {
+    const std::size_t n = std::min(file.size(), signature.size());
+    return std::equal(file.begin(), file.begin() + n, signature.begin());
+}
+
+/// Whether no Huffman table of a JPEG holds more than 256 codes. stb_image
+/// trusts the counts it reads and writes past its tables' arrays for more,
+/// in reading the header as much as in decoding. Walks the markers as a
+/// decoder does: segments by their length, entropy-coded data byte by byte.
+bool HuffmanTablesFit(std::span<const std::uint8_t> jpeg) {
+    const auto byteAt = [&](std::size_t at) -> int { return at < jpeg.size() ? jpeg[at] : 0; };
+    std::size_t at = 2;  // after the start of image
+    while (at + 1 < jpeg.size()) {
+        const int marker = jpeg[at + 1];
+        if (jpeg[at] != 0xFF || marker == 0xFF) {  // coded data, or a fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return true;  // the end of the image
+        // A stuffed zero, and markers without a segment.
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2;
+            continue;
+        }
+        const auto end = at + 2 + static_cast<std::size_t>(byteAt(at + 2) << 8 | byteAt(at + 3));
+        if (marker == 0xC4) {
+            // Tables follow each other to the segment's end: a class and
+            // number, the counts of codes of each length 1 to 16, the codes.
+            for (std::size_t table = at + 4; table < end;) {
+                int codes = 0;
+                for (int length = 1; length <= 16; ++length) codes += byteAt(table + length);
+                if (codes > 256) return false;
+                table += 17 + codes;
+            }
+        }
+        at = end;
+    }
+    return true;
 }
 
 /// The source pixels one output pixel covers along an axis, with the part of
@@ -113,11 +146,15 @@ TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file) {
     if (file.empty()) throw TPictureFileError("ist leer");
     // stb_image counts bytes in an int.
     if (file.size() > static_cast<std::size_t>(INT_MAX)) throw TPictureFileError("ist zu groß");
+    // Files that begin as a PNG or a JPEG does but cannot be read are damaged.
+    const bool jpeg = StartsAs(file, kJpegStart);
+    if (jpeg && !HuffmanTablesFit(file)) throw TPictureFileError("ist beschädigt");
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
                                &channels)) {
-        throw TPictureFileError(StartsLikePngOrJpeg(file) ? "ist beschädigt"
-                                                          : "ist kein PNG- oder JPEG-Bild");
+        throw TPictureFileError(jpeg || StartsAs(file, kPngSignature)
+                                    ? "ist beschädigt"
+                                    : "ist kein PNG- oder JPEG-Bild");
     }
     if (width <= 0 || height <= 0) throw TPictureFileError("ist beschädigt");
     if (std::int64_t{width} * height > kMaxPictureFilePixels) {

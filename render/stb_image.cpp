@@ -8,4 +8,7 @@
 #define STBI_NO_SIMD
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
+// Its checks of its own state fail on some damaged files; the builds with
+// and without NDEBUG must read every file alike.
+#define STBI_ASSERT(condition) static_cast<void>(0)
 #include <stb_image.h>

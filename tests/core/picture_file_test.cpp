@@ -386,6 +386,17 @@ Bytes JpegHeader(int width, int height) {
     // clang-format on
 }
 
+// A JPEG whose Huffman table counts 17 codes of each length, 272 in all,
+// before the frame of an 8 x 8 picture.
+Bytes JpegOfTooManyCodes() {
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xC4, 291 >> 8, 291 & 0xFF, 0x00};
+    jpeg.insert(jpeg.end(), 16, 17);
+    jpeg.insert(jpeg.end(), 272, 0);
+    const Bytes frame = JpegHeader(8, 8);
+    jpeg.insert(jpeg.end(), frame.begin() + 2, frame.end());
+    return jpeg;
+}
+
 std::string MessageOf(const std::function<void()>& read) {
     try {
         read();
@@ -415,6 +426,7 @@ TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
         {"PNG with damaged data", badZlib, "ist beschädigt"},
         {"PNG of no pixels", Png(0, 5, 8, kTrueColour, {}), "ist beschädigt"},
         {"JPEG cut in its header", Bytes(jpeg.begin(), jpeg.begin() + 30), "ist beschädigt"},
+        {"JPEG of too many codes", JpegOfTooManyCodes(), "ist beschädigt"},
         {"JPEG cut in its data", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 3 / 4),
          "ist beschädigt"},
         {"PNG header of 10000 x 10000", Png(10000, 10000, 8, kTrueColour, {}),
