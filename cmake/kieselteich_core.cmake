@@ -26,13 +26,26 @@ function(kt_add_core suffix)
   target_include_directories(kieselteich_sim${suffix} PUBLIC ${root})
   target_link_libraries(kieselteich_sim${suffix} PUBLIC ${flavour} PRIVATE kt_warnings)
 
-  # The pictures: the frame's reference and the obstacle's drawing; the
-  # backgrounds come from BACKGROUNDS.
+  # The pictures: the frame's reference, the obstacle's drawing and the
+  # user's own picture files; the backgrounds come from BACKGROUNDS.
   add_library(kieselteich_render${suffix} STATIC
     ${root}/render/picture.h ${root}/render/backgrounds.h
-    ${root}/render/frame.h ${root}/render/frame.cpp)
+    ${root}/render/frame.h ${root}/render/frame.cpp
+    ${root}/render/picture_file.h ${root}/render/picture_file.cpp ${root}/render/stb_image.cpp)
   target_link_libraries(kieselteich_render${suffix}
     PUBLIC kieselteich_sim${suffix} ${arg_BACKGROUNDS} PRIVATE kt_warnings)
+  # stb_image, header only, from Debian's libstb-dev: the directory of its
+  # headers alone, so that emscripten sees none of the host's other headers.
+  find_path(KT_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH
+            NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  target_include_directories(kieselteich_render${suffix} SYSTEM PRIVATE ${KT_STB_INCLUDE_DIR})
+  # Damaged JPEGs overflow stb_image's signed arithmetic: let it wrap, alike
+  # in every front-end, instead of being undefined.
+  set_source_files_properties(${root}/render/stb_image.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
+  if(EMSCRIPTEN)
+    # A file that cannot be read is an exception that the page catches.
+    set_source_files_properties(${root}/render/picture_file.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+  endif()
 
   # The fast kernels of the levels given and the choice among them.
   list(TRANSFORM arg_LEVELS PREPEND ${root}/)

@@ -12,15 +12,16 @@ set -euo pipefail
 
 desktop_packages=(
   build-essential cmake ninja-build
-  libpng-dev libgif-dev qt6-base-dev
+  libpng-dev libgif-dev libstb-dev qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang-14 libclang-rt-14-dev clang-tidy valgrind
 )
-# emscripten (with node) builds the page; googletest's sources, the host's
-# compiler and libpng build its checks; Chromium, Firefox ESR (the second
-# engine the page is tested in) and npm run the page's tests and linters.
-page_packages=(cmake ninja-build python3 emscripten nodejs)
+# emscripten (with node) and stb_image's header build the page; googletest's
+# sources, the host's compiler and libpng build its checks; Chromium, Firefox
+# ESR (the second engine the page is tested in) and npm run the page's tests
+# and linters.
+page_packages=(cmake ninja-build python3 emscripten nodejs libstb-dev)
 page_test_packages=(googletest build-essential libpng-dev chromium firefox-esr fonts-dejavu-core)
 case "${1:-}" in
   "") packages=("${desktop_packages[@]}") ;;

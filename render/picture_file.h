@@ -1,0 +1,64 @@
+// A picture of the user's own as the background: a PNG or JPEG file of any
+// size made into the 256 x 256 picture the water lies over.
+//
+// The same decoder and the same integer arithmetic run in every front-end,
+// so that one file gives the same background bytes in the window, the runner
+// and the page:
+// - The file is decoded by stb_image's integer code paths alone (its SIMD
+//   paths are left out). Colours are taken as stored: no gamma, colour
+//   profile or Exif orientation is applied. Grey becomes equal red, green
+//   and blue; a palette gives its colours; alpha is ignored (each pixel keeps
+//   its colour, as if fully opaque); 16-bit channels keep their high byte.
+// - The largest square centred in the picture is kept. Where the difference
+//   of width and height is odd, the extra column or row is cut on the right
+//   or at the bottom: the square starts at floor((width - side) / 2),
+//   floor((height - side) / 2).
+// - The square of `side` pixels is scaled to 256 x 256 by area averaging:
+//   output pixel (i, j) covers the source area from (i, j) * side / 256 to
+//   (i + 1, j + 1) * side / 256, and each of its channels is the mean of that
+//   area's values, each source pixel weighted by the part of it covered,
+//   rounded to the nearest whole value with halves up. A 256 x 256 picture is
+//   taken as it is; a 512 x 512 one gives (a + b + c + d + 2) / 4 of each
+//   2 x 2 block; a smaller one is enlarged by the same rule.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+#include "render/picture.h"
+
+namespace kt {
+
+/// The most pixels a picture file may have: a larger one is refused by its
+/// header, before anything is decoded.
+inline constexpr std::int64_t kMaxPictureFilePixels = 50'000'000;
+
+/// A file that cannot become the background. The message says what is wrong
+/// with it in words that follow the file's name: "ist leer", "ist kein PNG-
+/// oder JPEG-Bild", "ist beschädigt", "ist zu groß (W × H Bildpunkte,
+/// höchstens 50 Megapixel)".
+struct TPictureFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// Width and height of a picture file.
+struct TPictureFileSize {
+    int width = 0;
+    int height = 0;
+};
+
+/// Reads width and height from the header of a PNG or JPEG file, decoding
+/// nothing, so that a caller can refuse a file before it changes anything.
+/// Throws TPictureFileError for an empty file, one that is neither PNG nor
+/// JPEG, a damaged header, no pixels, or more than kMaxPictureFilePixels.
+TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file);
+
+/// Checks the header as CheckPictureFile does, then decodes the file into
+/// the 256 x 256 background, cropped and scaled as described above, the
+/// fourth byte of every pixel 255. Throws TPictureFileError as
+/// CheckPictureFile does and for damaged data; std::bad_alloc when there is
+/// not the memory to decode it.
+TPicture DecodePictureFile(std::span<const std::uint8_t> file);
+
+}  // namespace kt

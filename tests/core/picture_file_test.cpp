@@ -1,0 +1,457 @@
+#include "render/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
+namespace kt {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Rgb = std::array<int, 3>;
+
+Rgb PixelAt(const TPicture& picture, int x, int y) {
+    const std::uint8_t* p = picture.Row(y) + 4 * x;
+    return {p[kRed], p[kGreen], p[kBlue]};
+}
+
+/// width x height pixels of red, green and blue bytes, rows from the top.
+struct TRgbImage {
+    int width = 0, height = 0;
+    Bytes rgb;
+
+    Rgb At(int x, int y) const {
+        const std::uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TRgbImage RandomImage(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    TRgbImage image{width, height, Bytes(std::size_t(width) * height * 3)};
+    for (std::uint8_t& byte : image.rgb) byte = static_cast<std::uint8_t>(random());
+    return image;
+}
+
+// Smooth enough for a JPEG to keep it closely.
+TRgbImage GradientImage(int width, int height) {
+    TRgbImage image{width, height, Bytes(std::size_t(width) * height * 3)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &image.rgb[(std::size_t(y) * width + x) * 3];
+            p[0] = static_cast<std::uint8_t>(x * 255 / (width - 1));
+            p[1] = static_cast<std::uint8_t>(y * 255 / (height - 1));
+            p[2] = static_cast<std::uint8_t>(128 + (x - y) * 64 / (width + height));
+        }
+    }
+    return image;
+}
+
+// --- Picture files written here ----------------------------------------------
+// A PNG writer of its own, as stb_image_write writes neither palettes nor
+// 16-bit channels, and cannot forge a header: its image data is zlib's
+// stored blocks, each row's filter byte 0.
+
+void PutBigEndian(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+    PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBigEndian(png, Crc32(&png[typeAt], png.size() - typeAt));
+}
+
+Bytes Zlib(const Bytes& data) {
+    Bytes out{0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 65535);
+        out.push_back(at + n == data.size() ? 1 : 0);
+        out.push_back(std::uint8_t(n));
+        out.push_back(std::uint8_t(n >> 8));
+        out.push_back(std::uint8_t(~n));
+        out.push_back(std::uint8_t(~n >> 8));
+        out.insert(out.end(), data.begin() + at, data.begin() + at + n);
+        at += n;
+    } while (at < data.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+enum TColourType : std::uint8_t {
+    kGrey = 0,
+    kTrueColour = 2,
+    kPalette = 3,
+    kGreyAlpha = 4,
+    kRgba = 6
+};
+
+struct TPngChunk {
+    const char* type;
+    Bytes data;
+};
+
+/// A PNG of `rows`, each the bytes of one row without its filter byte;
+/// `before` are chunks between the header and the image data. Without rows,
+/// the header alone and the end.
+Bytes Png(int width, int height, int bitDepth, TColourType colour, const std::vector<Bytes>& rows,
+          const std::vector<TPngChunk>& before = {}) {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {std::uint8_t(bitDepth), colour, 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    for (const TPngChunk& chunk : before) PutChunk(png, chunk.type, chunk.data);
+    if (!rows.empty()) {
+        Bytes filtered;
+        for (const Bytes& row : rows) {
+            filtered.push_back(0);
+            filtered.insert(filtered.end(), row.begin(), row.end());
+        }
+        PutChunk(png, "IDAT", Zlib(filtered));
+    }
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+Bytes RgbPng(const TRgbImage& image) {
+    std::vector<Bytes> rows;
+    for (int y = 0; y < image.height; ++y) {
+        const auto row = image.rgb.begin() + std::ptrdiff_t(y) * image.width * 3;
+        rows.emplace_back(row, row + image.width * 3);
+    }
+    return Png(image.width, image.height, 8, kTrueColour, rows);
+}
+
+Bytes Jpeg(const TRgbImage& image, int quality) {
+    Bytes jpeg;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<Bytes*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    EXPECT_TRUE(stbi_write_jpg_to_func(append, &jpeg, image.width, image.height, 3,
+                                       image.rgb.data(), quality));
+    return jpeg;
+}
+
+// --- The scaling rule, written out --------------------------------------------
+// Exact fractions, kept in lowest terms.
+struct TFraction {
+    std::int64_t num = 0, den = 1;
+
+    TFraction(std::int64_t n = 0, std::int64_t d = 1) : num(n), den(d) {
+        const std::int64_t g = std::gcd(num, den);
+        num /= g;
+        den /= g;
+    }
+    friend TFraction operator+(TFraction a, TFraction b) {
+        return {a.num * b.den + b.num * a.den, a.den * b.den};
+    }
+    friend TFraction operator-(TFraction a, TFraction b) { return a + TFraction{-b.num, b.den}; }
+    friend TFraction operator*(TFraction a, TFraction b) { return {a.num * b.num, a.den * b.den}; }
+    friend TFraction operator/(TFraction a, TFraction b) { return {a.num * b.den, a.den * b.num}; }
+    friend bool operator<(TFraction a, TFraction b) { return a.num * b.den < b.num * a.den; }
+    std::int64_t Floor() const { return num >= 0 ? num / den : -((-num + den - 1) / den); }
+};
+
+TFraction Min(TFraction a, TFraction b) {
+    return a < b ? a : b;
+}
+TFraction Max(TFraction a, TFraction b) {
+    return a < b ? b : a;
+}
+
+// Output pixel (i, j) covers the square of side / 256 source pixels at the
+// crop's corner plus (i, j) * side / 256; each channel is the mean of the
+// values under it, weighted by the area of each source pixel covered,
+// rounded half up.
+TPicture ScaledByTheRule(const TRgbImage& image) {
+    const int side = std::min(image.width, image.height);
+    const int left = (image.width - side) / 2, top = (image.height - side) / 2;
+    const TFraction step{side, kPictureSize};
+    TPicture picture;
+    for (int j = 0; j < kPictureSize; ++j) {
+        const TFraction y0 = TFraction{top} + step * j, y1 = y0 + step;
+        for (int i = 0; i < kPictureSize; ++i) {
+            const TFraction x0 = TFraction{left} + step * i, x1 = x0 + step;
+            std::array<TFraction, 3> sum{};
+            for (std::int64_t sy = y0.Floor(); TFraction{sy} < y1; ++sy) {
+                const TFraction height = Min(y1, sy + 1) - Max(y0, sy);
+                for (std::int64_t sx = x0.Floor(); TFraction{sx} < x1; ++sx) {
+                    const TFraction area = (Min(x1, sx + 1) - Max(x0, sx)) * height;
+                    const Rgb value = image.At(int(sx), int(sy));
+                    for (int c = 0; c < 3; ++c) sum[c] = sum[c] + area * value[c];
+                }
+            }
+            std::uint8_t* out = picture.Row(j) + 4 * i;
+            const int channel[3] = {kRed, kGreen, kBlue};
+            for (int c = 0; c < 3; ++c) {
+                const TFraction mean = sum[c] / (step * step);
+                out[channel[c]] = std::uint8_t((mean + TFraction{1, 2}).Floor());
+            }
+            out[3] = 255;
+        }
+    }
+    return picture;
+}
+
+// --- The scaling --------------------------------------------------------------
+
+TEST(PictureFile, TakesA256SquareAsItIs) {
+    const TRgbImage image = RandomImage(256, 256, 1);
+    const TPicture picture = DecodePictureFile(RgbPng(image));
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) {
+            ASSERT_EQ(PixelAt(picture, x, y), image.At(x, y)) << x << "," << y;
+            ASSERT_EQ(picture.Row(y)[4 * x + 3], 255);
+        }
+    }
+}
+
+TEST(PictureFile, AveragesEach2x2BlockOf512RoundingHalvesUp) {
+    TRgbImage image = RandomImage(512, 512, 2);
+    // A block whose sums are 2 (a half, up), 1 and 3 quarters over a whole.
+    const std::array<std::array<std::uint8_t, 3>, 4> block{
+        {{1, 1, 2}, {1, 0, 1}, {0, 0, 0}, {0, 0, 0}}};
+    for (int k = 0; k < 4; ++k) {
+        std::copy(block[k].begin(), block[k].end(), &image.rgb[((k / 2) * 512 + k % 2) * 3]);
+    }
+    const TPicture picture = DecodePictureFile(RgbPng(image));
+    EXPECT_EQ(PixelAt(picture, 0, 0), (Rgb{1, 0, 1}));
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) {
+            Rgb expected;
+            for (int c = 0; c < 3; ++c) {
+                expected[c] =
+                    (image.At(2 * x, 2 * y)[c] + image.At(2 * x + 1, 2 * y)[c] +
+                     image.At(2 * x, 2 * y + 1)[c] + image.At(2 * x + 1, 2 * y + 1)[c] + 2) /
+                    4;
+            }
+            ASSERT_EQ(PixelAt(picture, x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+// Sizes that cover source pixels in part, crop an odd number of columns or
+// rows, or enlarge.
+TEST(PictureFile, ScalesAnySizeByTheAreaRule) {
+    const struct {
+        int width, height;
+    } sizes[] = {{300, 257}, {257, 300}, {1000, 600}, {601, 1000}, {257, 257},
+                 {511, 513}, {255, 255}, {3, 2},      {1, 1}};
+    unsigned seed = 10;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const TRgbImage image = RandomImage(size.width, size.height, seed++);
+        EXPECT_TRUE(DecodePictureFile(RgbPng(image)) == ScaledByTheRule(image));
+    }
+}
+
+// --- Kinds of file ------------------------------------------------------------
+
+// Every pixel a colour the file's form can hold; the picture, 256 x 256,
+// must show exactly the colour intended.
+TEST(PictureFile, DecodesEveryFormOfPng) {
+    struct Case {
+        const char* what;
+        int bitDepth;
+        TColourType colour;
+        int bytesPerPixel;
+        std::function<void(int x, int y, std::uint8_t* pixel)> write;
+        std::function<Rgb(int x, int y)> expected;
+        std::vector<TPngChunk> before;
+    };
+    const auto v = [](int x, int y) { return (x * 7 + y * 3) & 0xFF; };
+    Bytes palette, transparency;
+    for (int i = 0; i < 256; ++i) {
+        palette.insert(palette.end(),
+                       {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 5)});
+        transparency.push_back(std::uint8_t(i & 1 ? 0 : 255));
+    }
+    const auto grey = [&](int x, int y) { return Rgb{v(x, y), v(x, y), v(x, y)}; };
+    const auto colour = [&](int x, int y) { return Rgb{x, y, v(x, y)}; };
+    // clang-format off
+    const Case cases[] = {
+        {"grey", 8, kGrey, 1,
+         [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); }, grey, {}},
+        {"grey with alpha, colour kept", 8, kGreyAlpha, 2,
+         [&](int x, int y, std::uint8_t* p) {
+             p[0] = std::uint8_t(v(x, y)); p[1] = std::uint8_t(x);
+         },
+         grey, {}},
+        {"RGBA, colour kept where transparent", 8, kRgba, 4,
+         [&](int x, int y, std::uint8_t* p) {
+             p[0] = std::uint8_t(x); p[1] = std::uint8_t(y); p[2] = std::uint8_t(v(x, y));
+             p[3] = std::uint8_t((x & 1) * 255);
+         },
+         colour, {}},
+        {"palette with transparency", 8, kPalette, 1,
+         [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); },
+         [&](int x, int y) { return Rgb{v(x, y), 255 - v(x, y), (v(x, y) * 5) & 0xFF}; },
+         {{"PLTE", palette}, {"tRNS", transparency}}},
+        {"16-bit RGB, high bytes", 16, kTrueColour, 6,
+         [&](int x, int y, std::uint8_t* p) {
+             const Rgb high = colour(x, y);
+             for (int c = 0; c < 3; ++c) {
+                 p[2 * c] = std::uint8_t(high[c]); p[2 * c + 1] = std::uint8_t(~high[c]);
+             }
+         },
+         colour, {}},
+        {"16-bit grey with alpha", 16, kGreyAlpha, 4,
+         [&](int x, int y, std::uint8_t* p) {
+             p[0] = std::uint8_t(v(x, y)); p[1] = 0x80; p[2] = p[3] = 0;
+         },
+         grey, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Bytes> rows(kPictureSize, Bytes(std::size_t(kPictureSize) * c.bytesPerPixel));
+        for (int y = 0; y < kPictureSize; ++y) {
+            for (int x = 0; x < kPictureSize; ++x) c.write(x, y, &rows[y][x * c.bytesPerPixel]);
+        }
+        const TPicture picture = DecodePictureFile(
+            Png(kPictureSize, kPictureSize, c.bitDepth, c.colour, rows, c.before));
+        for (int y = 0; y < kPictureSize; ++y) {
+            for (int x = 0; x < kPictureSize; ++x) {
+                ASSERT_EQ(PixelAt(picture, x, y), c.expected(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A JPEG loses a little; it must still show the picture, and give the same
+// bytes every time.
+TEST(PictureFile, DecodesAJpegCloseToItsPngAndAlwaysAlike) {
+    for (const TRgbImage& image : {GradientImage(256, 256), GradientImage(640, 480)}) {
+        SCOPED_TRACE(std::to_string(image.width));
+        const Bytes jpeg = Jpeg(image, 95);
+        const TPicture fromJpeg = DecodePictureFile(jpeg);
+        const TPicture fromPng = DecodePictureFile(RgbPng(image));
+        int worst = 0;
+        for (int y = 0; y < kPictureSize; ++y) {
+            for (int x = 0; x < kPictureSize; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    worst = std::max(
+                        worst, std::abs(PixelAt(fromJpeg, x, y)[c] - PixelAt(fromPng, x, y)[c]));
+                }
+            }
+        }
+        EXPECT_LE(worst, 8);
+        EXPECT_TRUE(DecodePictureFile(jpeg) == fromJpeg);
+    }
+}
+
+// --- Bad files ----------------------------------------------------------------
+
+// A JPEG's header alone: the start of the picture and the frame of a
+// baseline one of that size, 8 bits, three components sampled 1 x 1.
+Bytes JpegHeader(int width, int height) {
+    const auto high = [](int n) { return std::uint8_t(n >> 8); };
+    const auto low = [](int n) { return std::uint8_t(n); };
+    // clang-format off
+    return {0xFF, 0xD8,
+            0xFF, 0xC0, 0, 17, 8, high(height), low(height), high(width), low(width),
+            3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    // clang-format on
+}
+
+// A JPEG whose Huffman table counts 17 codes of each length, 272 in all,
+// before the frame of an 8 x 8 picture.
+Bytes JpegOfTooManyCodes() {
+    Bytes jpeg{0xFF, 0xD8, 0xFF, 0xC4, 291 >> 8, 291 & 0xFF, 0x00};
+    jpeg.insert(jpeg.end(), 16, 17);
+    jpeg.insert(jpeg.end(), 272, 0);
+    const Bytes frame = JpegHeader(8, 8);
+    jpeg.insert(jpeg.end(), frame.begin() + 2, frame.end());
+    return jpeg;
+}
+
+std::string MessageOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const TPictureFileError& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
+TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
+    const Bytes png = RgbPng(RandomImage(300, 200, 3));
+    const Bytes jpeg = Jpeg(GradientImage(300, 200), 90);
+    Bytes badZlib = png;
+    badZlib[8 + 25 + 8] ^= 0xFF;  // the first byte of the image data
+    const std::string text = "Kein Bild, nur Worte.\n";
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string message;
+    } cases[] = {
+        {"empty", {}, "ist leer"},
+        {"text", Bytes(text.begin(), text.end()), "ist kein PNG- oder JPEG-Bild"},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0}, "ist kein PNG- oder JPEG-Bild"},
+        {"PNG signature alone", Bytes(png.begin(), png.begin() + 8), "ist beschädigt"},
+        {"PNG cut in its header", Bytes(png.begin(), png.begin() + 20), "ist beschädigt"},
+        {"PNG cut in its data", Bytes(png.begin(), png.begin() + png.size() / 2), "ist beschädigt"},
+        {"PNG with damaged data", badZlib, "ist beschädigt"},
+        {"PNG of no pixels", Png(0, 5, 8, kTrueColour, {}), "ist beschädigt"},
+        {"JPEG cut in its header", Bytes(jpeg.begin(), jpeg.begin() + 30), "ist beschädigt"},
+        {"JPEG of too many codes", JpegOfTooManyCodes(), "ist beschädigt"},
+        {"JPEG cut in its data", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() * 3 / 4),
+         "ist beschädigt"},
+        {"PNG header of 10000 x 10000", Png(10000, 10000, 8, kTrueColour, {}),
+         "ist zu groß (10000 × 10000 Bildpunkte, höchstens 50 Megapixel)"},
+        {"JPEG header of 9000 x 6000", JpegHeader(9000, 6000),
+         "ist zu groß (9000 × 6000 Bildpunkte, höchstens 50 Megapixel)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageOf([&] { DecodePictureFile(c.file); }), c.message) << c.what;
+    }
+}
+
+// Too large is known from the header: such a file is refused before its
+// data, which these have none of, is looked at; exactly 50 megapixels pass
+// the header.
+TEST(PictureFile, KnowsTheSizeFromTheHeaderAlone) {
+    const TPictureFileSize png = CheckPictureFile(Png(10000, 5000, 8, kTrueColour, {}));
+    EXPECT_EQ(png.width, 10000);
+    EXPECT_EQ(png.height, 5000);
+    const TPictureFileSize jpeg = CheckPictureFile(JpegHeader(5000, 10000));
+    EXPECT_EQ(jpeg.width, 5000);
+    EXPECT_EQ(jpeg.height, 10000);
+    EXPECT_EQ(MessageOf([] { CheckPictureFile(Png(10000, 5001, 8, kTrueColour, {})); }),
+              "ist zu groß (10000 × 5001 Bildpunkte, höchstens 50 Megapixel)");
+}
+
+}  // namespace
+}  // namespace kt
