@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "pond/pond_events.h"
 #include "sim/drop.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
+#include "tools/session.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ std::string RainScenario() {
 void Runner(benchmark::State& state) {
     const std::vector<TCommand> scenario = ParseScenario(RainScenario());
     for (auto _ : state) {
-        TPondEvents events;
-        TScenarioPlayer(events).Run(scenario);
-        benchmark::DoNotOptimize(events.Pond().Shown().Row(0));
+        TSession session;
+        TScenarioPlayer(session).Run(scenario);
+        benchmark::DoNotOptimize(session.Pond().Shown().Row(0));
     }
     state.counters["ticks"] = static_cast<double>(CountTicks(scenario));
 }

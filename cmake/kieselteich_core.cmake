@@ -52,13 +52,14 @@ function(kt_add_core suffix)
   target_link_libraries(kieselteich_pond${suffix}
     PUBLIC kieselteich_kernels${suffix} PRIVATE kt_warnings)
 
-  # The scenario language and its player, and the GIF encoder, with no file
-  # in sight: the runner, its tests, the fuzzers and the page's play() share
-  # them.
+  # The scenario language, its player, the session that writes one and the
+  # GIF encoder, with no file in sight: the runner, the window, their tests,
+  # the fuzzers and the page share them.
   add_library(kieselteich_scenario${suffix} STATIC
     ${root}/tools/scenario.h ${root}/tools/scenario.cpp
     ${root}/tools/message_text.h ${root}/tools/message_text.cpp
     ${root}/tools/scenario_player.h ${root}/tools/scenario_player.cpp
+    ${root}/tools/session.h ${root}/tools/session.cpp
     ${root}/tools/output_name.h ${root}/tools/output_name.cpp
     ${root}/tools/gif_encoder.h ${root}/tools/gif_encoder.cpp)
   target_link_libraries(kieselteich_scenario${suffix}

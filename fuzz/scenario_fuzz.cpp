@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             command.path = "/dev/null";
         }
     }
-    kt::TPondEvents events;
-    kt::TScenarioPlayer(events, {}, {}, kt::SaveToFile).Run(scenario);
+    kt::TSession session;
+    kt::TScenarioPlayer(session, {}, {}, kt::SaveToFile).Run(scenario);
     return 0;
 }

@@ -240,9 +240,9 @@ int Run(const TOptions& options) {
             };
         }
         TProgressBar bar(ticks);
-        kt::TPondEvents events;
+        kt::TSession session;
         kt::TScenarioPlayer player(
-            events, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);
+            session, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);
         player.Run(scenario);
         if (gif) gif->Finish();
     } catch (const kt::TWriteError& error) {

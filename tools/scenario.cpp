@@ -17,7 +17,6 @@ namespace kt {
 
 namespace {
 
-constexpr std::int64_t kMaxStep = 1'000'000'000;
 // Enough of a word to recognise it, however long the line.
 constexpr std::size_t kExcerptCharacters = 40;
 
@@ -142,7 +141,7 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
     } else if (name == "step") {
         in.ExpectArguments(0, 1);
         command.kind = TCommandKind::Step;
-        command.a = in.Has(1) ? in.Number(1, 0, kMaxStep) : 1;
+        command.a = in.Has(1) ? in.Number(1, 0, kMaxStepTicks) : 1;
     } else if (name == "save-frame" || name == "save-fields") {
         in.ExpectArguments(1, 1);
         command.kind = name == "save-frame" ? TCommandKind::SaveFrame : TCommandKind::SaveFields;

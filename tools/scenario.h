@@ -44,6 +44,9 @@ struct TScenarioError : std::runtime_error {
 constexpr std::size_t kMaxScenarioBytes = 16 << 20;
 constexpr std::size_t kMaxLineBytes = 8 << 10;
 
+/// The most ticks one step command may ask for.
+constexpr std::int64_t kMaxStepTicks = 1'000'000'000;
+
 /// What is wrong with a scenario longer than kMaxScenarioBytes.
 std::string ScenarioTooLongMessage();
 

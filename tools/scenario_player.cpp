@@ -9,9 +9,9 @@ namespace {
 constexpr std::uint64_t kProgressEvery = 256;
 }  // namespace
 
-TScenarioPlayer::TScenarioPlayer(TPondEvents& events, TFrameSink frameSink, TProgress progress,
+TScenarioPlayer::TScenarioPlayer(TSession& session, TFrameSink frameSink, TProgress progress,
                                  TSaveSink save)
-    : events_(events),
+    : session_(session),
       frameSink_(std::move(frameSink)),
       progress_(std::move(progress)),
       save_(std::move(save)) {}
@@ -48,41 +48,41 @@ bool TScenarioPlayer::Resume(std::uint64_t budget) {
 void TScenarioPlayer::Do(const TCommand& command) {
     const auto a = static_cast<int>(command.a);
     const auto b = static_cast<int>(command.b);
-    const TSettings& settings = events_.Settings();
+    const TSettings& settings = session_.Settings();
     switch (command.kind) {
         case TCommandKind::Strength:
-            events_.ChangeSettings(a, settings.damping);
+            session_.ChangeSettings(a, settings.damping);
             break;
         case TCommandKind::Damping:
-            events_.ChangeSettings(settings.strength, a);
+            session_.ChangeSettings(settings.strength, a);
             break;
         case TCommandKind::Background:
-            events_.SetPlainBackground(a == bgPlain);
+            session_.SetPlainBackground(a == bgPlain);
             break;
         case TCommandKind::Obstacle:
-            events_.SetObstacle(static_cast<TObstacleMode>(a));
+            session_.SetObstacle(static_cast<TObstacleMode>(a));
             break;
         case TCommandKind::Drop:
-            events_.DropAt(a, b, static_cast<int>(command.c));
+            session_.DropAt(a, b, static_cast<int>(command.c));
             break;
         case TCommandKind::Press:
-            events_.Press(a, b);
+            session_.Press(a, b);
             break;
         case TCommandKind::Move:
-            events_.Move(a, b);
+            session_.Move(a, b);
             break;
         case TCommandKind::Release:
-            events_.Release();
+            session_.Release();
             break;
         case TCommandKind::Step:
             ticksLeft_ = command.a;
             break;
         case TCommandKind::Reset:
-            events_.ResetWater();
+            session_.ResetWater();
             break;
         case TCommandKind::SaveFrame:
         case TCommandKind::SaveFields:
-            if (save_) save_(command, events_.Pond());
+            if (save_) save_(command, session_.Pond());
             break;
     }
 }
@@ -98,11 +98,11 @@ void TScenarioPlayer::Ticks(std::int64_t most) {
                 ? 1
                 : std::min(count,
                            static_cast<std::int64_t>(kProgressEvery - ticks_ % kProgressEvery));
-        events_.Tick(batch);
+        session_.Tick(batch);
         count -= batch;
         ticksLeft_ -= batch;
         ticks_ += static_cast<std::uint64_t>(batch);
-        if (frameSink_) frameSink_(ticks_, events_.Pond().Shown());
+        if (frameSink_) frameSink_(ticks_, session_.Pond().Shown());
         if (progress_ && ticks_ % kProgressEvery == 0) progress_(ticks_);
     }
 }

@@ -1,13 +1,13 @@
-// Plays a scenario through the pond's events, exactly as the window would
-// with the same events.
+// Plays a scenario through a session's events, exactly as the window would
+// with the same events; the session writes down what was played.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "pond/pond_events.h"
 #include "tools/scenario.h"
+#include "tools/session.h"
 
 namespace kt {
 
@@ -20,9 +20,9 @@ public:
     /// Called for each save-frame and save-fields command; without one they are skipped.
     using TSaveSink = std::function<void(const TCommand& save, const TPond& pond)>;
 
-    /// Plays on `events`, which the caller keeps.
-    explicit TScenarioPlayer(TPondEvents& events, TFrameSink frameSink = {},
-                             TProgress progress = {}, TSaveSink save = {});
+    /// Plays on `session`, which the caller keeps.
+    explicit TScenarioPlayer(TSession& session, TFrameSink frameSink = {}, TProgress progress = {},
+                             TSaveSink save = {});
 
     /// Runs the commands in order; whatever a sink throws ends the run.
     void Run(const std::vector<TCommand>& scenario);
@@ -42,7 +42,7 @@ private:
     /// many as 0 allows.
     void Ticks(std::int64_t most);
 
-    TPondEvents& events_;
+    TSession& session_;
     TFrameSink frameSink_;
     TProgress progress_;
     TSaveSink save_;

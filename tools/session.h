@@ -51,6 +51,7 @@ private:
     std::string scenario_;
     std::uint64_t ticks_ = 0;
     std::size_t stepLineStart_ = std::string::npos;  // of a last line that is a step
+    std::int64_t stepTicks_ = 0;                     // the ticks that line holds
 };
 
 }  // namespace kt

@@ -394,9 +394,9 @@ TEST_F(Cli, FieldsAndFrameHoldThePlayedState) {
     ASSERT_EQ(Run("s.txt"), 0) << errors_;
     EXPECT_EQ(errors_, "");
 
-    TPondEvents events;
-    TScenarioPlayer(events).Run(ParseScenario(scenario));
-    const TPond& pond = events.Pond();
+    TSession session;
+    TScenarioPlayer(session).Run(ParseScenario(scenario));
+    const TPond& pond = session.Pond();
     const std::string fields = Read(dir_ / "f.bin");
     ASSERT_EQ(fields.size(), 2u * kFieldCells);
     EXPECT_EQ(fields.substr(0, kFieldCells),

@@ -20,7 +20,7 @@ void ExpectSameState(const TPondEvents& played, const TPondEvents& direct) {
 }
 
 TEST(ScenarioPlayer, CommandsAreTheWindowsEvents) {
-    TPondEvents played;
+    TSession played;
     TScenarioPlayer(played).Run(
         ParseScenario("strength 9\ndamping 40\nstrength 12\nobstacle slit\n"
                       "press 101 200\nmove 150 -7\nrelease\nmove 300 300\ndrop 30 40 -50\n"
@@ -46,17 +46,18 @@ TEST(ScenarioPlayer, CommandsAreTheWindowsEvents) {
     direct.ResetWater();
     direct.SetPlainBackground(false);
     for (int i = 0; i < 3; ++i) direct.Tick();
-    ExpectSameState(played, direct);
-    EXPECT_TRUE(played.MouseHeld());
+    ExpectSameState(played.Events(), direct);
+    EXPECT_TRUE(played.Events().MouseHeld());
     EXPECT_EQ(played.Pond().Radius(), 12);
 }
 
 // Frames nobody takes are not composed, but every taken one is the tick's own.
 TEST(ScenarioPlayer, SinksSeeEveryTickAndEverySaveInOrder) {
     std::vector<std::string> seen;
-    TPondEvents events, direct;
+    TSession session;
+    TPondEvents direct;
     TScenarioPlayer(
-        events,
+        session,
         [&](std::uint64_t tick, const TPicture& frame) {
             direct.Tick();
             EXPECT_EQ(frame, direct.Pond().Shown()) << tick;
@@ -75,20 +76,20 @@ TEST(ScenarioPlayer, RunInPiecesIsTheWholeRun) {
         "move 40 50\nstep 7\nrelease\nbackground plain\nstep 0\nstep 260\nreset\n"
         "drop 9 9 -30\nstep 3\n");
     std::vector<std::uint64_t> wholeReports;
-    TPondEvents whole;
+    TSession whole;
     TScenarioPlayer(whole, {}, [&](std::uint64_t done) {
         wholeReports.push_back(done);
     }).Run(scenario);
 
     for (const std::uint64_t budget : {1, 2, 5, 64, 257, 1000}) {
         std::vector<std::uint64_t> reports;
-        TPondEvents pieces;
+        TSession pieces;
         TScenarioPlayer player(pieces, {}, [&](std::uint64_t done) { reports.push_back(done); });
         player.Start(scenario);
         std::uint64_t calls = 1;
         while (!player.Resume(budget)) ++calls;
         SCOPED_TRACE(budget);
-        ExpectSameState(pieces, whole);
+        ExpectSameState(pieces.Events(), whole.Events());
         EXPECT_EQ(reports, wholeReports);
         // No piece went past its budget: 14 commands and 570 ticks fit no fewer calls.
         EXPECT_GE(calls, (14 + 570 + budget - 1) / budget);

@@ -89,14 +89,14 @@ int main(int argc, char* argv[]) {
 
     const auto start = std::chrono::steady_clock::now();
     // The fast player composes every frame, so that the frame kernel runs at every tick.
-    TPondEvents fastEvents, plainEvents(ChooseKernels("plain"));
-    TScenarioPlayer(fastEvents, [](std::uint64_t, const TPicture&) {}).Run(events);
-    TScenarioPlayer(plainEvents).Run(events);
+    TSession fastSession, plainSession(ChooseKernels("plain"));
+    TScenarioPlayer(fastSession, [](std::uint64_t, const TPicture&) {}).Run(events);
+    TScenarioPlayer(plainSession).Run(events);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    const TPond& a = fastEvents.Pond();
-    const TPond& b = plainEvents.Pond();
+    const TPond& a = fastSession.Pond();
+    const TPond& b = plainSession.Pond();
     const bool same[] = {a.CurField() == b.CurField(), a.OldField() == b.OldField(),
                          a.Background() == b.Background(), a.Shown() == b.Shown()};
     const char* names[] = {"CurField", "OldField", "Background", "the shown picture"};
