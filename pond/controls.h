@@ -36,6 +36,36 @@ inline constexpr const char* kPlainBackgroundLabel = "einfarbiger Grund";
 inline constexpr const char* kHintText = "Mit einem Mausklick\neine Welle auslösen.";
 inline constexpr const char* kResetLabel = "Zurücksetzen";
 
+/// The session's controls: the timer, the scenario, the picture and a
+/// recorded stretch as a GIF. "…" marks the ones that ask for a file.
+inline constexpr const char* kPauseLabel = "Anhalten";
+inline constexpr const char* kResumeLabel = "Weiter";
+inline constexpr const char* kStepLabel = "Schritt";
+inline constexpr const char* kOpenScenarioLabel = "Szenario öffnen …";
+inline constexpr const char* kSaveScenarioLabel = "Szenario speichern …";
+inline constexpr const char* kSavePictureLabel = "Bild speichern …";
+inline constexpr const char* kStartRecordingLabel = "Aufnahme beginnen";
+inline constexpr const char* kStopRecordingLabel = "Aufnahme beenden";
+inline constexpr const char* kSaveGifLabel = "GIF speichern …";
+/// The page's alone: a link that replays the session.
+inline constexpr const char* kCopyLinkLabel = "Link kopieren";
+
+/// What a scenario that cannot be played shows, followed by the runner's
+/// "LINE: what is wrong".
+inline constexpr const char* kCannotOpenScenarioText = "Das Szenario kann nicht geöffnet werden: ";
+inline constexpr const char* kLinkDamagedText = "Der Link ist beschädigt.";
+inline constexpr const char* kLinkTooLongText =
+    "Der Link wäre zu lang. Bitte das Szenario als Datei speichern.";
+inline constexpr const char* kLinkCopiedText = "Der Link ist kopiert.";
+/// Links longer than browsers keep are refused when made.
+inline constexpr int kMaxLinkLength = 2'000'000;
+
+/// A recorded stretch's GIF keeps every kRecordingEvery-th tick's frame and
+/// plays at kRecordingFramesPerSecond: seven 3 ms ticks are about one 20 ms
+/// frame, so it plays at about the pace the window shows.
+inline constexpr int kRecordingEvery = 7;
+inline constexpr int kRecordingFramesPerSecond = 50;
+
 /// The timer's interval: a tick every 3 ms, as often as the platform allows.
 inline constexpr int kTickIntervalMs = 3;
 /// The view shows each picture pixel as kViewScale x kViewScale pixels.

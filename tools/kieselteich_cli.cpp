@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kExitWriteError = 1;
 constexpr int kExitUsage = 2;
+// Far more ticks than a scenario of the longest length can hold.
+constexpr std::uint64_t kMaxTick = 1'000'000'000'000'000'000;
 
 constexpr const char* kUsage = R"(Usage: kieselteich-cli [OPTIONS] SCENARIO
 Plays a Kieselteich scenario (a file, or - for standard input) headless.
@@ -38,6 +40,8 @@ Plays a Kieselteich scenario (a file, or - for standard input) headless.
                  the numbers have as many digits as the run's last tick needs)
   --gif FILE     write the composed frames as an animated GIF
   --every N      with --frames and --gif, keep every Nth frame only (default 1)
+  --gif-from T   the GIF begins at tick T (from 1): of the frames kept, it
+                 leaves out those of earlier ticks (default 1)
   --fps F        the GIF's frame rate, 0.01 to 50 (default 50); a frame lasts
                  100/F hundredths of a second rounded to the nearest, halves up
   --help         show this help
@@ -58,6 +62,7 @@ struct TOptions {
     std::string framesDir;
     std::string gifPath;
     std::uint64_t every = 1;
+    std::uint64_t gifFrom = 1;  ///< the first tick whose frame the GIF may take
     double fps = 50;
 };
 
@@ -113,6 +118,8 @@ TOptions ParseOptions(int argc, char* argv[]) {
             }
         } else if (word == "--every") {
             options.every = ParseOptionNumber<std::uint64_t>(word, value(), 1, 1'000'000'000);
+        } else if (word == "--gif-from") {
+            options.gifFrom = ParseOptionNumber<std::uint64_t>(word, value(), 1, kMaxTick);
         } else if (word == "--fps") {
             options.fps = ParseOptionNumber<double>(word, value(), kt::kMinFramesPerSecond,
                                                     kt::kMaxFramesPerSecond);
@@ -131,8 +138,10 @@ TOptions ParseOptions(int argc, char* argv[]) {
     if (given.contains("--every") && options.framesDir.empty() && options.gifPath.empty()) {
         throw TUsageError("--every goes with --frames or --gif");
     }
-    if (given.contains("--fps") && options.gifPath.empty()) {
-        throw TUsageError("--fps goes with --gif");
+    for (const char* gifOption : {"--fps", "--gif-from"}) {
+        if (given.contains(gifOption) && options.gifPath.empty()) {
+            throw TUsageError(std::string(gifOption) + " goes with --gif");
+        }
     }
     return options;
 }
@@ -221,6 +230,19 @@ int Run(const TOptions& options) {
         throw TUsageError("--gif would get no frame: the scenario has " + std::to_string(ticks) +
                           " ticks, fewer than --every " + std::to_string(options.every));
     }
+    if (!options.gifPath.empty() && options.gifFrom > ticks) {
+        throw TUsageError("--gif would get no frame: --gif-from " +
+                          std::to_string(options.gifFrom) + " is past the scenario's " +
+                          std::to_string(ticks) + " ticks");
+    }
+    // The kept ticks up to the last, less the kept ones before --gif-from.
+    if (!options.gifPath.empty() &&
+        ticks / options.every == (options.gifFrom - 1) / options.every) {
+        throw TUsageError("--gif would get no frame: no tick from --gif-from " +
+                          std::to_string(options.gifFrom) + " to the scenario's last, " +
+                          std::to_string(ticks) + ", is a multiple of --every " +
+                          std::to_string(options.every));
+    }
 
     try {
         if (!options.framesDir.empty()) MakeFramesFolder(options.framesDir);
@@ -236,7 +258,7 @@ int Run(const TOptions& options) {
                     kt::WriteWholeFile(kt::FrameFileName(options.framesDir, tick, ticks),
                                        kt::EncodePng(frame));
                 }
-                if (gif) gif->AddFrame(frame);
+                if (gif && tick >= options.gifFrom) gif->AddFrame(frame);
             };
         }
         TProgressBar bar(ticks);

@@ -143,6 +143,23 @@ std::string TableJson() {
         Field("startPlainBackground", start.plainBackground ? "true" : "false"),
         Field("hint", Quoted(kt::kHintText)),
         Field("resetLabel", Quoted(kt::kResetLabel)),
+        Field("pauseLabel", Quoted(kt::kPauseLabel)),
+        Field("resumeLabel", Quoted(kt::kResumeLabel)),
+        Field("stepLabel", Quoted(kt::kStepLabel)),
+        Field("openScenarioLabel", Quoted(kt::kOpenScenarioLabel)),
+        Field("saveScenarioLabel", Quoted(kt::kSaveScenarioLabel)),
+        Field("savePictureLabel", Quoted(kt::kSavePictureLabel)),
+        Field("startRecordingLabel", Quoted(kt::kStartRecordingLabel)),
+        Field("stopRecordingLabel", Quoted(kt::kStopRecordingLabel)),
+        Field("saveGifLabel", Quoted(kt::kSaveGifLabel)),
+        Field("copyLinkLabel", Quoted(kt::kCopyLinkLabel)),
+        Field("cannotOpenScenario", Quoted(kt::kCannotOpenScenarioText)),
+        Field("linkDamaged", Quoted(kt::kLinkDamagedText)),
+        Field("linkTooLong", Quoted(kt::kLinkTooLongText)),
+        Field("linkCopied", Quoted(kt::kLinkCopiedText)),
+        Field("maxLinkLength", std::to_string(kt::kMaxLinkLength)),
+        Field("recordingEvery", std::to_string(kt::kRecordingEvery)),
+        Field("recordingFps", std::to_string(kt::kRecordingFramesPerSecond)),
         Field("dropAmplitude", std::to_string(kt::kDropAmplitude)),
         Field("tickIntervalMs", std::to_string(kt::kTickIntervalMs)),
         Field("viewScale", std::to_string(kt::kViewScale)),
@@ -265,7 +282,8 @@ char* BeginRun(std::unique_ptr<TRun>& slot, std::size_t size,
 extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
-/// and start values, the obstacles and backgrounds, the drop's amplitude,
+/// and start values, the session's controls and messages, the obstacles and
+/// backgrounds, the drop's amplitude,
 /// the timer's interval, the view's scale, the picture's size, the number
 /// of cells of a height field, and how long a scenario may be.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {

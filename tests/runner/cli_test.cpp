@@ -14,11 +14,12 @@
 #include <thread>
 
 #include "kernels/kernels.h"
-#include "pond/pond_events.h"
 #include "render/backgrounds.h"
+#include "tools/gif_writer.h"
 #include "tools/output_file.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
+#include "tools/session.h"
 
 namespace kt {
 namespace {
@@ -139,6 +140,13 @@ TEST_F(Cli, BadScenariosAndOptionsExitTwoAndWriteNothing) {
         {first + "step 3\n", "--gif a.gif --every 4 s.txt",
          "--gif would get no frame: the scenario has 3 ticks, fewer than --every 4"},
         {first, "--gif a.gif s.txt", "--gif would get no frame: the scenario has 0 ticks"},
+        {first + "step 3\n", "--gif a.gif --gif-from 0 s.txt", "--gif-from wants a number from 1"},
+        {first + "step 3\n", "--frames f --gif-from 2 s.txt", "--gif-from goes with --gif"},
+        {first + "step 3\n", "--gif a.gif --gif-from 4 s.txt",
+         "--gif would get no frame: --gif-from 4 is past the scenario's 3 ticks"},
+        {first + "step 3\n", "--gif a.gif --every 2 --gif-from 3 s.txt",
+         "--gif would get no frame: no tick from --gif-from 3 to the scenario's last, 3, is a "
+         "multiple of --every 2"},
         {first, "--gif s.txt", "no scenario given"},
         {first, "--loud s.txt", "unknown option '--loud'"},
         {first, "--lo$'\\e'ud s.txt", "unknown option '--lo\\x1bud'"},
@@ -431,6 +439,33 @@ TEST_F(Cli, FramesAndGifKeepEveryNthTick) {
     const std::string png = Read(dir_ / "out/frame-000006.png");
     EXPECT_EQ(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}),
               TexturedPicture());
+}
+
+// --gif-from leaves the GIF's earlier frames out and nothing else: the
+// frames folder keeps them, and the GIF is the one written of just the
+// frames of the ticks from there on.
+TEST_F(Cli, GifFromLeavesOutTheEarlierFrames) {
+    const std::string scenario = "drop 128 128\nstep 4\nobstacle slit\ndrop 30 30 -60\nstep 5\n";
+    Write("s.txt", scenario);
+    ASSERT_EQ(Run("--frames out --every 2 --gif-from 4 --gif late.gif s.txt"), 0) << errors_;
+    ASSERT_EQ(Run("--every 2 --gif-from 1 --gif all.gif s.txt"), 0) << errors_;
+    ASSERT_EQ(Run("--every 2 --gif whole.gif s.txt"), 0) << errors_;
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"all.gif", "late.gif", "out", "out/frame-000002.png",
+                                        "out/frame-000004.png", "out/frame-000006.png",
+                                        "out/frame-000008.png", "s.txt", "whole.gif"}));
+    EXPECT_EQ(Read(dir_ / "all.gif"), Read(dir_ / "whole.gif"));
+
+    {
+        TGifWriter expected((dir_ / "expected.gif").string(), 50);
+        TSession session;
+        TScenarioPlayer(session, [&](std::uint64_t tick, const TPicture& frame) {
+            if (tick >= 4 && tick % 2 == 0) expected.AddFrame(frame);
+        }).Run(ParseScenario(scenario));
+        expected.Finish();
+    }
+    EXPECT_EQ(Read(dir_ / "late.gif"), Read(dir_ / "expected.gif"));
+    EXPECT_NE(Read(dir_ / "late.gif"), Read(dir_ / "whole.gif"));
 }
 
 // Frame files of any run sort in the order of their ticks.
