@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -64,6 +65,8 @@ struct TRun {
     std::unique_ptr<kt::TGifEncoder> encoder;
     std::vector<std::uint8_t> gifBytes;
 };
+// The most frames a GIF may skip between two it keeps, as the runner's --every.
+constexpr std::uint64_t kGifMostEvery = 1'000'000'000;
 // How many lines are read for one unit of a piece's work: a line costs far
 // less than a tick.
 constexpr std::uint64_t kLinesPerUnit = 64;
@@ -126,6 +129,18 @@ std::string SpinControl(const kt::TSpinControl& control) {
                    Field("start", std::to_string(control.start))});
 }
 
+// A number as JSON writes it, as short as it stays exact.
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    for (int digits = 1; digits < 17; ++digits) {
+        char shorter[32];
+        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
+        if (std::strtod(shorter, nullptr) == value) return shorter;
+    }
+    return text;
+}
+
 std::string TableJson() {
     const auto obstacle = [](const kt::TObstacle& o) {
         return Object({Field("label", Quoted(o.label)), Field("word", Quoted(o.word))});
@@ -167,25 +182,9 @@ std::string TableJson() {
         Field("fieldCells", std::to_string(kt::kFieldCells)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
         Field("scenarioTooLong", Quoted(kt::ScenarioTooLongMessage())),
-        Field("pauseLabel", Quoted("Anhalten")),
-        Field("resumeLabel", Quoted("Weiter")),
-        Field("stepLabel", Quoted("Schritt")),
-        Field("openLabel", Quoted("Szenario öffnen …")),
-        Field("saveScenarioLabel", Quoted("Szenario speichern …")),
-        Field("savePictureLabel", Quoted("Bild speichern …")),
-        Field("recordStartLabel", Quoted("Aufnahme beginnen")),
-        Field("recordStopLabel", Quoted("Aufnahme beenden")),
-        Field("saveGifLabel", Quoted("GIF speichern …")),
-        Field("copyLinkLabel", Quoted("Link kopieren")),
-        Field("openFailed", Quoted("Das Szenario kann nicht geöffnet werden: ")),
-        Field("linkDamaged", Quoted("Der Link ist beschädigt.")),
-        Field("linkTooLong", Quoted("Der Link wäre zu lang. Bitte das Szenario als Datei speichern.")),
-        Field("linkCopied", Quoted("Der Link ist kopiert.")),
-        Field("recordEvery", "7"),
-        Field("recordFps", "50"),
-        Field("gifMostEvery", "1000000000"),
-        Field("gifLeastFps", "0.01"),
-        Field("gifMostFps", "50"),
+        Field("gifMostEvery", std::to_string(kGifMostEvery)),
+        Field("gifLeastFps", Number(kt::kMinFramesPerSecond)),
+        Field("gifMostFps", Number(kt::kMaxFramesPerSecond)),
     });
 }
 
@@ -213,13 +212,22 @@ void StartPlayer(TRun& run) {
     }
     const TGifChoice choice = *run.gif;
     const std::uint64_t ticks = kt::CountTicks(run.scenario);
-    if (ticks / choice.every <= (choice.from - 1) / choice.every) {
-        std::string message = "the GIF would get no frame: the scenario has " +
-                              std::to_string(ticks) + " ticks, ";
-        message += choice.from > 1 ? "none from tick " + std::to_string(choice.from) +
-                                         " on that every " + std::to_string(choice.every) + " keeps"
-                                   : "fewer than every " + std::to_string(choice.every);
-        throw kt::TScenarioError(0, message);
+    const std::string noFrame = "the GIF would get no frame: ";
+    if (ticks / choice.every == 0) {
+        throw kt::TScenarioError(0, noFrame + "the scenario has " + std::to_string(ticks) +
+                                        " ticks, fewer than every " + std::to_string(choice.every));
+    }
+    if (choice.from > ticks) {
+        throw kt::TScenarioError(0, noFrame + "from " + std::to_string(choice.from) +
+                                        " is past the scenario's " + std::to_string(ticks) +
+                                        " ticks");
+    }
+    // The kept ticks up to the last, less the kept ones before `from`.
+    if (ticks / choice.every == (choice.from - 1) / choice.every) {
+        throw kt::TScenarioError(0, noFrame + "no tick from " + std::to_string(choice.from) +
+                                        " to the scenario's last, " + std::to_string(ticks) +
+                                        ", is a multiple of every " +
+                                        std::to_string(choice.every));
     }
     run.encoder = std::make_unique<kt::TGifEncoder>(
         [&bytes = run.gifBytes](std::span<const std::uint8_t> part) {
@@ -283,9 +291,10 @@ extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
 /// and start values, the session's controls and messages, the obstacles and
-/// backgrounds, the drop's amplitude,
-/// the timer's interval, the view's scale, the picture's size, the number
-/// of cells of a height field, and how long a scenario may be.
+/// backgrounds, the drop's amplitude, the timer's interval, the view's
+/// scale, the picture's size, the number of cells of a height field, how
+/// long a scenario and a link may be, a recording's GIF options, and the
+/// limits of a GIF's options.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();

@@ -266,7 +266,9 @@ test('gif() writes what kieselteich-cli --gif writes for the same scenario and o
       ['step 5', {fps: NaN}, 'RangeError', /^fps wants a number/],
       ['step 5', {from: 0}, 'RangeError', /^from wants a number/],
       ['step 6', {every: 7}, 'Error', /^the GIF would get no frame: the scenario has 6 ticks, fewer than every 7$/],
-      ['step 13', {every: 7, from: 8}, 'Error', /^the GIF would get no frame: the scenario has 13 ticks/],
+      ['step 5', {from: 6}, 'Error', /^the GIF would get no frame: from 6 is past the scenario's 5 ticks$/],
+      ['step 13', {every: 7, from: 8}, 'Error',
+       /^the GIF would get no frame: no tick from 8 to the scenario's last, 13, is a multiple of every 7$/],
       ['step 3\nfrobnicate', {}, 'Error', /^2: \S/],
     ];
     for (const [scenario, options, type, message] of refused) {
@@ -357,8 +359,13 @@ test('"Link kopieren" makes a link that reproduces the session in a new page', a
       // The new page's timer may have run on before its clock stood still.
       const later = ticksOf(opened.scenario) - ticksOf(session.scenario);
       assert.ok(later >= 0, `${later} ticks`);
-      const ranOn = later === 0 ? session.scenario : session.scenario.replace(
-        /step (\d+)\n$/, (line, count) => `step ${Number(count) + later}\n`);
+      const endsInStep = /step (\d+)\n$/;
+      let ranOn = session.scenario;
+      if (later > 0 && endsInStep.test(ranOn)) {
+        ranOn = ranOn.replace(endsInStep, (line, count) => `step ${Number(count) + later}\n`);
+      } else if (later > 0) {
+        ranOn += `step ${later}\n`;
+      }
       assert.equal(opened.scenario, ranOn, 'the linked page\'s session');
       assertSameBytes(await viewPixels(other.page), opened.frame, 'the linked page\'s view');
       assert.deepEqual(other.errors, []);

@@ -22,9 +22,6 @@ const longestFrameMs = 51;
 
 // A module of one function returning a SIMD value: valid only where the
 // engine has WebAssembly SIMD.
-// Links no longer than this are kept whole by the browsers people use.
-const longestLink = 2000000;
-
 const simdProbe = new Uint8Array([
   0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version
   0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // type: () -> v128
@@ -594,13 +591,13 @@ let recorded = null;
 
 // Whether the GIF of the recorded stretch would hold a frame.
 function recordedHasFrame() {
-  const every = table.recordEvery;
+  const every = table.recordingEvery;
   return recorded !== null &&
     Math.floor(recorded.ticks / every) > Math.floor((recorded.from - 1) / every);
 }
 
 function showRecording() {
-  buttons.record.textContent = recording ? table.recordStopLabel : table.recordStartLabel;
+  buttons.record.textContent = recording ? table.stopRecordingLabel : table.startRecordingLabel;
   buttons.saveGif.hidden = !recordedHasFrame();
 }
 
@@ -626,7 +623,7 @@ function sessionReplaced() {
 async function saveGif() {
   const {scenario, from} = recorded;
   try {
-    const gif = await makeGif(scenario, {every: table.recordEvery, fps: table.recordFps, from});
+    const gif = await makeGif(scenario, {every: table.recordingEvery, fps: table.recordingFps, from});
     download(new Blob([gif], {type: 'image/gif'}), 'kieselteich.gif');
   } catch (error) {
     if (error.name === 'AbortError') return;
@@ -637,7 +634,7 @@ async function saveGif() {
 
 async function copyLink() {
   const link = await scenarioLink(sessionScenario(), location.href);
-  if (link.length > longestLink) {
+  if (link.length > table.maxLinkLength) {
     say(table.linkTooLong);
     return;
   }
@@ -668,7 +665,7 @@ async function openScenario(readScenario) {
     say('');
   } catch (error) {
     if (error.name !== 'AbortError') {
-      say(error instanceof Refusal ? error.message : `${table.openFailed}${error.message}`);
+      say(error instanceof Refusal ? error.message : `${table.cannotOpenScenario}${error.message}`);
     }
   } finally {
     if (opening === openings) view.removeAttribute('aria-busy');
@@ -699,12 +696,12 @@ function buildSessionControls() {
   const actions = [
     ['pause', table.pauseLabel, () => setPaused(!paused)],
     ['step', table.stepLabel, stepOnce],
-    ['open', table.openLabel, () => fileChooser.click()],
+    ['open', table.openScenarioLabel, () => fileChooser.click()],
     ['saveScenario', table.saveScenarioLabel, () => download(
       new Blob([sessionScenario()], {type: 'text/plain'}), 'kieselteich.txt')],
     ['savePicture', table.savePictureLabel,
       () => view.toBlob((png) => download(png, 'kieselteich.png'), 'image/png')],
-    ['record', table.recordStartLabel, toggleRecording],
+    ['record', table.startRecordingLabel, toggleRecording],
     ['saveGif', table.saveGifLabel, saveGif],
     ['copyLink', table.copyLinkLabel, copyLink],
   ];
