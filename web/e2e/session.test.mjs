@@ -6,16 +6,16 @@
 // first (scripts/web.sh --build); the comparisons with the runner need
 // build/tools/kieselteich-cli.
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {existsSync} from 'node:fs';
-import {mkdtemp, readFile, rm, writeFile} from 'node:fs/promises';
+import {mkdtemp, readFile, rm} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 import zlib from 'node:zlib';
 
 import {
-  cliError, cliPath, decodePng, launch, noCli, openPage, rootFolder, runCli, serve, siteFolder, viewPixels,
+  cliError, cliGif as gifOfCli, decodePng, launch, noCli, openPage, pageGif, rootFolder, runCli, serve,
+  siteFolder, snapshot, viewPixels,
 } from './harness.mjs';
 
 let server;
@@ -38,16 +38,6 @@ after(async () => {
 
 const fromBase64 = (text) => new Uint8Array(Buffer.from(text, 'base64'));
 
-// kieselteich.snapshot(), its bytes carried across as base64.
-async function snapshot(page) {
-  const taken = await page.evaluate(async () => {
-    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
-    const {scenario, frame, fields} = await window.kieselteich.snapshot();
-    return {scenario, frame: encode(frame), fields: encode(fields)};
-  });
-  return {scenario: taken.scenario, frame: fromBase64(taken.frame), fields: fromBase64(taken.fields)};
-}
-
 // kieselteich.play(scenario)'s {frame, fields}, or {error}.
 async function played(page, scenario) {
   const result = await page.evaluate(async (text) => {
@@ -63,28 +53,8 @@ async function played(page, scenario) {
     ? {frame: fromBase64(result.frame), fields: fromBase64(result.fields)} : result;
 }
 
-// kieselteich.gif(scenario, options)'s bytes, or {error, type}.
-async function pageGif(page, scenario, options) {
-  const result = await page.evaluate(async ([text, choice]) => {
-    try {
-      const gif = await window.kieselteich.gif(text, choice);
-      return {gif: btoa(Array.from(gif, (b) => String.fromCharCode(b)).join('')),
-              type: gif.constructor.name};
-    } catch (error) {
-      return {error: error.message, type: error.constructor.name};
-    }
-  }, [scenario, options]);
-  return result.error === undefined ? {gif: fromBase64(result.gif), type: result.type} : result;
-}
-
 // The GIF the runner writes for `scenario` with `options` (--every etc.).
-async function cliGif(name, scenario, options) {
-  const file = path.join(folder, `${name}.txt`);
-  await writeFile(file, scenario);
-  const gif = path.join(folder, `${name}.gif`);
-  execFileSync(cliPath, ['--gif', gif, ...options, file], {stdio: ['ignore', 'ignore', 'pipe']});
-  return new Uint8Array(await readFile(gif));
-}
+const cliGif = (name, scenario, options) => gifOfCli(folder, name, scenario, options);
 
 function assertSameBytes(actual, expected, what) {
   assert.equal(actual.length, expected.length, `${what}: sizes`);
