@@ -226,18 +226,17 @@ void StartPlayer(TRun& run) {
     if (ticks / choice.every == (choice.from - 1) / choice.every) {
         throw kt::TScenarioError(0, noFrame + "no tick from " + std::to_string(choice.from) +
                                         " to the scenario's last, " + std::to_string(ticks) +
-                                        ", is a multiple of every " +
-                                        std::to_string(choice.every));
+                                        ", is a multiple of every " + std::to_string(choice.every));
     }
     run.encoder = std::make_unique<kt::TGifEncoder>(
         [&bytes = run.gifBytes](std::span<const std::uint8_t> part) {
             bytes.insert(bytes.end(), part.begin(), part.end());
         },
         choice.framesPerSecond);
-    run.player.emplace(*run.session,
-                       [&encoder = *run.encoder, choice](std::uint64_t tick, const kt::TPicture& frame) {
-                           if (tick >= choice.from && tick % choice.every == 0) encoder.AddFrame(frame);
-                       });
+    run.player.emplace(*run.session, [&encoder = *run.encoder, choice](std::uint64_t tick,
+                                                                       const kt::TPicture& frame) {
+        if (tick >= choice.from && tick % choice.every == 0) encoder.AddFrame(frame);
+    });
 }
 
 // Reads or plays `run` on for at most `units` units of work. Returns 0 while
