@@ -43,6 +43,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(kt::kProgramTitle);
     TPondWindow window;
     window.show();
+    // A scenario named on the command line plays as one opened from the window.
+    if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1) {
+        window.openScenario(arguments.at(1));
+    }
     TWindowDestroyedFilter destroyedFilter(window.winId());
     application.installNativeEventFilter(&destroyedFilter);
     return QApplication::exec();

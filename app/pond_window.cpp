@@ -2,11 +2,18 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
@@ -14,6 +21,7 @@
 #include "render/picture.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
+#include "tools/output_file.h"
 #include "water_view.h"
 
 namespace {
@@ -42,6 +50,33 @@ QRect obstacleButtonPlace(int mode, const QString& label) {
 // The hint and the reset button follow the column, so that a further
 // obstacle moves them down: the hint 32 px below where the next button would go.
 constexpr int kHintTop = kObstacleColumnTop + kObstacleRowHeight * kt::kObstacleModes + 32;
+constexpr int kResetTop = kHintTop + 44;
+
+// The session's buttons stand in a column below the reset button, as wide
+// as the panel, in three groups: the timer, the scenario, the pictures.
+constexpr int kSessionButtonWidth = 142;
+constexpr int kSessionButtonHeight = 25;
+constexpr int kSessionRowHeight = 29;
+constexpr int kSessionGroupGap = 8;
+QRect sessionButtonPlace(int row, int group) {
+    return {544, kResetTop + 37 + kSessionRowHeight * row + kSessionGroupGap * group,
+            kSessionButtonWidth, kSessionButtonHeight};
+}
+
+const char* const kCannotWriteText = "Die Datei kann nicht geschrieben werden: ";
+
+// A new text for a button with a shortcut: setText alone would put the
+// text's mnemonic, none, in the shortcut's place.
+void retitle(QPushButton* button, const char* text) {
+    const QKeySequence shortcut = button->shortcut();
+    button->setText(text);
+    button->setShortcut(shortcut);
+}
+
+// A path as the file system takes it.
+std::string fileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 
@@ -112,9 +147,15 @@ void TPondWindow::buildLayout() {
         setTabOrder(previous, button);
         previous = button;
     }
-    resetButton_ = placed(new QPushButton(kt::kResetLabel, this), "resetButton",
-                          {544, kHintTop + 44, 126, 25});
+    resetButton_ =
+        placed(new QPushButton(kt::kResetLabel, this), "resetButton", {544, kResetTop, 126, 25});
     setTabOrder(previous, resetButton_);
+    // Every control is named for assistive tools: by its text, or by the
+    // label that stands beside it.
+    strengthLabel_->setBuddy(strengthEdit_);
+    dampingLabel_->setBuddy(dampingEdit_);
+    hintLabel_->setBuddy(view_);
+    buildSessionControls();
 
     connect(view_, &TWaterView::pressed, this, &TPondWindow::onPress);
     connect(view_, &TWaterView::moved, this, &TPondWindow::onMove);
@@ -128,9 +169,52 @@ void TPondWindow::buildLayout() {
     connect(resetButton_, &QPushButton::clicked, this, &TPondWindow::onResetClicked);
 }
 
+void TPondWindow::buildSessionControls() {
+    struct TButton {
+        QPushButton*& button;
+        const char* name;
+        const char* label;
+        QKeySequence shortcut;
+        void (TPondWindow::*clicked)();
+    };
+    const TButton buttons[] = {
+        {pauseButton_, "pauseButton", kt::kPauseLabel, Qt::CTRL | Qt::Key_P,
+         &TPondWindow::onPauseClicked},
+        {stepButton_, "stepButton", kt::kStepLabel, Qt::CTRL | Qt::Key_N,
+         &TPondWindow::onStepClicked},
+        {openScenarioButton_, "openScenarioButton", kt::kOpenScenarioLabel, QKeySequence::Open,
+         &TPondWindow::onOpenScenarioClicked},
+        {saveScenarioButton_, "saveScenarioButton", kt::kSaveScenarioLabel, QKeySequence::Save,
+         &TPondWindow::onSaveScenarioClicked},
+        {savePictureButton_, "savePictureButton", kt::kSavePictureLabel, Qt::CTRL | Qt::Key_B,
+         &TPondWindow::onSavePictureClicked},
+        {recordButton_, "recordButton", kt::kStartRecordingLabel, Qt::CTRL | Qt::Key_R,
+         &TPondWindow::onRecordClicked},
+        {saveGifButton_, "saveGifButton", kt::kSaveGifLabel, Qt::CTRL | Qt::Key_G,
+         &TPondWindow::onSaveGifClicked},
+    };
+    // Which group each row is in: the timer, the scenario, the pictures.
+    constexpr int kGroups[] = {0, 0, 1, 1, 2, 2, 2};
+    QWidget* previous = resetButton_;
+    for (int row = 0; row < static_cast<int>(std::size(buttons)); ++row) {
+        const TButton& each = buttons[row];
+        each.button = placed(new QPushButton(each.label, this), each.name,
+                             sessionButtonPlace(row, kGroups[row]));
+        each.button->setShortcut(each.shortcut);
+        each.button->setToolTip(each.shortcut.toString(QKeySequence::NativeText));
+        connect(each.button, &QPushButton::clicked, this, each.clicked);
+        setTabOrder(previous, each.button);
+        previous = each.button;
+    }
+    setTabOrder(previous, view_);
+    stepButton_->setEnabled(false);
+    saveGifButton_->setEnabled(false);
+    setAcceptDrops(true);
+}
+
 void TPondWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!events_) onShown();
+    if (!session_) onShown();
 }
 
 void TPondWindow::onShown() {
@@ -142,61 +226,230 @@ void TPondWindow::onShown() {
         const qreal refreshRate = screen->refreshRate() > 0 ? screen->refreshRate() : 60;
         repaintTimer_->setInterval(static_cast<int>(1000 / refreshRate));
     }
-    events_ = std::make_unique<kt::TPondEvents>();
-    // The view's picture is the pond's shown picture itself: frames are
-    // composed in place, with no copy on the way to the screen.
-    view_->showPicture(QImage(events_->Pond().Shown().Row(0), kt::kPictureSize, kt::kPictureSize,
-                              kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
-    wakeIfNeeded();
+    startSession({});
 }
 
 void TPondWindow::onDestroying() {
     tickTimer_->stop();
     view_->showPicture(QImage());
-    events_.reset();
+    player_.reset();
+    session_.reset();
+}
+
+void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
+    player_.reset();
+    auto session = std::make_unique<kt::TSession>();
+    // The view's picture is the pond's shown picture itself: frames are
+    // composed in place, with no copy on the way to the screen.
+    view_->showPicture(QImage(session->Pond().Shown().Row(0), kt::kPictureSize, kt::kPictureSize,
+                              kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
+    session_ = std::move(session);
+    opened_ = std::move(scenario);
+    if (!opened_.empty()) {
+        player_ = std::make_unique<kt::TScenarioPlayer>(*session_);
+        player_->Start(opened_);
+        // What comes before the first tick is done at once.
+        const auto firstStep = std::find_if(
+            opened_.begin(), opened_.end(),
+            [](const auto& command) { return command.kind == kt::TCommandKind::Step; });
+        if (firstStep != opened_.begin() && player_->Resume(firstStep - opened_.begin())) {
+            player_.reset();
+            opened_.clear();
+        }
+    }
+    // A stretch being recorded belonged to the session before.
+    recordingFrom_.reset();
+    retitle(recordButton_, kt::kStartRecordingLabel);
+    showSettings();
+    wakeIfNeeded();
 }
 
 void TPondWindow::onPress(QPoint position) {
-    events_->Press(position.x(), position.y());
+    session_->Press(position.x(), position.y());
     wakeIfNeeded();
 }
 
 void TPondWindow::onMove(QPoint position) {
-    events_->Move(position.x(), position.y());
+    session_->Move(position.x(), position.y());
     wakeIfNeeded();
 }
 
 void TPondWindow::onRelease() {
-    events_->Release();
+    session_->Release();
 }
 
 void TPondWindow::onTimer() {
-    if (!events_) return;  // no tick before the show-time set-up
-    events_->Tick();
+    if (!session_) return;  // no tick before the show-time set-up
+    tick();
+    if (session_->Pond().Still() && !player_) tickTimer_->stop();
+}
+
+void TPondWindow::tick() {
+    if (player_) {
+        playTick();
+        showSettings();
+    } else {
+        session_->Tick();
+    }
     repaintSoon();
-    if (events_->Pond().Still()) tickTimer_->stop();
+}
+
+void TPondWindow::playTick() {
+    const std::uint64_t before = session_->Ticks();
+    bool done = false;
+    while (!done && session_->Ticks() == before) done = player_->Resume(1);
+    if (done) {
+        player_.reset();
+        opened_.clear();
+    }
+    // A scenario that ended before its next tick runs on.
+    if (session_->Ticks() == before) session_->Tick();
+}
+
+void TPondWindow::showSettings() {
+    const kt::TSettings& settings = session_->Settings();
+    const QSignalBlocker strengthBlocker(strengthEdit_), dampingBlocker(dampingEdit_),
+        boxBlocker(plainBackgroundBox_), obstacleBlocker(obstacleButtons_);
+    strengthEdit_->setValue(settings.strength);
+    dampingEdit_->setValue(settings.damping);
+    plainBackgroundBox_->setChecked(settings.plainBackground);
+    obstacleButtons_->button(settings.obstacle)->setChecked(true);
 }
 
 void TPondWindow::onSettingsChanged() {
-    events_->ChangeSettings(strengthEdit_->value(), dampingEdit_->value());
+    session_->ChangeSettings(strengthEdit_->value(), dampingEdit_->value());
     wakeIfNeeded();
 }
 
 void TPondWindow::onPlainBackgroundClicked() {
-    events_->SetPlainBackground(plainBackgroundBox_->isChecked());
+    session_->SetPlainBackground(plainBackgroundBox_->isChecked());
     view_->update();
     wakeIfNeeded();
 }
 
 void TPondWindow::onObstacleChosen(int mode) {
-    events_->SetObstacle(static_cast<kt::TObstacleMode>(mode));
+    session_->SetObstacle(static_cast<kt::TObstacleMode>(mode));
     wakeIfNeeded();
 }
 
 void TPondWindow::onResetClicked() {
-    events_->ResetWater();
+    session_->ResetWater();
     view_->update();
     wakeIfNeeded();
+}
+
+void TPondWindow::onPauseClicked() {
+    paused_ = !paused_;
+    retitle(pauseButton_, paused_ ? kt::kResumeLabel : kt::kPauseLabel);
+    stepButton_->setEnabled(paused_);
+    if (paused_) tickTimer_->stop();
+    wakeIfNeeded();
+}
+
+void TPondWindow::onStepClicked() {
+    if (paused_) tick();
+}
+
+void TPondWindow::onOpenScenarioClicked() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(kt::kOpenScenarioLabel).chopped(2), {},
+                                     "Szenarien (*.txt);;Alle Dateien (*)");
+    if (!path.isEmpty()) openScenario(path);
+}
+
+bool TPondWindow::openScenario(const QString& path) {
+    try {
+        startSession(kt::ReadScenarioFile(fileName(path)));
+        return true;
+    } catch (const kt::TScenarioError& error) {
+        showMessage(kt::kCannotOpenScenarioText + QString::number(error.line) + ": " +
+                    QString::fromUtf8(error.what()));
+    } catch (const kt::TReadError& error) {
+        showMessage(kt::kCannotOpenScenarioText + QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+void TPondWindow::onSaveScenarioClicked() {
+    saveAs(kt::kSaveScenarioLabel, "Szenarien (*.txt)", "kieselteich.txt",
+           &TPondWindow::saveScenario);
+}
+
+void TPondWindow::onSavePictureClicked() {
+    saveAs(kt::kSavePictureLabel, "PNG-Bilder (*.png)", "kieselteich.png",
+           &TPondWindow::savePicture);
+}
+
+void TPondWindow::onSaveGifClicked() {
+    saveAs(kt::kSaveGifLabel, "GIF-Bilder (*.gif)", "kieselteich.gif", &TPondWindow::saveGif);
+}
+
+void TPondWindow::onRecordClicked() {
+    if (!recordingFrom_) {
+        recordingFrom_ = session_->Ticks() + 1;
+        retitle(recordButton_, kt::kStopRecordingLabel);
+        saveGifButton_->setEnabled(false);
+        return;
+    }
+    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks()};
+    recordingFrom_.reset();
+    retitle(recordButton_, kt::kStartRecordingLabel);
+    saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
+}
+
+bool TPondWindow::saveScenario(const QString& path) {
+    return writeFile(
+        path, [&](const std::string& name) { kt::WriteScenarioFile(name, session_->Scenario()); });
+}
+
+bool TPondWindow::savePicture(const QString& path) {
+    return writeFile(
+        path, [&](const std::string& name) { kt::WritePictureFile(name, session_->Pond()); });
+}
+
+bool TPondWindow::saveGif(const QString& path) {
+    if (!kt::HasGifFrames(recording_)) return false;
+    return writeFile(path, [&](const std::string& name) { kt::WriteGifFile(name, recording_); });
+}
+
+void TPondWindow::saveAs(const char* label, const char* filter, const char* suggestedName,
+                         bool (TPondWindow::*save)(const QString&)) {
+    // The dialog's title is the button's text without its " …".
+    const QString path =
+        QFileDialog::getSaveFileName(this, QString(label).chopped(2), suggestedName, filter);
+    if (!path.isEmpty()) (this->*save)(path);
+}
+
+template <typename Write>
+bool TPondWindow::writeFile(const QString& path, Write write) {
+    try {
+        write(fileName(path));
+        return true;
+    } catch (const kt::TWriteError& error) {
+        showMessage(kCannotWriteText + QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void TPondWindow::showMessage(const QString& text) {
+    // Shown beside the running water: the timer goes on while it is open.
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, kt::kProgramTitle, text, QMessageBox::Ok, this);
+    box->setObjectName("messageBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TPondWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void TPondWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    openScenario(urls.front().toLocalFile());
 }
 
 void TPondWindow::repaintSoon() {
@@ -205,6 +458,8 @@ void TPondWindow::repaintSoon() {
 
 void TPondWindow::wakeIfNeeded() {
     // A running timer keeps its rhythm: restarting it at every mouse move
-    // would hold the ticks back while the mouse moves.
-    if (!tickTimer_->isActive() && !events_->Pond().Still()) tickTimer_->start();
+    // would hold the ticks back while the mouse moves. A playing scenario
+    // keeps it running over calm water too.
+    if (paused_ || tickTimer_->isActive()) return;
+    if (player_ || !session_->Pond().Still()) tickTimer_->start();
 }

@@ -1,8 +1,8 @@
 // The main window: the water view, its controls and the tick timer, wired to
-// the pond's events, which hold the water, the pictures and the rules. The
-// window only forwards events; its texts, ranges, start values, timing, view
-// scale and obstacles come from the core's table (pond/controls.h,
-// sim/obstacle.h).
+// a session, whose pond's events hold the water, the pictures and the rules,
+// and which writes down all that is done as a scenario. The window only
+// forwards events; its texts, ranges, start values, timing, view scale and
+// obstacles come from the core's table (pond/controls.h, sim/obstacle.h).
 //
 // Naming in app/: types start with T and constants with k, as everywhere in
 // the program; all else follows Qt's own conventions, as the widgets these
@@ -15,8 +15,12 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <vector>
 
-#include "pond/pond_events.h"
+#include "session_files.h"
+#include "tools/scenario_player.h"
+#include "tools/session.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -34,10 +38,26 @@ public:
     ~TPondWindow() override;
 
     /// The water and pictures; there from the first showing of the window.
-    const kt::TPond* pond() const { return events_ ? &events_->Pond() : nullptr; }
+    const kt::TPond* pond() const { return session_ ? &session_->Pond() : nullptr; }
+    /// What was done since the first showing or the last opened scenario.
+    const kt::TSession* session() const { return session_.get(); }
+    bool paused() const { return paused_; }
+
+    /// Plays the scenario file `path` on a fresh session, a tick of it at
+    /// each tick of the timer, and then runs on. A file that cannot be read
+    /// or holds a bad line is shown as such and changes nothing.
+    bool openScenario(const QString& path);
+    /// These write the session's scenario, the shown picture, and the GIF of
+    /// the recorded stretch as the runner writes them; a file that cannot
+    /// be written is shown as such.
+    bool saveScenario(const QString& path);
+    bool savePicture(const QString& path);
+    bool saveGif(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void onShown();
@@ -50,8 +70,31 @@ private:
     void onPlainBackgroundClicked();
     void onObstacleChosen(int mode);
     void onResetClicked();
+    void onPauseClicked();
+    void onStepClicked();
+    void onOpenScenarioClicked();
+    void onSaveScenarioClicked();
+    void onSavePictureClicked();
+    void onRecordClicked();
+    void onSaveGifClicked();
 
     void buildLayout();
+    void buildSessionControls();
+    /// One tick: the opened scenario's next one while it plays, else the session's own.
+    void tick();
+    /// The opened scenario's commands up to and with its next tick.
+    void playTick();
+    /// A fresh session, shown in the view, playing `scenario`.
+    void startSession(std::vector<kt::TCommand> scenario);
+    /// The controls show the session's settings, as a played scenario changes them.
+    void showSettings();
+    /// Asks for a file's name to save under, then saves with `save`.
+    void saveAs(const char* label, const char* filter, const char* suggestedName,
+                bool (TPondWindow::*save)(const QString&));
+    /// Runs `write` with the file's name; a TWriteError is shown.
+    template <typename Write>
+    bool writeFile(const QString& path, Write write);
+    void showMessage(const QString& text);
     /// Asks the view to show the newest frame at the next refresh of the screen.
     void repaintSoon();
     /// Runs the tick timer while a tick would change something: calm water
@@ -70,5 +113,21 @@ private:
     /// One option button an obstacle of kObstacles, its id the obstacle's mode.
     QButtonGroup* obstacleButtons_ = nullptr;
     QPushButton* resetButton_ = nullptr;
-    std::unique_ptr<kt::TPondEvents> events_;
+    QPushButton* pauseButton_ = nullptr;
+    QPushButton* stepButton_ = nullptr;
+    QPushButton* openScenarioButton_ = nullptr;
+    QPushButton* saveScenarioButton_ = nullptr;
+    QPushButton* savePictureButton_ = nullptr;
+    QPushButton* recordButton_ = nullptr;
+    QPushButton* saveGifButton_ = nullptr;
+
+    std::unique_ptr<kt::TSession> session_;
+    /// An opened scenario while it plays, and its player.
+    std::vector<kt::TCommand> opened_;
+    std::unique_ptr<kt::TScenarioPlayer> player_;
+    bool paused_ = false;
+    /// While recording: the first tick recorded.
+    std::optional<std::uint64_t> recordingFrom_;
+    /// The last recorded stretch, which "GIF speichern …" writes.
+    kt::TRecording recording_;
 };

@@ -1,5 +1,5 @@
 # Sourced by the scripts that drive the real program in Xvfb. After
-#   kt_start_in_xvfb PATH/TO/kieselteich
+#   kt_start_in_xvfb PATH/TO/kieselteich [ARGUMENT...]
 # the program runs in a private X server on a free display: $program_pid is
 # its process, $window its window, X, Y, WIDTH and HEIGHT the window's place
 # and client size, and $work a scratch folder. Everything started here, and
@@ -36,7 +36,7 @@ kt_start_in_xvfb() {
   export DISPLAY=":$(head -n1 "$work/display")"
   export XDG_RUNTIME_DIR="$work"
 
-  "$program" >"$work/program.log" 2>&1 &
+  "$program" "${@:2}" >"$work/program.log" 2>&1 &
   program_pid=$!
   kt_pids+=("$program_pid")
   window=""

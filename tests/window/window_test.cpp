@@ -1,14 +1,19 @@
 // The window on Qt's offscreen platform: layout, texts, and what each event
 // does to the pond.
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -16,9 +21,12 @@
 #include <map>
 #include <vector>
 
+#include "pond/controls.h"
 #include "pond_window.h"
 #include "render/backgrounds.h"
 #include "sim/drop.h"
+#include "tools/scenario_player.h"
+#include "tools/session.h"
 #include "water_view.h"
 
 using kt::THeightField;
@@ -52,6 +60,18 @@ private slots:
     void timerSleepsOnCalmWater_data();
     void timerSleepsOnCalmWater();
     void calmWaterCostsNoRepaint();
+    void sessionButtonsShowTheirTexts();
+    void everyControlIsNamedAndInTabOrder();
+    void keyboardDropsAtTheCursor();
+    void pauseThenStepTicksExactlyAsAsked_data();
+    void pauseThenStepTicksExactlyAsAsked();
+    void shortcutsPressTheirButtons();
+    void sessionReplayedByTheRunnerIsTheWindow();
+    void recordedGifIsTheRunners();
+    void openedScenarioPlaysAtTheTimersPace();
+    void droppedScenarioFileOpens();
+    void damagedScenarioChangesNothing_data();
+    void damagedScenarioChangesNothing();
 
 private:
     template <typename T>
@@ -65,6 +85,12 @@ private:
     void RunTicks(int ticks);
     // Serves ticks while the timer runs, at most `limit`; returns how many.
     int TicksUntilAsleep(int limit);
+    // Runs kieselteich-cli with `arguments` in `folder`; its exit status.
+    static int RunCli(const QString& folder, const QStringList& arguments);
+    static QByteArray Read(const QString& path);
+    static void Write(const QString& path, const QByteArray& bytes);
+    // The window's pond as save-fields writes it.
+    QByteArray Fields() const;
 
     std::unique_ptr<TPondWindow> window_;
     QTimer* timer_ = nullptr;
@@ -133,6 +159,14 @@ void WindowTest::controlPlaces_data() {
     row("squareObstacleButton", QRect(544, 132, 135, 17), "Quadrathindernis");
     row("slitObstacleButton", QRect(544, 152, 113, 17), "Spalt");
     row("resetButton", QRect(544, 248, 126, 25), "Zurücksetzen");
+    // Below the reset button, where the window had nothing.
+    row("pauseButton", QRect(544, 285, 142, 25), "Anhalten");
+    row("stepButton", QRect(544, 314, 142, 25), "Schritt");
+    row("openScenarioButton", QRect(544, 351, 142, 25), "Szenario öffnen …");
+    row("saveScenarioButton", QRect(544, 380, 142, 25), "Szenario speichern …");
+    row("savePictureButton", QRect(544, 417, 142, 25), "Bild speichern …");
+    row("recordButton", QRect(544, 446, 142, 25), "Aufnahme beginnen");
+    row("saveGifButton", QRect(544, 475, 142, 25), "GIF speichern …");
 }
 
 void WindowTest::controlPlaces() {
@@ -557,6 +591,408 @@ void WindowTest::calmWaterCostsNoRepaint() {
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_VERIFY(counter.paints > 0);
     QVERIFY(timer_->isActive());
+}
+
+int WindowTest::RunCli(const QString& folder, const QStringList& arguments) {
+    QProcess cli;
+    cli.setWorkingDirectory(folder);
+    cli.setProcessChannelMode(QProcess::ForwardedChannels);
+    cli.start(KT_CLI_PATH, arguments);
+    if (!cli.waitForFinished(-1)) return -1;
+    return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+}
+
+QByteArray WindowTest::Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WindowTest::Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray WindowTest::Fields() const {
+    QByteArray fields;
+    for (const THeightField* field : {&Pond().CurField(), &Pond().OldField()}) {
+        fields.append(reinterpret_cast<const char*>(field->data()),
+                      static_cast<qsizetype>(field->size()));
+    }
+    return fields;
+}
+
+// Each button is wide enough for its text, whichever it shows.
+void WindowTest::sessionButtonsShowTheirTexts() {
+    for (const char* name :
+         {"pauseButton", "stepButton", "openScenarioButton", "saveScenarioButton",
+          "savePictureButton", "recordButton", "saveGifButton", "resetButton"}) {
+        auto* button = Control<QPushButton>(name);
+        QVERIFY2(button->sizeHint().width() <= button->width(), name);
+    }
+    QTest::mouseClick(Control<QPushButton>("pauseButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("recordButton"), Qt::LeftButton);
+    QCOMPARE(Control<QPushButton>("pauseButton")->text(), QString("Weiter"));
+    QCOMPARE(Control<QPushButton>("recordButton")->text(), QString("Aufnahme beenden"));
+    for (const char* name : {"pauseButton", "recordButton"}) {
+        auto* button = Control<QPushButton>(name);
+        QVERIFY2(button->sizeHint().width() <= button->width(), name);
+    }
+}
+
+// Assistive tools read a name for every control: its text, or its label's.
+// Tab goes through the controls in the order they stand, the view last.
+void WindowTest::everyControlIsNamedAndInTabOrder() {
+    const std::map<QString, QString> namedByLabel = {
+        {"strengthEdit", "Stärke"},
+        {"dampingEdit", "Dämpfung"},
+        {"view", "Mit einem Mausklick\neine Welle auslösen."},
+    };
+    const QList<QWidget*> controls = window_->findChildren<QWidget*>(
+        QRegularExpression("(Edit|Box|Button|^view)$"), Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleModes + 8 + 1);
+    for (QWidget* control : controls) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible != nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        const auto label = namedByLabel.find(control->objectName());
+        if (label != namedByLabel.end()) {
+            QCOMPARE(name, label->second);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QCOMPARE(name, button->text());
+        }
+        QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
+    }
+
+    const QStringList expected = {"plainBackgroundBox",
+                                  "noneObstacleButton",
+                                  "squareObstacleButton",
+                                  "slitObstacleButton",
+                                  "resetButton",
+                                  "pauseButton",
+                                  "stepButton",
+                                  "openScenarioButton",
+                                  "saveScenarioButton",
+                                  "savePictureButton",
+                                  "recordButton",
+                                  "saveGifButton",
+                                  "view"};
+    QStringList chain;
+    QWidget* widget = Control<QCheckBox>("plainBackgroundBox");
+    do {
+        // Of the option buttons only one is a tab stop at a time; all stand in the chain.
+        if (widget->focusPolicy() & Qt::TabFocus && widget->parentWidget() == window_.get()) {
+            chain << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+    } while (chain.size() < expected.size() && widget != Control<QCheckBox>("plainBackgroundBox"));
+    QCOMPARE(chain, expected);
+}
+
+// Arrows move the cursor cell, Shift in strides of 16, never off the picture;
+// Space or Enter held drops there and along the way, as a held button does.
+void WindowTest::keyboardDropsAtTheCursor() {
+    auto* view = Control<TWaterView>("view");
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    // Reached by Tab from the last button (the GIF's, off without a recording).
+    auto* record = Control<QPushButton>("recordButton");
+    record->setFocus();
+    QVERIFY(!view->cursorShown());
+    QTest::keyClick(record, Qt::Key_Tab);
+    QVERIFY(view->hasFocus());
+    QVERIFY(view->cursorShown());
+    QCOMPARE(view->cursorCell(), QPoint(128, 128));
+    for (int i = 0; i < 9; ++i) QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(view->cursorCell(), QPoint(0, 129));
+    QVERIFY(Pond().OldField() == THeightField{});
+
+    kt::TPondEvents expected;
+    QTest::keyPress(view, Qt::Key_Space);
+    QTest::keyPress(view, Qt::Key_Space, {}, -1);  // its own repeat presses nothing more
+    expected.Press(0, 258);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    expected.Move(32, 258);
+    QTest::keyPress(view, Qt::Key_Return);  // a second key held adds no press
+    QTest::keyRelease(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Up);
+    expected.Move(32, 256);
+    QTest::keyRelease(view, Qt::Key_Return);
+    expected.Release();
+    QTest::keyClick(view, Qt::Key_Up);  // nothing held: no drop
+    QVERIFY(Pond().OldField() == expected.Pond().OldField());
+    QVERIFY(!window_->session()->Events().MouseHeld());
+
+    // A key still down when the focus leaves is let go.
+    QTest::keyPress(view, Qt::Key_Enter);
+    QVERIFY(window_->session()->Events().MouseHeld());
+    Control<QPushButton>("resetButton")->setFocus();
+    QVERIFY(!window_->session()->Events().MouseHeld());
+    QVERIFY(!view->cursorShown());
+}
+
+void WindowTest::pauseThenStepTicksExactlyAsAsked_data() {
+    QTest::addColumn<int>("steps");
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("seven") << 7;
+}
+
+// Paused, the timer stands even when a drop lands, which shows only at
+// the next step; "Schritt" is one tick each; "Weiter" runs the timer again.
+void WindowTest::pauseThenStepTicksExactlyAsAsked() {
+    QFETCH(int, steps);
+    auto* pause = Control<QPushButton>("pauseButton");
+    auto* step = Control<QPushButton>("stepButton");
+    auto* view = Control<TWaterView>("view");
+    RunTicks(2);
+    QVERIFY(!step->isEnabled());
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QVERIFY(window_->paused());
+    QCOMPARE(pause->text(), QString("Weiter"));
+    QVERIFY(step->isEnabled());
+    QVERIFY(!timer_->isActive());
+
+    const std::uint64_t ticks = window_->session()->Ticks();
+    const std::vector<std::uint8_t> shown(Pond().Shown().Bytes().begin(),
+                                          Pond().Shown().Bytes().end());
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(256, 256));
+    QVERIFY(Pond().OldField() != THeightField{});  // the drop landed
+    QVERIFY(!timer_->isActive());
+    QVERIFY(std::equal(shown.begin(), shown.end(), Pond().Shown().Bytes().begin()));
+
+    for (int i = 0; i < steps; ++i) QTest::mouseClick(step, Qt::LeftButton);
+    QCOMPARE(window_->session()->Ticks(), ticks + steps);
+    QVERIFY(!timer_->isActive());
+    QCOMPARE(std::equal(shown.begin(), shown.end(), Pond().Shown().Bytes().begin()), steps == 0);
+
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QVERIFY(!window_->paused());
+    QCOMPARE(pause->text(), QString("Anhalten"));
+    QVERIFY(!step->isEnabled());
+    QVERIFY(timer_->isActive());
+    QCOMPARE(window_->session()->Ticks(), ticks + steps);
+}
+
+void WindowTest::shortcutsPressTheirButtons() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    // A shortcut clicks its button as a short animation, after it.
+    QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY(window_->paused());
+    const std::uint64_t ticks = window_->session()->Ticks();
+    QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(window_->session()->Ticks(), ticks + 1);
+    QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
+    QTRY_COMPARE(Control<QPushButton>("recordButton")->text(), QString("Aufnahme beenden"));
+    QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY(!window_->paused());
+    for (const char* name :
+         {"openScenarioButton", "saveScenarioButton", "savePictureButton", "saveGifButton"}) {
+        QVERIFY2(!Control<QPushButton>(name)->shortcut().isEmpty(), name);
+    }
+}
+
+// Real events on the window, saved as a scenario and played by the runner,
+// leave the same fields and the same picture, byte for byte.
+void WindowTest::sessionReplayedByTheRunnerIsTheWindow() {
+#ifndef KT_CLI_PATH
+    QSKIP("the runner is not built");
+#else
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto* view = Control<TWaterView>("view");
+    auto* strength = Control<QSpinBox>("strengthEdit");
+    strength->setFocus();
+    QTest::keyClick(strength, Qt::Key_Down);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(101, 200));
+    RunTicks(3);
+    QTest::mouseMove(view, QPoint(150, 40));
+    QTest::mouseMove(view, QPoint(-5, 41));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(-5, 41));
+    RunTicks(40);
+    QTest::mouseClick(Control<QRadioButton>("slitObstacleButton"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    QTest::mouseClick(Control<QPushButton>("pauseButton"), Qt::LeftButton);
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(400, 300));
+    QTest::mouseClick(Control<QPushButton>("stepButton"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("pauseButton"), Qt::LeftButton);
+    RunTicks(5);
+    QTest::mouseClick(Control<QCheckBox>("plainBackgroundBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(view, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyRelease(view, Qt::Key_Space);
+    RunTicks(17);
+    Control<QSpinBox>("dampingEdit")->setFocus();
+    QTest::keyClick(Control<QSpinBox>("dampingEdit"), Qt::Key_Up);
+    RunTicks(9);
+
+    const QString scenario = folder.filePath("session.txt");
+    QVERIFY(window_->saveScenario(scenario));
+    QVERIFY(window_->savePicture(folder.filePath("window.png")));
+    const QByteArray text = Read(scenario);
+    QCOMPARE(text, QByteArray::fromStdString(window_->session()->Scenario()));
+    QVERIFY(text.startsWith("strength 20\ndamping 2\nbackground textured\nobstacle none\n"));
+    Write(scenario, text + "save-fields cli.bin\nsave-frame cli.png\n");
+    QCOMPARE(RunCli(folder.path(), {"session.txt"}), 0);
+    QVERIFY(Read(folder.filePath("cli.bin")) == Fields());
+    QCOMPARE(Read(folder.filePath("cli.png")), Read(folder.filePath("window.png")));
+    QVERIFY(Read(folder.filePath("cli.png")).startsWith("\x89PNG"));
+#endif
+}
+
+// "GIF speichern …" writes what the runner writes for the scenario saved at
+// the end of the recording, from the recording's first tick on.
+void WindowTest::recordedGifIsTheRunners() {
+#ifndef KT_CLI_PATH
+    QSKIP("the runner is not built");
+#else
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto* view = Control<TWaterView>("view");
+    auto* record = Control<QPushButton>("recordButton");
+    auto* saveGif = Control<QPushButton>("saveGifButton");
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(200, 300));
+    RunTicks(8);  // a tick the runner's GIF would keep before the recording
+    // The first tick recorded is one the GIF keeps.
+    while ((window_->session()->Ticks() + 1) % 7 != 0) RunTicks(1);
+    QTest::mouseClick(record, Qt::LeftButton);
+    const std::uint64_t first = window_->session()->Ticks() + 1;
+    QVERIFY(!saveGif->isEnabled());
+    RunTicks(6);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(60, 80));
+    QTest::mouseClick(Control<QRadioButton>("squareObstacleButton"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    RunTicks(30);
+    QTest::mouseClick(record, Qt::LeftButton);
+    QVERIFY(saveGif->isEnabled());
+    QVERIFY(window_->saveScenario(folder.filePath("saved.txt")));
+    RunTicks(4);  // what comes after the recording is not in its GIF
+    QVERIFY(window_->saveGif(folder.filePath("window.gif")));
+    QCOMPARE(RunCli(folder.path(), {"--gif", "cli.gif", "--every", "7", "--fps", "50", "--gif-from",
+                                    QString::number(first), "saved.txt"}),
+             0);
+    const QByteArray gif = Read(folder.filePath("window.gif"));
+    QVERIFY(gif.startsWith("GIF89a"));
+    QVERIFY(gif == Read(folder.filePath("cli.gif")));
+    // Without --gif-from the runner's GIF would hold the ticks before the recording too.
+    QCOMPARE(RunCli(folder.path(), {"--gif", "all.gif", "--every", "7", "saved.txt"}), 0);
+    QVERIFY(gif != Read(folder.filePath("all.gif")));
+
+    // A stretch that keeps no frame has no GIF to save.
+    while (window_->session()->Ticks() % 7 != 0) RunTicks(1);
+    QTest::mouseClick(record, Qt::LeftButton);
+    RunTicks(6);
+    QTest::mouseClick(record, Qt::LeftButton);
+    QVERIFY(!saveGif->isEnabled());
+    QVERIFY(!window_->saveGif(folder.filePath("none.gif")));
+    QVERIFY(!QFile::exists(folder.filePath("none.gif")));
+#endif
+}
+
+// An opened scenario starts a fresh session: what comes before its first
+// tick is done at once, then one of its ticks at each tick of the timer,
+// the commands between them with it; at its end the window runs on.
+void WindowTest::openedScenarioPlaysAtTheTimersPace() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray text =
+        "strength 7\nobstacle slit\ndrop 100 100\nstep 3\n"
+        "save-frame x.png\ndamping 40\nbackground plain\nstep 2\n"
+        "press 30 30\n";
+    Write(folder.filePath("s.txt"), text);
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(10, 10));
+    RunTicks(5);
+
+    QVERIFY(window_->openScenario(folder.filePath("s.txt")));
+    QCOMPARE(window_->session()->Ticks(), 0u);
+    QCOMPARE(Control<QSpinBox>("strengthEdit")->value(), 7);
+    QVERIFY(Control<QRadioButton>("slitObstacleButton")->isChecked());
+    QVERIFY(timer_->isActive());
+
+    kt::TSession expected;
+    const std::vector<kt::TCommand> commands = kt::ParseScenario(text.toStdString());
+    kt::TScenarioPlayer player(expected);
+    player.Start(commands);
+    QVERIFY(!player.Resume(3));
+    for (int tick = 1; tick <= 6; ++tick) {
+        RunTicks(1);
+        QCOMPARE(window_->session()->Ticks(), std::uint64_t(tick));
+        if (tick <= 5) {
+            // Up to and with the scenario's next tick.
+            while (expected.Ticks() < std::uint64_t(tick)) player.Resume(1);
+        } else {
+            QVERIFY(player.Resume());
+            expected.Tick();
+        }
+        QVERIFY(Pond().OldField() == expected.Pond().OldField());
+        QVERIFY(Pond().Shown() == expected.Pond().Shown());
+    }
+    QCOMPARE(Control<QSpinBox>("dampingEdit")->value(), 40);
+    QVERIFY(Control<QCheckBox>("plainBackgroundBox")->isChecked());
+    QVERIFY(window_->session()->Events().MouseHeld());
+    QCOMPARE(window_->session()->Scenario(), expected.Scenario());
+    // Running on, the window writes down its own ticks after the scenario's.
+    RunTicks(2);
+    QVERIFY(QByteArray::fromStdString(window_->session()->Scenario())
+                .endsWith("press 30 30\nstep 3\n"));
+}
+
+void WindowTest::droppedScenarioFileOpens() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Write(folder.filePath("dropped.txt"), "background plain\nstep 1\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder.filePath("dropped.txt"))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window_.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(Pond().Settings().plainBackground);
+    QVERIFY(Control<QCheckBox>("plainBackgroundBox")->isChecked());
+}
+
+void WindowTest::damagedScenarioChangesNothing_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    const QString prefix = "Das Szenario kann nicht geöffnet werden: ";
+    QTest::newRow("out of range") << QByteArray("step 3\nstrength 99\n")
+                                  << prefix + "2: '99' is out of range 1 to 50";
+    QTest::newRow("unknown command")
+        << QByteArray("drop 1 2\n\n# fine so far\njump\n") << prefix + "4: unknown command 'jump'";
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
+                            << prefix + "1: unknown command '\\x89PNG'";
+    QTest::newRow("missing") << QByteArray() << prefix + "'";
+}
+
+// A file that cannot be played says why and leaves the session as it was.
+void WindowTest::damagedScenarioChangesNothing() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("bad.txt");
+    if (!text.isEmpty()) Write(path, text);
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(300, 200));
+    RunTicks(4);
+    const std::string scenario = window_->session()->Scenario();
+    const QByteArray fields = Fields();
+    const kt::TSession* session = window_->session();
+
+    QVERIFY(!window_->openScenario(path));
+    QCOMPARE(window_->session(), session);
+    QCOMPARE(window_->session()->Scenario(), scenario);
+    QVERIFY(Fields() == fields);
+    auto* box = window_->findChild<QMessageBox*>("messageBox");
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
+    box->close();
+    QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,0 +1,65 @@
+#include "session_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <span>
+
+#include "pond/controls.h"
+#include "tools/gif_writer.h"
+#include "tools/message_text.h"
+#include "tools/output_file.h"
+#include "tools/scenario_files.h"
+#include "tools/scenario_player.h"
+#include "tools/session.h"
+
+namespace kt {
+
+namespace {
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::vector<TCommand> ReadScenarioFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file) {
+        // No more than the parser needs to tell that a scenario is too long.
+        text.resize(kMaxScenarioBytes + 1);
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    if (!file && !file.eof()) {
+        throw TReadError("'" + Escaped(path, 80) + "': " + std::strerror(errno ? errno : EIO));
+    }
+    return ParseScenario(text);
+}
+
+void WriteScenarioFile(const std::string& path, const std::string& scenario) {
+    WriteWholeFile(path, Bytes(scenario));
+}
+
+void WritePictureFile(const std::string& path, const TPond& pond) {
+    TCommand save;
+    save.kind = TCommandKind::SaveFrame;
+    save.path = path;
+    SaveToFile(save, pond);
+}
+
+bool HasGifFrames(const TRecording& recording) {
+    return recording.lastTick / kRecordingEvery > (recording.firstTick - 1) / kRecordingEvery;
+}
+
+void WriteGifFile(const std::string& path, const TRecording& recording) {
+    TGifWriter gif(path, kRecordingFramesPerSecond);
+    TSession session;
+    TScenarioPlayer(session, [&](std::uint64_t tick, const TPicture& frame) {
+        if (tick >= recording.firstTick && tick % kRecordingEvery == 0) gif.AddFrame(frame);
+    }).Run(ParseScenario(recording.scenario));
+    gif.Finish();
+}
+
+}  // namespace kt

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The real program's session in a real X server: a scenario named on the
+# command line plays, and "Szenario speichern …" (by its shortcut, through
+# the file dialog) saves what the window did as a scenario.
+#   window_session_e2e.sh PATH/TO/kieselteich
+# Needs Xvfb, xdotool and ImageMagick (import, convert).
+set -euo pipefail
+source "$(dirname "$0")/../lib/xvfb_program.sh"
+printf 'background plain\nobstacle square\nstep 3\n' >"$work/opened.txt"
+kt_start_in_xvfb "$1" "$work/opened.txt"
+view_x=$((X + 8))
+view_y=$((Y + 11))
+pixel() { convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+sleep 0.5
+import -window root -crop "512x512+${view_x}+${view_y}" +repage "$work/opened.png"
+[[ "$(pixel opened 10 10)" == "26,201,220" ]] || fail "the opened scenario's background is $(pixel opened 10 10)"
+[[ "$(pixel opened 240 240)" == "255,255,255" ]] || fail "the opened scenario's square is $(pixel opened 240 240)"
+
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key --window "$window" ctrl+s
+dialog=""
+for _ in $(seq 200); do
+  dialog=$(xdotool search --onlyvisible --name 'Szenario speichern' 2>/dev/null | head -n1 || true)
+  [[ -n "$dialog" ]] && break
+  sleep 0.05
+done
+[[ -n "$dialog" ]] || fail "no dialog titled 'Szenario speichern' appeared"
+sleep 0.3
+xdotool key --window "$dialog" ctrl+a
+xdotool type --window "$dialog" "$work/saved.txt"
+xdotool key --window "$dialog" Return
+for _ in $(seq 200); do
+  [[ -s "$work/saved.txt" ]] && break
+  sleep 0.05
+done
+[[ -s "$work/saved.txt" ]] || fail "no scenario was saved"
+echo "saved: $(tr '\n' '|' <"$work/saved.txt")"
+grep -qzP '^strength 20\ndamping 2\nbackground textured\nobstacle none\nbackground plain\nobstacle square\nstep [0-9]+\n$' \
+  "$work/saved.txt" || fail "the saved session is not the opened scenario and its ticks"
+
+kill -0 "$program_pid" || fail "the program is gone"
+echo "window session end-to-end: all checks passed"
