@@ -1,27 +1,32 @@
-// The page's way into the core: plain C functions over one event surface,
-// called from web/site/kieselteich.js. The page forwards its controls, its
-// pointer and its timer here, as the window forwards its widgets' signals,
-// and builds its controls from kt_table().
+// The page's way into the core: plain C functions over one session, called
+// from web/site/kieselteich.js. The page forwards its controls, its pointer
+// and its timer here, as the window forwards its widgets' signals, and
+// builds its controls from kt_table(); the session keeps all of it as a
+// scenario, which the page saves, links and records GIFs from.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kernels/kernels.h"
 #include "pond/controls.h"
+#include "pond/pond_events.h"
 #include "render/picture.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
+#include "tools/gif_encoder.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 #include "tools/session.h"
@@ -31,33 +36,49 @@ namespace {
 constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
 
 const kt::TKernels* gKernels = nullptr;
-std::unique_ptr<kt::TSession> gEvents;
+std::unique_ptr<kt::TSession> gSession;
 
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
 
-// A scenario being read and then played, in pieces, on a pond of its own.
-struct TPlay {
-    explicit TPlay(std::size_t size)
-        : text(size, '\0'), events(std::make_unique<kt::TSession>(*gKernels)), player(*events) {}
+// Which of a run's frames go into its GIF: those of the ticks from `from`
+// on whose number `every` divides, as the runner's --every and --gif-from
+// choose them, at `framesPerSecond`.
+struct TGifChoice {
+    std::uint64_t every = 1;
+    std::uint64_t from = 1;
+    double framesPerSecond = kt::kMaxFramesPerSecond;
+};
+
+// A scenario being read and then played, in pieces, on a session of its
+// own: for play(), to become the page's; for gif(), into a GIF in memory.
+struct TRun {
+    explicit TRun(std::size_t size, std::optional<TGifChoice> gif = std::nullopt)
+        : text(size, '\0'), session(std::make_unique<kt::TSession>(*gKernels)), gif(gif) {}
 
     std::string text;  // until it has been read
     std::optional<kt::TScenarioReader> reader;
     std::vector<kt::TCommand> scenario;
-    std::unique_ptr<kt::TSession> events;
-    kt::TScenarioPlayer player;
-    bool read = false;
+    std::unique_ptr<kt::TSession> session;
+    std::optional<kt::TScenarioPlayer> player;  // once read
+    std::optional<TGifChoice> gif;
+    std::unique_ptr<kt::TGifEncoder> encoder;
+    std::vector<std::uint8_t> gifBytes;
 };
+// The most frames a GIF may skip between two it keeps, as the runner's --every.
+constexpr std::uint64_t kGifMostEvery = 1'000'000'000;
 // How many lines are read for one unit of a piece's work: a line costs far
 // less than a tick.
 constexpr std::uint64_t kLinesPerUnit = 64;
-std::unique_ptr<TPlay> gPlay;
+std::unique_ptr<TRun> gPlay;
+std::unique_ptr<TRun> gGif;
 
-// What the last play() left for the page to read.
-std::vector<std::uint8_t> gPlayedFrame;
-std::vector<std::uint8_t> gPlayedFields;
-std::string gPlayError;
-double gPlayErrorLine = 0;
+// A state the page reads: the end of the last play(), or a snapshot.
+std::vector<std::uint8_t> gKeptFrame;
+std::vector<std::uint8_t> gKeptFields;
+// Why the last run failed.
+std::string gRunError;
+double gRunErrorLine = 0;
 
 // --- The table as JSON -----------------------------------------------------------
 
@@ -108,6 +129,18 @@ std::string SpinControl(const kt::TSpinControl& control) {
                    Field("start", std::to_string(control.start))});
 }
 
+// A number as JSON writes it, as short as it stays exact.
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    for (int digits = 1; digits < 17; ++digits) {
+        char shorter[32];
+        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
+        if (std::strtod(shorter, nullptr) == value) return shorter;
+    }
+    return text;
+}
+
 std::string TableJson() {
     const auto obstacle = [](const kt::TObstacle& o) {
         return Object({Field("label", Quoted(o.label)), Field("word", Quoted(o.word))});
@@ -149,7 +182,106 @@ std::string TableJson() {
         Field("fieldCells", std::to_string(kt::kFieldCells)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
         Field("scenarioTooLong", Quoted(kt::ScenarioTooLongMessage())),
+        Field("gifMostEvery", std::to_string(kGifMostEvery)),
+        Field("gifLeastFps", Number(kt::kMinFramesPerSecond)),
+        Field("gifMostFps", Number(kt::kMaxFramesPerSecond)),
     });
+}
+
+// --- Runs in pieces ------------------------------------------------------------------
+
+// Keeps the state of `pond` for the page to read: its shown picture as RGB
+// and its fields as save-fields writes them.
+void KeepState(const kt::TPond& pond) {
+    gKeptFrame.resize(3 * kPixels);
+    kt::CopyRgb(pond.Shown(), gKeptFrame.data(), false);
+    gKeptFields.resize(2 * kt::kFieldCells);
+    const auto* cur = reinterpret_cast<const std::uint8_t*>(pond.CurField().data());
+    const auto* old = reinterpret_cast<const std::uint8_t*>(pond.OldField().data());
+    std::copy(cur, cur + kt::kFieldCells, gKeptFields.begin());
+    std::copy(old, old + kt::kFieldCells, gKeptFields.begin() + kt::kFieldCells);
+}
+
+// Makes the run's player once its scenario has been read: for a GIF, the
+// frames the choice keeps go into the encoder, after the same check as the
+// runner's that there is one at all.
+void StartPlayer(TRun& run) {
+    if (!run.gif) {
+        run.player.emplace(*run.session);
+        return;
+    }
+    const TGifChoice choice = *run.gif;
+    const std::uint64_t ticks = kt::CountTicks(run.scenario);
+    const std::string noFrame = "the GIF would get no frame: ";
+    if (ticks / choice.every == 0) {
+        throw kt::TScenarioError(0, noFrame + "the scenario has " + std::to_string(ticks) +
+                                        " ticks, fewer than every " + std::to_string(choice.every));
+    }
+    if (choice.from > ticks) {
+        throw kt::TScenarioError(0, noFrame + "from " + std::to_string(choice.from) +
+                                        " is past the scenario's " + std::to_string(ticks) +
+                                        " ticks");
+    }
+    // The kept ticks up to the last, less the kept ones before `from`.
+    if (ticks / choice.every == (choice.from - 1) / choice.every) {
+        throw kt::TScenarioError(0, noFrame + "no tick from " + std::to_string(choice.from) +
+                                        " to the scenario's last, " + std::to_string(ticks) +
+                                        ", is a multiple of every " + std::to_string(choice.every));
+    }
+    run.encoder = std::make_unique<kt::TGifEncoder>(
+        [&bytes = run.gifBytes](std::span<const std::uint8_t> part) {
+            bytes.insert(bytes.end(), part.begin(), part.end());
+        },
+        choice.framesPerSecond);
+    run.player.emplace(*run.session, [&encoder = *run.encoder, choice](std::uint64_t tick,
+                                                                       const kt::TPicture& frame) {
+        if (tick >= choice.from && tick % choice.every == 0) encoder.AddFrame(frame);
+    });
+}
+
+// Reads or plays `run` on for at most `units` units of work. Returns 0 while
+// there is more to do, 1 when it is done, 2 when it failed: gRunError says
+// why, gRunErrorLine names the bad line (0 when the run itself failed).
+int Resume(TRun& run, std::uint64_t units) {
+    gRunError.clear();
+    gRunErrorLine = 0;
+    try {
+        if (!run.player) {
+            if (!run.reader) run.reader.emplace(run.text);
+            if (!run.reader->Read(units * kLinesPerUnit)) return 0;
+            run.scenario = std::move(run.reader->Commands());
+            run.reader.reset();
+            std::string().swap(run.text);
+            StartPlayer(run);
+            run.player->Start(run.scenario);
+            return 0;
+        }
+        if (!run.player->Resume(units)) return 0;
+        if (run.encoder) run.encoder->Finish();
+    } catch (const kt::TScenarioError& error) {
+        gRunError = error.what();
+        // Lines are counted in 64 bits; a double holds every count a 16 MiB
+        // scenario can reach.
+        gRunErrorLine = static_cast<double>(error.line);
+        return 2;
+    } catch (const std::bad_alloc&) {
+        gRunError = "out of memory";
+        return 2;
+    }
+    return 1;
+}
+
+// A new run of `size` bytes in `slot`, dropping any begun there before;
+// returns where the page puts the scenario's text, or 0 without memory.
+char* BeginRun(std::unique_ptr<TRun>& slot, std::size_t size,
+               std::optional<TGifChoice> gif = std::nullopt) {
+    slot.reset();
+    try {
+        slot = std::make_unique<TRun>(size, gif);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return slot->text.data();
 }
 
 }  // namespace
@@ -158,153 +290,137 @@ extern "C" {
 
 /// What the program offers, as one JSON object: its controls' texts, ranges
 /// and start values, the session's controls and messages, the obstacles and
-/// backgrounds, the drop's amplitude,
-/// the timer's interval, the view's scale, the picture's size, the number
-/// of cells of a height field, and how long a scenario may be.
+/// backgrounds, the drop's amplitude, the timer's interval, the view's
+/// scale, the picture's size, the number of cells of a height field, how
+/// long a scenario and a link may be, a recording's GIF options, and the
+/// limits of a GIF's options.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();
 }
 
-/// Makes the page's pond as the window is at its first showing, on the
+/// Makes the page's session as the window is at its first showing, on the
 /// fastest kernels this module has, or on the plain ones when `plain`.
 /// Returns the kernels' name.
 EMSCRIPTEN_KEEPALIVE const char* kt_start(int plain) {
     gKernels = &kt::ChooseKernels(plain != 0 ? "plain" : nullptr);
-    gEvents = std::make_unique<kt::TSession>(*gKernels);
+    gSession = std::make_unique<kt::TSession>(*gKernels);
     return gKernels->name;
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_press(int x, int y) {
-    gEvents->Press(x, y);
+    gSession->Press(x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_move(int x, int y) {
-    gEvents->Move(x, y);
+    gSession->Move(x, y);
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_release() {
-    gEvents->Release();
+    gSession->Release();
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_change_settings(int strength, int damping) {
-    gEvents->ChangeSettings(strength, damping);
+    gSession->ChangeSettings(strength, damping);
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_set_plain_background(int plain) {
-    gEvents->SetPlainBackground(plain != 0);
+    gSession->SetPlainBackground(plain != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_set_obstacle(int mode) {
     if (mode < 0 || mode >= kt::kObstacleModes) return;
-    gEvents->SetObstacle(static_cast<kt::TObstacleMode>(mode));
+    gSession->SetObstacle(static_cast<kt::TObstacleMode>(mode));
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_reset_water() {
-    gEvents->ResetWater();
+    gSession->ResetWater();
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_drop(int x, int y, int amplitude) {
-    gEvents->DropAt(x, y, amplitude);
+    gSession->DropAt(x, y, amplitude);
 }
 
 /// `count` timer ticks at once.
 EMSCRIPTEN_KEEPALIVE void kt_ticks(int count) {
-    gEvents->Tick(count);
+    gSession->Tick(count);
 }
 
 /// 1 while a tick would change nothing, so that the page may stop its timer.
 EMSCRIPTEN_KEEPALIVE int kt_still() {
-    return gEvents->Pond().Still() ? 1 : 0;
+    return gSession->Pond().Still() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_strength() {
-    return gEvents->Settings().strength;
+    return gSession->Settings().strength;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_damping() {
-    return gEvents->Settings().damping;
+    return gSession->Settings().damping;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_plain_background() {
-    return gEvents->Settings().plainBackground ? 1 : 0;
+    return gSession->Settings().plainBackground ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kt_obstacle() {
-    return gEvents->Settings().obstacle;
+    return gSession->Settings().obstacle;
 }
 
 /// The shown picture as 256 x 256 RGBA bytes; the buffer stays in place.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba() {
-    kt::CopyRgb(gEvents->Pond().Shown(), gRgba.data(), true);
+    kt::CopyRgb(gSession->Pond().Shown(), gRgba.data(), true);
     return gRgba.data();
+}
+
+/// The session so far as scenario text (ASCII, kt_session_scenario_length
+/// bytes); it stays in place until the next event.
+EMSCRIPTEN_KEEPALIVE const char* kt_session_scenario() {
+    return gSession->Scenario().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t kt_session_scenario_length() {
+    return gSession->Scenario().size();
+}
+
+/// The ticks the session has run; a double holds any count it reaches.
+EMSCRIPTEN_KEEPALIVE double kt_session_ticks() {
+    return static_cast<double>(gSession->Ticks());
+}
+
+/// Keeps the session's state now for kt_kept_frame and kt_kept_fields.
+EMSCRIPTEN_KEEPALIVE void kt_keep_state() {
+    KeepState(gSession->Pond());
 }
 
 /// Begins a play of a scenario of `size` bytes, dropping any begun before,
 /// and returns where the page puts the scenario's text (NULs and all), or
 /// 0 when there is no memory for it. It is then read and played on a fresh
-/// pond in pieces (kt_play_resume), so that the page stays free between
-/// them; the page's pond is not touched until the end.
+/// session in pieces (kt_play_resume), so that the page stays free between
+/// them; the page's session is not touched until the end.
 EMSCRIPTEN_KEEPALIVE char* kt_play_begin(std::size_t size) {
-    gPlay.reset();
-    try {
-        gPlay = std::make_unique<TPlay>(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    return gPlay->text.data();
+    return BeginRun(gPlay, size);
 }
 
 /// Reads or plays on for at most `budget` units of work (a tick, a command,
 /// or kLinesPerUnit lines each). Returns 0 while there is more to do; 1
-/// when the scenario is done, its pond now the page's (kt_played_frame and
-/// kt_played_fields hold its end); 2 when it is bad or the run failed:
-/// kt_play_error says why, kt_play_error_line names the bad line (0 when
-/// the run failed), and the page's pond is as it was.
+/// when the scenario is done, its session now the page's (kt_kept_frame
+/// and kt_kept_fields hold its end); 2 when it is bad or the run failed:
+/// kt_run_error says why, kt_run_error_line names the bad line (0 when
+/// the run failed), and the page's session is as it was.
 EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
-    const auto units = static_cast<std::uint64_t>(std::max(1, budget));
-    gPlayError.clear();
-    gPlayErrorLine = 0;
     if (!gPlay) {
-        gPlayError = "no scenario is being played";
+        gRunError = "no scenario is being played";
+        gRunErrorLine = 0;
         return 2;
     }
-    try {
-        if (!gPlay->read) {
-            if (!gPlay->reader) gPlay->reader.emplace(gPlay->text);
-            if (!gPlay->reader->Read(units * kLinesPerUnit)) return 0;
-            gPlay->scenario = std::move(gPlay->reader->Commands());
-            gPlay->reader.reset();
-            std::string().swap(gPlay->text);
-            gPlay->player.Start(gPlay->scenario);
-            gPlay->read = true;
-            return 0;
-        }
-        if (!gPlay->player.Resume(units)) return 0;
-    } catch (const kt::TScenarioError& error) {
-        gPlay.reset();
-        gPlayError = error.what();
-        // Lines are counted in 64 bits; a double holds every count a 16 MiB
-        // scenario can reach.
-        gPlayErrorLine = static_cast<double>(error.line);
-        return 2;
-    } catch (const std::bad_alloc&) {
-        gPlay.reset();
-        gPlayError = "out of memory";
-        return 2;
+    const int state = Resume(*gPlay, static_cast<std::uint64_t>(std::max(1, budget)));
+    if (state == 1) {
+        gSession = std::move(gPlay->session);
+        KeepState(gSession->Pond());
     }
-    gEvents = std::move(gPlay->events);
-    gPlay.reset();
-
-    const kt::TPond& pond = gEvents->Pond();
-    gPlayedFrame.resize(3 * kPixels);
-    kt::CopyRgb(pond.Shown(), gPlayedFrame.data(), false);
-    gPlayedFields.resize(2 * kt::kFieldCells);
-    const auto* cur = reinterpret_cast<const std::uint8_t*>(pond.CurField().data());
-    const auto* old = reinterpret_cast<const std::uint8_t*>(pond.OldField().data());
-    std::copy(cur, cur + kt::kFieldCells, gPlayedFields.begin());
-    std::copy(old, old + kt::kFieldCells, gPlayedFields.begin() + kt::kFieldCells);
-    return 1;
+    if (state != 0) gPlay.reset();
+    return state;
 }
 
 /// Drops the play begun, and its memory.
@@ -312,24 +428,63 @@ EMSCRIPTEN_KEEPALIVE void kt_play_cancel() {
     gPlay.reset();
 }
 
-/// The bad line of the last failed play, or 0 when the run itself failed.
-EMSCRIPTEN_KEEPALIVE double kt_play_error_line() {
-    return gPlayErrorLine;
+/// Begins a GIF of a scenario of `size` bytes as the runner writes it with
+/// --every `every` --fps `framesPerSecond` --gif-from `from` (the page has
+/// checked them as the runner does), dropping any begun before; returns as
+/// kt_play_begin does. The scenario plays on a session of its own.
+EMSCRIPTEN_KEEPALIVE char* kt_gif_begin(std::size_t size, double every, double framesPerSecond,
+                                        double from) {
+    TGifChoice choice;
+    choice.every = static_cast<std::uint64_t>(std::max(1.0, every));
+    choice.from = static_cast<std::uint64_t>(std::max(1.0, from));
+    choice.framesPerSecond = framesPerSecond;
+    return BeginRun(gGif, size, choice);
 }
 
-/// The last play()'s error message, NUL-terminated UTF-8 (escaped by the parser).
-EMSCRIPTEN_KEEPALIVE const char* kt_play_error() {
-    return gPlayError.c_str();
+/// Goes on with the GIF as kt_play_resume does with a play; at 1 the GIF is
+/// kt_gif_size bytes at kt_gif_bytes, until kt_gif_cancel.
+EMSCRIPTEN_KEEPALIVE int kt_gif_resume(int budget) {
+    if (!gGif) {
+        gRunError = "no GIF is being made";
+        gRunErrorLine = 0;
+        return 2;
+    }
+    const int state = Resume(*gGif, static_cast<std::uint64_t>(std::max(1, budget)));
+    if (state == 2) gGif.reset();
+    return state;
 }
 
-/// The last successful play()'s shown picture, 256 x 256 RGB bytes.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_played_frame() {
-    return gPlayedFrame.data();
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_gif_bytes() {
+    return gGif ? gGif->gifBytes.data() : nullptr;
 }
 
-/// The last successful play()'s CurField then OldField, 65,536 bytes each.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_played_fields() {
-    return gPlayedFields.data();
+EMSCRIPTEN_KEEPALIVE std::size_t kt_gif_size() {
+    return gGif ? gGif->gifBytes.size() : 0;
+}
+
+/// Drops the GIF begun or made, and its memory.
+EMSCRIPTEN_KEEPALIVE void kt_gif_cancel() {
+    gGif.reset();
+}
+
+/// The bad line of the last failed run, or 0 when the run itself failed.
+EMSCRIPTEN_KEEPALIVE double kt_run_error_line() {
+    return gRunErrorLine;
+}
+
+/// The last failed run's message, NUL-terminated UTF-8 (escaped by the parser).
+EMSCRIPTEN_KEEPALIVE const char* kt_run_error() {
+    return gRunError.c_str();
+}
+
+/// The kept shown picture, 256 x 256 RGB bytes.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_kept_frame() {
+    return gKeptFrame.data();
+}
+
+/// The kept CurField then OldField, 65,536 bytes each.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_kept_fields() {
+    return gKeptFields.data();
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
 // The page in a second engine: Debian's Firefox ESR, headless, driven over
 // WebDriver BiDi by puppeteer-core (which downloads no browser). play()
 // against the desktop runner with both modules, the pointer and the
-// controls reaching the water as a scenario says, and the service worker's
+// controls reaching the water as a scenario says, the session's snapshot()
+// and gif() against the runner, and the service worker's
 // copy of the site offline. Build the site first
 // (scripts/web.sh --build); the comparisons with the runner need
 // build/tools/kieselteich-cli.
@@ -14,7 +15,9 @@ import {after, before, test} from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import {noCli, rootFolder, runCli, serve, siteFolder} from './harness.mjs';
+import {
+  cliGif, noCli, pageGif, rootFolder, runCli, serve, siteFolder, snapshot,
+} from './harness.mjs';
 
 const firefoxPath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
 
@@ -252,6 +255,40 @@ test('Firefox: after a reload the controls show what the pond holds, whatever Fi
       `obstacle ${controls.obstacle?.replace('obstacle-', '')}\nstep 1`);
     assert.equal(expected.error, undefined, expected.error);
     assertSameBytes(view, expected.frame, `the view under ${JSON.stringify(controls)}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// --- The session ----------------------------------------------------------------------
+
+test('Firefox: snapshot() holds what kieselteich-cli gives for its scenario, and gif() writes the runner\'s GIF',
+     {skip: noCli}, async () => {
+  const {context, page, errors} = await openPage(server.url);
+  try {
+    const point = await viewPoint(page, 150, 220);
+    await page.mouse.click(point.x, point.y);
+    await page.click('#plain');
+    await page.evaluate(() => window.kieselteich.drop(200, 40));
+    await page.waitForFunction(() => window.kieselteich.ticks > 40);
+    await page.evaluate(() => window.holdFrames());
+    const session = await snapshot(page);
+    await page.evaluate(() => window.letFramesRun());
+    assert.match(session.scenario, /^press 150 220\nrelease\n(step \d+\n)?background plain\n/m);
+    const cli = await runCli(folder, 'session', session.scenario);
+    assertSameBytes(session.frame, cli.frame, 'the frame');
+    assertSameBytes(session.fields, cli.fields, 'the fields');
+
+    const rain = await readFile(path.join(rootFolder, 'examples/rain.txt'), 'utf8');
+    for (const [name, scenario, options, args] of [
+      ['rain', rain, {every: 5, fps: 20}, ['--every', '5', '--fps', '20']],
+      ['session', session.scenario, {every: 7, from: 9}, ['--every', '7', '--gif-from', '9']],
+    ]) {
+      const {gif, error} = await pageGif(page, scenario, options);
+      assert.equal(error, undefined, `${name}: ${error}`);
+      assertSameBytes(gif, await cliGif(folder, `gif-${name}`, scenario, args), `${name}: the GIF`);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

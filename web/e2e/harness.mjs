@@ -162,6 +162,42 @@ export async function runCli(folder, name, scenario) {
   return {frame: frame.rgb, fields: new Uint8Array(await readFile(path.join(folder, `${name}-end.bin`)))};
 }
 
+/// The GIF the runner writes for `scenario` with `options` (['--every', '7'] etc.).
+export async function cliGif(folder, name, scenario, options) {
+  const file = path.join(folder, `${name}.txt`);
+  await writeFile(file, scenario);
+  const gif = path.join(folder, `${name}.gif`);
+  execFileSync(cliPath, ['--gif', gif, ...options, file], {cwd: folder, stdio: ['ignore', 'ignore', 'pipe']});
+  return new Uint8Array(await readFile(gif));
+}
+
+const fromBase64 = (text) => new Uint8Array(Buffer.from(text, 'base64'));
+
+/// kieselteich.snapshot() on `page` (playwright's or puppeteer's), its bytes
+/// carried across as base64.
+export async function snapshot(page) {
+  const taken = await page.evaluate(async () => {
+    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
+    const {scenario, frame, fields} = await window.kieselteich.snapshot();
+    return {scenario, frame: encode(frame), fields: encode(fields)};
+  });
+  return {scenario: taken.scenario, frame: fromBase64(taken.frame), fields: fromBase64(taken.fields)};
+}
+
+/// kieselteich.gif(scenario, options) on `page`: {gif, type}, or {error, type}.
+export async function pageGif(page, scenario, options) {
+  const result = await page.evaluate(async ([text, choice]) => {
+    try {
+      const gif = await window.kieselteich.gif(text, choice);
+      return {gif: btoa(Array.from(gif, (b) => String.fromCharCode(b)).join('')),
+              type: gif.constructor.name};
+    } catch (error) {
+      return {error: error.message, type: error.constructor.name};
+    }
+  }, [scenario, options]);
+  return result.error === undefined ? {gif: fromBase64(result.gif), type: result.type} : result;
+}
+
 /// The runner's complaint about a bad scenario: its standard error, and the
 /// name of the scenario file it put before the line.
 export async function cliError(folder, name, scenario) {

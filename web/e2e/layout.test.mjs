@@ -117,7 +117,8 @@ function layoutProblems({pond}) {
   }
 
   const controls = [...document.querySelectorAll(
-    '#view, #about > *, #controls .label, .spin, #controls label, #hint, #reset, noscript p')]
+    '#view, #about > *, #controls .label, .spin, #controls label, #hint, #reset, #session button, ' +
+    '#message, noscript p')]
     .filter(shown);
   for (const [i, a] of controls.entries()) {
     const one = a.getBoundingClientRect();
@@ -131,7 +132,7 @@ function layoutProblems({pond}) {
   }
 
   const smallest = matchMedia('(pointer: coarse)').matches ? 44 : 24;
-  for (const target of document.querySelectorAll('.spin button, #reset, #controls label')) {
+  for (const target of document.querySelectorAll('.spin button, #reset, #session button, #controls label')) {
     if (!shown(target)) continue;
     const box = target.getBoundingClientRect();
     if (box.width < smallest - slack || box.height < smallest - slack) {

@@ -1,12 +1,15 @@
 // The page: loads the core, builds its controls from the core's table,
 // forwards the controls, the pointer and the timer to the core's event
 // surface as the window forwards its widgets' signals, and shows the pond's
-// picture. window.kieselteich is the page's script interface.
+// picture. The core keeps the session as a scenario, which the page saves,
+// puts into links and records GIFs from. window.kieselteich is the page's
+// script interface.
 //
 // The main thread stays free: a scenario plays in slices of a few
 // milliseconds between which the page takes input and paints, and the
 // timer's ticks are never more than one frame's worth.
 import {showInputHints} from './input-hint.js';
+import {DamagedLink, holdsScenario, linkScenario, scenarioLink} from './scenario-link.js';
 import {SpinButton} from './spin-button.js';
 import {fitView} from './view-fit.js';
 import {attachViewKeys} from './view-keys.js';
@@ -42,6 +45,7 @@ const context = view.getContext('2d', {alpha: false});
 const plainBox = document.getElementById('plain');
 const resetButton = document.getElementById('reset');
 const failure = document.getElementById('failure');
+const message = document.getElementById('message');
 
 function cString(address) {
   const heap = core.HEAPU8;
@@ -72,15 +76,17 @@ function show() {
 // core composes only the last, then one picture. Time is summed, not ticks
 // counted, since the page's clock is coarse (100 µs) and frames come at any
 // interval. Calm water asks for no frame at all: the timer sleeps while a
-// tick would change nothing, and every event wakes it.
+// tick would change nothing, and every event wakes it. Paused, it sleeps
+// whatever happens: drops land, and show at the next step.
 
+let paused = false;
 let frameAsked = false;
 let lastFrame = null; // time of the last frame, null while asleep or hidden
 let dueMs = 0; // time owed to ticks not yet run
 
 function frame(now) {
   frameAsked = false;
-  if (document.hidden) {
+  if (document.hidden || paused) {
     sleep();
     return;
   }
@@ -116,7 +122,7 @@ function sleep() {
 
 // Something happened: the timer runs from now until the water is calm again.
 function wake() {
-  if (!core) return;
+  if (!core || paused) return;
   if (lastFrame === null && !frameAsked) lastFrame = performance.now();
   askFrame();
 }
@@ -315,27 +321,32 @@ window.addEventListener('pageshow', () => {
 });
 
 // --- Playing a scenario --------------------------------------------------------------
-// A scenario is measured, copied into the core, read and played on a pond
-// of its own, all in slices, so that the page keeps answering however long
-// it is or runs. Meanwhile the page's pond runs on and takes the pointer
-// and the controls as ever; when the scenario is done its pond takes the
-// page's place, with the controls as the scenario left them. A newer
-// play(), reset() or the AbortSignal given ends a play early.
+// A scenario is measured, copied into the core, read and played on a
+// session of its own, all in slices, so that the page keeps answering
+// however long it is or runs. Meanwhile the page's session runs on and
+// takes the pointer and the controls as ever; when the scenario is done its
+// session takes the page's place, with the controls as the scenario left
+// them. A newer play(), reset() or the AbortSignal given ends a play early.
+// A GIF is made the same way, on a session of its own that then goes.
 
 // One slice: as many pieces of work as fit in this time, at least one.
 const sliceMs = 5;
 // A bound on a slice's pieces that holds even where the clock stands still.
 const mostPiecesPerSlice = 64;
-// Pieces: this many UTF-16 units of the text measured or copied, or this
-// many of the core's units of work (commands, ticks, a few lines read).
+// Pieces: this many UTF-16 units of the text measured or copied (or bytes
+// copied), or this many of the core's units of work (commands, ticks, a
+// few lines read); a GIF's tick also encodes a frame.
 const pieceText = 1 << 18;
 const piecePlay = 8;
+const pieceGif = 1;
 
-let running = null; // the play in progress: {cancel(reason)}
+// The run in progress of each kind, {cancel(reason)} while there is one.
+const playing = {run: null};
+const makingGif = {run: null};
 
 // Ends the play in progress, which rejects with an AbortError.
 function cancelPlay(why) {
-  running?.cancel(new DOMException(`The scenario was not played to its end: ${why}`, 'AbortError'));
+  playing.run?.cancel(new DOMException(`The scenario was not played to its end: ${why}`, 'AbortError'));
 }
 
 // The next slice runs as the next task, after input and painting: without
@@ -383,12 +394,21 @@ function* scenarioBytes(text) {
   return bytes + 3 * mark;
 }
 
-// A play's work in pieces, each followed by a yield; returns the core's
-// last word: 1 when the scenario is done, 2 when it failed.
-function* playPieces(scenario) {
-  const size = yield* scenarioBytes(scenario);
-  const address = core._kt_play_begin(size);
+// Copies the scenario, text or bytes, to where begin(size) asks for it,
+// in pieces, each followed by a yield.
+function* copyScenario(scenario, begin) {
+  // Bytes are a file's or a link's, no longer than the core needs to know
+  // that they are too long: the core measures them itself.
+  const size = typeof scenario === 'string' ? yield* scenarioBytes(scenario) : scenario.length;
+  const address = begin(size);
   if (address === 0) throw new Error('out of memory');
+  if (typeof scenario !== 'string') {
+    for (let start = 0; start < size; start += pieceText) {
+      core.HEAPU8.set(scenario.subarray(start, start + pieceText), address + start);
+      yield;
+    }
+    return;
+  }
   const encoder = new TextEncoder();
   for (let start = 0, written = 0; start < scenario.length;) {
     let end = Math.min(scenario.length, start + pieceText);
@@ -399,8 +419,15 @@ function* playPieces(scenario) {
     start = end;
     yield;
   }
+}
+
+// A run's work in pieces, each followed by a yield: the copy, then
+// resume(budget) until it is done; returns the core's last word, 1 when
+// the scenario is done, 2 when it failed.
+function* runPieces(scenario, begin, resume, budget) {
+  yield* copyScenario(scenario, begin);
   for (;;) {
-    const state = core._kt_play_resume(piecePlay);
+    const state = resume(budget);
     if (state !== 0) return state;
     yield;
   }
@@ -411,53 +438,47 @@ function bytes(address, count) {
   return core.HEAPU8.slice(address, address + count);
 }
 
-// Why the core gave up the play: "LINE: message" for a bad line.
-function playError() {
-  const line = core._kt_play_error_line();
-  const message = cString(core._kt_play_error());
-  return new Error(line > 0 ? `${line}: ${message}` : message);
+// Why the core gave up a run: "LINE: message" for a bad line.
+function runError() {
+  const line = core._kt_run_error_line();
+  const text = cString(core._kt_run_error());
+  return new Error(line > 0 ? `${line}: ${text}` : text);
 }
 
-function play(scenario, signal) {
-  signal?.throwIfAborted();
-  cancelPlay('a newer play() began');
+// The state the core kept last: {frame, fields}.
+function keptState() {
+  return {
+    frame: bytes(core._kt_kept_frame(), pictureBytes(3)),
+    fields: bytes(core._kt_kept_fields(), 2 * table.fieldCells),
+  };
+}
+
+// Runs `pieces` in slices as the one run of its `kind`; resolves to what
+// finish(state) returns at their end. `signal` or kind.run.cancel(reason)
+// ends it early, and cancelCore() then drops what the core holds of it.
+function runInSlices(kind, pieces, signal, {cancelCore, finish}) {
   return new Promise((resolve, reject) => {
-    const pieces = playPieces(scenario);
     const onAbort = () => run.cancel(signal.reason);
     const end = () => {
-      running = null;
+      if (kind.run === run) kind.run = null;
       signal?.removeEventListener('abort', onAbort);
     };
     const run = {
       cancel(reason) {
-        core._kt_play_cancel();
+        cancelCore();
         end();
         reject(reason);
       },
     };
-    const finish = (state) => {
-      end();
-      if (state !== 1) {
-        reject(playError());
-        return;
-      }
-      const frame = bytes(core._kt_played_frame(), pictureBytes(3));
-      const fields = bytes(core._kt_played_fields(), 2 * table.fieldCells);
-      showControls();
-      show();
-      // The scenario's own ticks took the place of the time it ran.
-      sleep();
-      wake();
-      resolve({frame, fields});
-    };
     const slice = () => {
-      if (running !== run) return;
+      if (kind.run !== run) return;
       const until = performance.now() + sliceMs;
       try {
         for (let count = 0; count < mostPiecesPerSlice; ++count) {
           const {done, value} = pieces.next();
           if (done) {
-            finish(value);
+            end();
+            resolve(finish(value));
             return;
           }
           if (performance.now() >= until) break;
@@ -468,11 +489,260 @@ function play(scenario, signal) {
       }
       nextSlice(slice);
     };
-    running = run;
+    kind.run = run;
     signal?.addEventListener('abort', onAbort);
     slice();
   });
 }
+
+// `scenario`: text, or a file's or a link's bytes.
+function play(scenario, signal) {
+  signal?.throwIfAborted();
+  cancelPlay('a newer play() began');
+  const pieces = runPieces(scenario, (size) => core._kt_play_begin(size),
+    (budget) => core._kt_play_resume(budget), piecePlay);
+  return runInSlices(playing, pieces, signal, {
+    cancelCore: () => core._kt_play_cancel(),
+    finish: (state) => {
+      if (state !== 1) throw runError();
+      const played = keptState();
+      sessionReplaced();
+      showControls();
+      show();
+      // The scenario's own ticks took the place of the time it ran.
+      sleep();
+      wake();
+      return played;
+    },
+  });
+}
+
+// The GIF's bytes; `choice` is {every, fps, from}, checked.
+function makeGif(scenario, {every, fps, from}, signal) {
+  signal?.throwIfAborted();
+  makingGif.run?.cancel(
+    new DOMException('The GIF was not made to its end: a newer gif() began', 'AbortError'));
+  const pieces = runPieces(scenario, (size) => core._kt_gif_begin(size, every, fps, from),
+    (budget) => core._kt_gif_resume(budget), pieceGif);
+  return runInSlices(makingGif, pieces, signal, {
+    cancelCore: () => core._kt_gif_cancel(),
+    finish: (state) => {
+      if (state !== 1) throw runError();
+      const gif = bytes(core._kt_gif_bytes(), core._kt_gif_size());
+      core._kt_gif_cancel();
+      return gif;
+    },
+  });
+}
+
+// --- The session ----------------------------------------------------------------------
+// What was done since the page started, or since the scenario last opened,
+// as the core keeps it: saved as a file, put into a link, a stretch of it
+// recorded as a GIF. Opening a scenario (a file chosen or dropped, or a
+// link) plays it on a fresh pond, which then runs on; one that cannot be
+// opened changes nothing, and the page says why.
+
+const sessionButtons = document.getElementById('session');
+const buttons = {};
+const fileChooser = document.createElement('input');
+
+// The session so far as scenario text.
+function sessionScenario() {
+  const address = core._kt_session_scenario();
+  return new TextDecoder().decode(core.HEAPU8.subarray(address,
+    address + core._kt_session_scenario_length()));
+}
+
+function say(text) {
+  message.textContent = text;
+}
+
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  // The download has taken the blob's bytes by the next task.
+  nextSlice(() => URL.revokeObjectURL(link.href));
+}
+
+// The timer runs or stands; a step is one tick, standing.
+function setPaused(state) {
+  paused = state;
+  buttons.pause.textContent = paused ? table.resumeLabel : table.pauseLabel;
+  if (paused) {
+    sleep();
+  } else {
+    wake();
+  }
+}
+
+function stepOnce() {
+  if (!paused) setPaused(true);
+  core._kt_ticks(1);
+  ++ticks;
+  show();
+}
+
+// A stretch being recorded: {from}, the first tick it holds; a stretch
+// recorded: {scenario, from, ticks}, the session at its end.
+let recording = null;
+let recorded = null;
+
+// Whether the GIF of the recorded stretch would hold a frame.
+function recordedHasFrame() {
+  const every = table.recordingEvery;
+  return recorded !== null &&
+    Math.floor(recorded.ticks / every) > Math.floor((recorded.from - 1) / every);
+}
+
+function showRecording() {
+  buttons.record.textContent = recording ? table.stopRecordingLabel : table.startRecordingLabel;
+  buttons.saveGif.hidden = !recordedHasFrame();
+}
+
+function toggleRecording() {
+  const ticksRun = core._kt_session_ticks();
+  if (recording) {
+    recorded = {scenario: sessionScenario(), from: recording.from, ticks: ticksRun};
+    recording = null;
+  } else {
+    recording = {from: ticksRun + 1};
+  }
+  showRecording();
+}
+
+// A scenario opened begins a new session: a stretch being recorded ends
+// with the old one.
+function sessionReplaced() {
+  if (!recording) return;
+  recording = null;
+  showRecording();
+}
+
+async function saveGif() {
+  const {scenario, from} = recorded;
+  try {
+    const gif = await makeGif(scenario, {every: table.recordingEvery, fps: table.recordingFps, from});
+    download(new Blob([gif], {type: 'image/gif'}), 'kieselteich.gif');
+  } catch (error) {
+    if (error.name === 'AbortError') return;
+    say(error.message);
+    console.error(error);
+  }
+}
+
+async function copyLink() {
+  const link = await scenarioLink(sessionScenario(), location.href);
+  if (link.length > table.maxLinkLength) {
+    say(table.linkTooLong);
+    return;
+  }
+  try {
+    await navigator.clipboard.writeText(link);
+    say(table.linkCopied);
+  } catch {
+    // Where the page may not write to the clipboard, the address bar
+    // holds the link to copy.
+    history.replaceState(null, '', link);
+    say('Der Link steht jetzt in der Adresszeile.');
+  }
+}
+
+// A scenario that cannot be opened, in words to show as they are.
+class Refusal extends Error {}
+
+// The openings begun; the view is busy until the last has ended.
+let openings = 0;
+
+// Plays what readScenario() resolves to (a scenario's bytes) as the page's
+// new session; says why when it cannot.
+async function openScenario(readScenario) {
+  const opening = ++openings;
+  view.setAttribute('aria-busy', 'true');
+  try {
+    await play(await readScenario());
+    say('');
+  } catch (error) {
+    if (error.name !== 'AbortError') {
+      say(error instanceof Refusal ? error.message : `${table.cannotOpenScenario}${error.message}`);
+    }
+  } finally {
+    if (opening === openings) view.removeAttribute('aria-busy');
+  }
+}
+
+// A file: no more of it is read than the core needs to know it is too long.
+function openFile(file) {
+  openScenario(async () =>
+    new Uint8Array(await file.slice(0, table.maxScenarioBytes + 1).arrayBuffer()));
+}
+
+function openLink() {
+  if (!holdsScenario(location.hash)) return;
+  const hash = location.hash;
+  openScenario(async () => {
+    try {
+      return await linkScenario(hash, table.maxScenarioBytes + 1);
+    } catch (error) {
+      if (!(error instanceof DamagedLink)) throw error;
+      console.warn(`The link holds no scenario: ${error.message}`);
+      throw new Refusal(table.linkDamaged);
+    }
+  });
+}
+
+function buildSessionControls() {
+  const actions = [
+    ['pause', table.pauseLabel, () => setPaused(!paused)],
+    ['step', table.stepLabel, stepOnce],
+    ['open', table.openScenarioLabel, () => fileChooser.click()],
+    ['saveScenario', table.saveScenarioLabel, () => download(
+      new Blob([sessionScenario()], {type: 'text/plain'}), 'kieselteich.txt')],
+    ['savePicture', table.savePictureLabel,
+      () => view.toBlob((png) => download(png, 'kieselteich.png'), 'image/png')],
+    ['record', table.startRecordingLabel, toggleRecording],
+    ['saveGif', table.saveGifLabel, saveGif],
+    ['copyLink', table.copyLinkLabel, copyLink],
+  ];
+  for (const [name, label, action] of actions) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = name.replace(/[A-Z]/g, (letter) => `-${letter.toLowerCase()}`);
+    button.textContent = label;
+    button.addEventListener('click', action);
+    buttons[name] = button;
+    sessionButtons.append(button);
+  }
+  fileChooser.type = 'file';
+  fileChooser.id = 'open-file';
+  fileChooser.accept = '.txt,text/plain';
+  fileChooser.hidden = true;
+  fileChooser.addEventListener('change', () => {
+    const [file] = fileChooser.files;
+    fileChooser.value = '';
+    if (file) openFile(file);
+  });
+  buttons.open.after(fileChooser);
+  showRecording();
+}
+
+// A file dropped anywhere on the page opens, instead of taking the page's
+// place; while the core loads, it is refused.
+const carriesFiles = (event) => event.dataTransfer?.types.includes('Files');
+document.addEventListener('dragover', (event) => {
+  if (carriesFiles(event)) event.preventDefault();
+});
+document.addEventListener('drop', (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  const [file] = event.dataTransfer.files;
+  if (core && file) openFile(file);
+});
+// A link pasted into the address bar of the page opened.
+window.addEventListener('hashchange', () => {
+  if (core) openLink();
+});
 
 // --- Loading -----------------------------------------------------------------------
 // The module's code is fetched here, so that the page can show how much of
@@ -521,6 +791,7 @@ async function start() {
   table = JSON.parse(cString(core._kt_table()));
   kernels = cString(core._kt_start(wantsPlain ? 1 : 0));
   buildControls();
+  buildSessionControls();
   showControls();
   for (const action of early.splice(0)) action();
   loading.remove();
@@ -528,6 +799,7 @@ async function start() {
   enableControls(true);
   show();
   wake();
+  openLink();
 }
 
 const ready = start();
@@ -554,6 +826,18 @@ function int32(value, name) {
   }
   if (!Number.isInteger(value) || value < -2147483648 || value > 2147483647) {
     throw new RangeError(`${name} must be a 32-bit integer, not ${value}`);
+  }
+  return value;
+}
+
+// A GIF option as the runner checks it: a number from `least` to `most`,
+// whole where `whole`.
+function gifOption(value, name, least, most, whole) {
+  if (typeof value !== 'number') {
+    throw new TypeError(`${name} must be a number, not ${value === null ? 'null' : typeof value}`);
+  }
+  if (!(value >= least && value <= most) || (whole && !Number.isInteger(value))) {
+    throw new RangeError(`${name} wants a number from ${least} to ${most}, not ${value}`);
   }
   return value;
 }
@@ -590,11 +874,60 @@ window.kieselteich = Object.freeze({
     await ready;
     return play(scenario, signal);
   },
+  /// The session at one instant: {scenario, frame, fields}, the scenario
+  /// text of what was done since the page started or a scenario was last
+  /// opened, and the shown picture and the fields as play() gives them for
+  /// that scenario.
+  async snapshot() {
+    await ready;
+    const scenario = sessionScenario();
+    core._kt_keep_state();
+    return {scenario, ...keptState()};
+  },
+  /// The GIF that `kieselteich-cli --gif FILE --every EVERY --fps FPS
+  /// --gif-from FROM` writes for the scenario, as a Uint8Array, made on a
+  /// pond of its own; the options as the runner's (1, 50 and 1 when left
+  /// out), with its limits and errors. Rejects with "LINE: message" for a
+  /// bad line, and with an AbortError when `signal` aborts or a newer gif()
+  /// begins first.
+  async gif(scenario, {every = 1, fps, from = 1, signal} = {}) {
+    if (typeof scenario !== 'string') throw new TypeError('gif takes the scenario as a string');
+    if (signal !== undefined && !(signal instanceof AbortSignal)) {
+      throw new TypeError('gif takes an AbortSignal as its signal');
+    }
+    await ready;
+    const choice = {
+      every: gifOption(every, 'every', 1, table.gifMostEvery, true),
+      fps: gifOption(fps === undefined ? table.gifMostFps : fps, 'fps', table.gifLeastFps, table.gifMostFps, false),
+      from: gifOption(from, 'from', 1, Number.MAX_SAFE_INTEGER, true),
+    };
+    return makeGif(scenario, choice, signal);
+  },
+  /// Stops the timer, as "Anhalten" does; drops still land, and show at the next step.
+  pause() {
+    loaded();
+    setPaused(true);
+  },
+  /// Runs the timer again, as "Weiter" does.
+  resume() {
+    loaded();
+    setPaused(false);
+  },
+  /// One tick, as "Schritt" does: the timer stops first if it runs.
+  step() {
+    loaded();
+    stepOnce();
+  },
+  /// Whether the timer stands.
+  get paused() {
+    return paused;
+  },
   /// The kernels the page runs ("simd128" or "plain").
   get kernels() {
     return kernels;
   },
-  /// Timer ticks run since the page started; none run while the water is calm.
+  /// Timer ticks and steps run since the page started; none run while the
+  /// water is calm or the timer stands.
   get ticks() {
     return ticks;
   },
