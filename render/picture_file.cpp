@@ -100,8 +100,8 @@ TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
     const std::size_t bytesPerLine = static_cast<std::size_t>(width) * kChannels;
     // The square is the same along both axes.
     const std::vector<TCoverage> coverage = CoverageAlong(side);
-    // Each output pixel covers side * side 65536ths of a source pixel; its
-    // weighted sum over twice that, rounded half up.
+    // The weights of an output pixel add up to side * side (in 65536ths of a
+    // source pixel): the mean rounded half up is (2 sum + area) / (2 area).
     const std::uint64_t area = static_cast<std::uint64_t>(side) * side;
 
     TPicture picture;

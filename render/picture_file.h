@@ -20,6 +20,9 @@
 //   rounded to the nearest whole value with halves up. A 256 x 256 picture is
 //   taken as it is; a 512 x 512 one gives (a + b + c + d + 2) / 4 of each
 //   2 x 2 block; a smaller one is enlarged by the same rule.
+// - A file is refused when its header or structure is damaged. A JPEG whose
+//   coded data alone is damaged shows what the decoder makes of it, as
+//   browsers show such files; that is the same in every front-end too.
 #pragma once
 
 #include <cstdint>
