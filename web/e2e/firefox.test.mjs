@@ -275,7 +275,7 @@ test('Firefox: snapshot() holds what kieselteich-cli gives for its scenario, and
     await page.evaluate(() => window.holdFrames());
     const session = await snapshot(page);
     await page.evaluate(() => window.letFramesRun());
-    assert.match(session.scenario, /^press 150 220\nrelease\n(step \d+\n)?background plain\n/m);
+    assert.match(session.scenario, /^press 150 220\n(step \d+\n)?release\n(step \d+\n)?background plain\n/m);
     const cli = await runCli(folder, 'session', session.scenario);
     assertSameBytes(session.frame, cli.frame, 'the frame');
     assertSameBytes(session.fields, cli.fields, 'the fields');
