@@ -27,9 +27,12 @@ for _ in $(seq 200); do
 done
 [[ -n "$dialog" ]] || fail "no dialog titled 'Szenario speichern' appeared"
 sleep 0.3
-xdotool key --window "$dialog" ctrl+a
-xdotool type --window "$dialog" "$work/saved.txt"
-xdotool key --window "$dialog" Return
+# Typed as a user types, into the focused dialog: keys sent to a window id
+# by XSendEvent fail when that id is not the dialog's final window.
+xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key ctrl+a
+xdotool type "$work/saved.txt"
+xdotool key Return
 for _ in $(seq 200); do
   [[ -s "$work/saved.txt" ]] && break
   sleep 0.05
