@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
 #include "tools/gif_encoder.h"
+#include "tools/message_text.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 #include "tools/session.h"
@@ -253,6 +255,10 @@ int Resume(TRun& run, std::uint64_t units) {
             run.reader.reset();
             std::string().swap(run.text);
             StartPlayer(run);
+            run.player->UsePictures(kt::LoadScenarioPictures(
+                run.scenario, [](const std::string& name) -> kt::TPicture {
+                    throw std::runtime_error("Bild „" + kt::Escaped(name) + "“ ist hier nicht geladen");
+                }));
             run.player->Start(run.scenario);
             return 0;
         }
