@@ -1,11 +1,14 @@
 #include "session_files.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <span>
 
 #include "pond/controls.h"
+#include "render/picture_file.h"
 #include "tools/gif_writer.h"
 #include "tools/message_text.h"
 #include "tools/output_file.h"
@@ -36,6 +39,34 @@ std::vector<TCommand> ReadScenarioFile(const std::string& path) {
         throw TReadError("'" + Escaped(path, 80) + "': " + std::strerror(errno ? errno : EIO));
     }
     return ParseScenario(text);
+}
+
+bool LooksLikePictureFile(const std::string& path) {
+    static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr std::uint8_t kJpegSignature[] = {0xff, 0xd8, 0xff};
+    std::array<std::uint8_t, std::size(kPngSignature)> start{};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(start.data()), start.size());
+    const auto read = start.begin() + file.gcount();
+    const auto beginsWith = [&](std::span<const std::uint8_t> signature) {
+        return read - start.begin() >= static_cast<std::ptrdiff_t>(signature.size()) &&
+               std::equal(signature.begin(), signature.end(), start.begin());
+    };
+    return beginsWith(kPngSignature) || beginsWith(kJpegSignature);
+}
+
+TPicture ReadPictureFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes;
+    if (file) {
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)));
+        file.seekg(0);
+        file.read(reinterpret_cast<char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    if (!file) throw TPictureFileError("kann nicht gelesen werden");
+    CheckPictureFile(bytes);
+    return DecodePictureFile(bytes);
 }
 
 void WriteScenarioFile(const std::string& path, const std::string& scenario) {

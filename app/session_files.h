@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pond/pond.h"
+#include "render/picture.h"
 #include "tools/scenario.h"
 
 namespace kt {
@@ -22,6 +23,15 @@ struct TReadError : std::runtime_error {
 /// Reads and parses the scenario file `path`. Throws TReadError, or
 /// TScenarioError at its first bad line.
 std::vector<TCommand> ReadScenarioFile(const std::string& path);
+
+/// True when the file `path` begins as a PNG or a JPEG does, which a
+/// scenario, being text, never does.
+bool LooksLikePictureFile(const std::string& path);
+
+/// Reads the picture file `path` whole, checks its header and decodes it
+/// into the background. Throws TPictureFileError, whose words follow the
+/// file's name, also for a file that cannot be read.
+TPicture ReadPictureFile(const std::string& path);
 
 /// Writes `scenario` as the file `path`. Throws TWriteError.
 void WriteScenarioFile(const std::string& path, const std::string& scenario);
