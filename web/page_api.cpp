@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
+#include "tools/message_text.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 #include "tools/session.h"
@@ -275,6 +277,11 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
             if (!gPlay->reader->Read(units * kLinesPerUnit)) return 0;
             gPlay->scenario = std::move(gPlay->reader->Commands());
             gPlay->reader.reset();
+            gPlay->player.UsePictures(kt::LoadScenarioPictures(
+                gPlay->scenario, [](const std::string& name) -> kt::TPicture {
+                    throw std::runtime_error("Bild „" + kt::Escaped(name) +
+                                             "“ ist hier nicht geladen");
+                }));
             std::string().swap(gPlay->text);
             gPlay->player.Start(gPlay->scenario);
             gPlay->read = true;
