@@ -25,6 +25,7 @@
 #include "sim/obstacle.h"
 #include "spin_edit.h"
 #include "tools/output_file.h"
+#include "tools/scenario_files.h"
 #include "water_view.h"
 
 namespace {
@@ -270,7 +271,7 @@ void TPondWindow::onDestroying() {
     session_.reset();
 }
 
-void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
+void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenarioPictures pictures) {
     player_.reset();
     auto session = std::make_unique<kt::TSession>();
     // The view's picture is the pond's shown picture itself: frames are
@@ -279,8 +280,10 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
                               kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
     session_ = std::move(session);
     opened_ = std::move(scenario);
+    pictures_ = std::move(pictures);
     if (!opened_.empty()) {
         player_ = std::make_unique<kt::TScenarioPlayer>(*session_);
+        player_->UsePictures(pictures_);
         player_->Start(opened_);
         // What comes before the first tick is done at once.
         const auto firstStep = std::find_if(
@@ -415,7 +418,9 @@ void TPondWindow::onOpenScenarioClicked() {
 
 bool TPondWindow::openScenario(const QString& path) {
     try {
-        startSession(kt::ReadScenarioFile(fileName(path)));
+        std::vector<kt::TCommand> scenario = kt::ReadScenarioFile(fileName(path));
+        kt::TScenarioPictures pictures = kt::ReadScenarioPictures(scenario);
+        startSession(std::move(scenario), std::move(pictures));
         return true;
     } catch (const kt::TScenarioError& error) {
         showMessage(kt::kCannotOpenScenarioText + QString::number(error.line) + ": " +
@@ -447,7 +452,7 @@ void TPondWindow::onRecordClicked() {
         saveGifButton_->setEnabled(false);
         return;
     }
-    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks()};
+    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks(), pictures_};
     recordingFrom_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
     saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
@@ -462,8 +467,11 @@ void TPondWindow::onLoadPictureClicked() {
 bool TPondWindow::loadPicture(const QString& path) {
     // Written down under its full path, which the runner reads it by.
     const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const std::string name = fileName(fullPath);
     try {
-        session_->SetPicture(fileName(fullPath), kt::ReadPictureFile(fileName(fullPath)));
+        const kt::TPicture picture = kt::ReadPictureFile(name);
+        session_->SetPicture(name, picture);
+        pictures_.insert_or_assign(name, picture);
     } catch (const kt::TPictureFileError& error) {
         showMessage(QString("Das Bild „%1“ %2")
                         .arg(QDir::toNativeSeparators(fullPath), QString::fromUtf8(error.what())));

@@ -93,8 +93,9 @@ private:
     void tick();
     /// The opened scenario's commands up to and with its next tick.
     void playTick();
-    /// A fresh session, shown in the view, playing `scenario`.
-    void startSession(std::vector<kt::TCommand> scenario);
+    /// A fresh session, shown in the view, playing `scenario` with the
+    /// pictures its `picture` lines name.
+    void startSession(std::vector<kt::TCommand> scenario, kt::TScenarioPictures pictures = {});
     /// The controls show the session's settings, as a played scenario changes them.
     void showSettings();
     /// Asks for a file's name to save under, then saves with `save`.
@@ -136,6 +137,9 @@ private:
     /// An opened scenario while it plays, and its player.
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
+    /// Every picture put under the water in this session, by the name its
+    /// `picture` line gives, for replaying the session into a GIF.
+    kt::TScenarioPictures pictures_;
     bool paused_ = false;
     /// A press on the view while "Wände zeichnen" was ticked began a wall
     /// stroke, which goes on until the release.

@@ -8,7 +8,6 @@
 #include <span>
 
 #include "pond/controls.h"
-#include "render/picture_file.h"
 #include "tools/gif_writer.h"
 #include "tools/message_text.h"
 #include "tools/output_file.h"
@@ -55,20 +54,6 @@ bool LooksLikePictureFile(const std::string& path) {
     return beginsWith(kPngSignature) || beginsWith(kJpegSignature);
 }
 
-TPicture ReadPictureFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    std::vector<std::uint8_t> bytes;
-    if (file) {
-        bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)));
-        file.seekg(0);
-        file.read(reinterpret_cast<char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    if (!file) throw TPictureFileError("kann nicht gelesen werden");
-    CheckPictureFile(bytes);
-    return DecodePictureFile(bytes);
-}
-
 void WriteScenarioFile(const std::string& path, const std::string& scenario) {
     WriteWholeFile(path, Bytes(scenario));
 }
@@ -87,9 +72,11 @@ bool HasGifFrames(const TRecording& recording) {
 void WriteGifFile(const std::string& path, const TRecording& recording) {
     TGifWriter gif(path, kRecordingFramesPerSecond);
     TSession session;
-    TScenarioPlayer(session, [&](std::uint64_t tick, const TPicture& frame) {
+    TScenarioPlayer player(session, [&](std::uint64_t tick, const TPicture& frame) {
         if (tick >= recording.firstTick && tick % kRecordingEvery == 0) gif.AddFrame(frame);
-    }).Run(ParseScenario(recording.scenario));
+    });
+    player.UsePictures(recording.pictures);
+    player.Run(ParseScenario(recording.scenario));
     gif.Finish();
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pond/pond.h"
-#include "render/picture.h"
 #include "tools/scenario.h"
+#include "tools/scenario_player.h"
 
 namespace kt {
 
@@ -28,11 +28,6 @@ std::vector<TCommand> ReadScenarioFile(const std::string& path);
 /// scenario, being text, never does.
 bool LooksLikePictureFile(const std::string& path);
 
-/// Reads the picture file `path` whole, checks its header and decodes it
-/// into the background. Throws TPictureFileError, whose words follow the
-/// file's name, also for a file that cannot be read.
-TPicture ReadPictureFile(const std::string& path);
-
 /// Writes `scenario` as the file `path`. Throws TWriteError.
 void WriteScenarioFile(const std::string& path, const std::string& scenario);
 
@@ -41,11 +36,13 @@ void WriteScenarioFile(const std::string& path, const std::string& scenario);
 void WritePictureFile(const std::string& path, const TPond& pond);
 
 /// A recorded stretch: a session's scenario when the recording ended, its
-/// first tick recorded and its last.
+/// first tick recorded and its last, and the pictures its `picture` lines
+/// name, as they were put under the water.
 struct TRecording {
     std::string scenario;
     std::uint64_t firstTick = 1;
     std::uint64_t lastTick = 0;
+    TScenarioPictures pictures;
 };
 
 /// True when the stretch holds a tick whose frame its GIF keeps.

@@ -673,7 +673,7 @@ void WindowTest::everyControlIsNamedAndInTabOrder() {
     };
     const QList<QWidget*> controls = window_->findChildren<QWidget*>(
         QRegularExpression("(Edit|Box|Button|^view)$"), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleModes + 8 + 1);
+    QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleModes + 8 + 2 + 1);
     for (QWidget* control : controls) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY(accessible != nullptr);
@@ -710,11 +710,11 @@ void WindowTest::keyboardDropsAtTheCursor() {
     auto* view = Control<TWaterView>("view");
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    // Reached by Tab from the last button (the GIF's, off without a recording).
-    auto* record = Control<QPushButton>("recordButton");
-    record->setFocus();
+    // Reached by Tab from the last button, "Bild laden …".
+    auto* loadPicture = Control<QPushButton>("loadPictureButton");
+    loadPicture->setFocus();
     QVERIFY(!view->cursorShown());
-    QTest::keyClick(record, Qt::Key_Tab);
+    QTest::keyClick(loadPicture, Qt::Key_Tab);
     QVERIFY(view->hasFocus());
     QVERIFY(view->cursorShown());
     QCOMPARE(view->cursorCell(), QPoint(128, 128));
@@ -982,6 +982,8 @@ void WindowTest::damagedScenarioChangesNothing_data() {
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
                             << prefix + "1: unknown command '\\x89PNG'";
     QTest::newRow("missing") << QByteArray() << prefix + "'";
+    QTest::newRow("picture missing") << QByteArray("step 1\npicture nowhere.png\n")
+                                     << prefix + "2: „nowhere.png“ kann nicht gelesen werden";
 }
 
 // A file that cannot be played says why and leaves the session as it was.
@@ -1177,7 +1179,7 @@ void WindowTest::badPictureChangesNothing_data() {
     QTest::newRow("cut short") << png.left(png.size() / 2) << "ist beschädigt";
     QTest::newRow("60 megapixels")
         << huge << "ist zu groß (10000 × 6000 Bildpunkte, höchstens 50 Megapixel)";
-    QTest::newRow("missing") << QByteArray("missing") << "kann nicht gelesen werden";
+    QTest::newRow("missing") << QByteArray("missing") << "kann nicht gelesen werden (";
 }
 
 // A file that cannot become the background says why, named by its path,
@@ -1202,7 +1204,8 @@ void WindowTest::badPictureChangesNothing() {
     auto* box = window_->findChild<QMessageBox*>("messageBox");
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
-    QCOMPARE(box->text(), "Das Bild „" + QDir::toNativeSeparators(path) + "“ " + words);
+    const QString message = "Das Bild „" + QDir::toNativeSeparators(path) + "“ " + words;
+    QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
     box->close();
     QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
 }
