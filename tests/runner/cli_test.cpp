@@ -11,13 +11,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+
 #include "kernels/kernels.h"
+#include "render/picture_file.h"
 #include "render/backgrounds.h"
 #include "tools/gif_writer.h"
 #include "tools/output_file.h"
 #include "tools/scenario.h"
+#include "tools/scenario_files.h"
 #include "tools/scenario_player.h"
 #include "tools/session.h"
 
@@ -415,6 +422,103 @@ TEST_F(Cli, FieldsAndFrameHoldThePlayedState) {
     const std::string png = Read(dir_ / "f.png");
     EXPECT_EQ(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}),
               pond.Shown());
+}
+
+// Random pixels as a PNG or a JPEG (of `quality`) file's bytes.
+std::string RandomPictureFile(int width, int height, int quality, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    for (std::uint8_t& byte : rgb) byte = static_cast<std::uint8_t>(random());
+    std::string file;
+    const auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+    };
+    if (quality == 0) {
+        stbi_write_png_to_func(append, &file, width, height, 3, rgb.data(), width * 3);
+    } else {
+        stbi_write_jpg_to_func(append, &file, width, height, 3, rgb.data(), quality);
+    }
+    return file;
+}
+
+TPicture Decoded(const std::string& file) {
+    return DecodePictureFile({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+}
+
+// A picture line puts the file, decoded as DecodePictureFile decodes it, under
+// the water: the frame of flat water is its bytes, and the run is the
+// session's with those pictures.
+TEST_F(Cli, PictureLinesPutTheDecodedFileUnderTheWater) {
+    const std::string png = RandomPictureFile(300, 211, 0, 1);
+    const std::string jpeg = RandomPictureFile(97, 130, 85, 2);
+    Write("See im Mai.png", png);
+    fs::create_directory(dir_ / "Bilder");
+    Write("Bilder/b.jpg", jpeg);
+    const std::string scenario =
+        "picture See im Mai.png\nsave-frame flat.png\n"
+        "drop 100 100\nstep 7\npicture Bilder/b.jpg\nstep 2\npicture texture\nstep 1\n"
+        "picture Bilder/b.jpg\nobstacle walls\nwall 20 30 90 40\nstep 3\n";
+    Write("s.txt", scenario + "save-frame end.png\nsave-fields end.bin\n");
+    ASSERT_EQ(Run("s.txt"), 0) << errors_;
+    EXPECT_EQ(errors_, "");
+    const std::string flat = Read(dir_ / "flat.png");
+    EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(flat.data()), flat.size()}) ==
+                Decoded(png));
+
+    TSession session;
+    TScenarioPlayer player(session);
+    TScenarioPictures pictures;
+    pictures.emplace("See im Mai.png", Decoded(png));
+    pictures.emplace("Bilder/b.jpg", Decoded(jpeg));
+    player.UsePictures(std::move(pictures));
+    player.Run(ParseScenario(scenario));
+    const std::string end = Read(dir_ / "end.png");
+    EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(end.data()), end.size()}) ==
+                session.Pond().Shown());
+    const TPond& pond = session.Pond();
+    EXPECT_EQ(Read(dir_ / "end.bin"), std::string(pond.CurField().begin(), pond.CurField().end()) +
+                                          std::string(pond.OldField().begin(), pond.OldField().end()));
+}
+
+// A picture that cannot be read or decoded is an error of its line, found
+// before the run: nothing is written, not even what the lines before it save.
+TEST_F(Cli, BadPicturesExitTwoBeforeTheRunAndWriteNothing) {
+    // A JPEG's header of 9000 x 6000 pixels, and no data.
+    const std::string tooLarge = {'\xFF', '\xD8', '\xFF', '\xC0', 0, 17, 8, 6000 >> 8, 6000 & 0xFF,
+                                  9000 >> 8, 9000 & 0xFF, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    const std::string png = RandomPictureFile(40, 40, 0, 3);
+    const struct {
+        const char* name;
+        std::string file;  // none for a missing one
+        std::string message;
+    } cases[] = {
+        {"fehlt.png", "", "„fehlt.png“ kann nicht gelesen werden (No such file or directory)"},
+        {"leer.png", "-", "„leer.png“ ist leer"},
+        {"README", "Kein Bild.\n", "„README“ ist kein PNG- oder JPEG-Bild"},
+        {"halb.png", png.substr(0, png.size() / 2), "„halb.png“ ist beschädigt"},
+        {"riesig.jpg", tooLarge,
+         "„riesig.jpg“ ist zu groß (9000 × 6000 Bildpunkte, höchstens 50 Megapixel)"},
+        {"\x1b[2J.png", "", "„\\x1b[2J.png“ kann nicht gelesen werden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.file.empty()) Write(c.name, c.file == "-" ? "" : c.file);
+        Write("s.txt", "save-frame early.png\npicture ok.png\nstep 3\npicture "s + c.name +
+                           "\nsave-fields late.bin\n");
+        Write("ok.png", png);
+        ASSERT_EQ(Run("--gif a.gif --frames out s.txt"), 2);
+        EXPECT_EQ(errors_.find("s.txt:4: " + c.message), 0u) << errors_;
+        ExpectPrintable(c.name);
+        for (const char* output : {"early.png", "late.bin", "a.gif", "out"}) {
+            EXPECT_FALSE(fs::exists(dir_ / output)) << output;
+        }
+        fs::remove(dir_ / c.name);
+    }
+    // A folder is no picture either.
+    fs::create_directory(dir_ / "Ordner.png");
+    Write("s.txt", "picture Ordner.png\n");
+    EXPECT_EQ(Run("s.txt"), 2);
+    EXPECT_EQ(errors_, "s.txt:1: „Ordner.png“ kann nicht gelesen werden (Is a directory)\n");
 }
 
 TEST_F(Cli, FlatStartFrameIsTheTexture) {

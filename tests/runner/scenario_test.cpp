@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "sim/obstacle.h"
 #include "tools/message_text.h"
 
 namespace kt {
@@ -93,6 +96,15 @@ TEST(ParseScenario, RejectsBadLines) {
         {"step 1 2", 1, "'step' takes 0 to 1 arguments, got 2"},
         {"save-frame", 1, "'save-frame' takes 1 argument, got 0"},
         {"save-fields a b", 1, "'save-fields' takes 1 argument, got 2"},
+        {"wall 1 2 3", 1, "'wall' takes 4 arguments, got 3"},
+        {"unwall 1 2 3 4 5", 1, "'unwall' takes 4 arguments, got 5"},
+        {"wall 1 2 3 2147483648", 1, "'2147483648' is out of range -2147483648 to 2147483647"},
+        {"unwall 1 2 x 4", 1, "'x' is not a whole number"},
+        {"wall 0.5 0 1 1", 1, "'0.5' is not a whole number"},
+        {"picture", 1, "'picture' takes a picture's name or texture, got nothing"},
+        {"picture  \t # a comment", 1, "'picture' takes a picture's name or texture"},
+        {"picture a\0b.png"s, 1, "'a\\x00b.png': the name holds a NUL byte"},
+        {"obstacle wall", 1, "unknown word 'wall': expected none, square, slit, walls"},
         {"# fine\n\nstep 3\ndamping ten # oops", 4, "'ten' is not a whole number"},
         // What a message quotes is short and escaped.
         {"jump\x1b]0;owned\x07", 1, "unknown command 'jump\\x1b]0;owned\\x07'"},
@@ -119,6 +131,68 @@ TEST(ParseScenario, RejectsBadLines) {
             EXPECT_NE(what.find(c.message), std::string::npos) << c.text << " gave: " << what;
             EXPECT_LT(what.size(), 200u) << what;
         }
+    }
+}
+
+// Walls take four corners of any 32-bit value, in any order; a picture's
+// name is the rest of its line, blanks within it and all.
+TEST(ParseScenario, ReadsWallsAndPictures) {
+    const std::vector<TCommand> scenario = ParseScenario(
+        "wall 100 100 156 156\n"
+        "unwall -2147483648 2147483647 7 -3\n"
+        "obstacle walls\n"
+        "picture bild.png\n"
+        "picture  Meine Bilder/See im Mai.jpg \t# from the holiday\r\n"
+        "picture texture\n"
+        "picture ./texture\n"
+        "picture texture.png\n");
+    ASSERT_EQ(scenario.size(), 8u);
+    EXPECT_EQ(scenario[0].kind, TCommandKind::Wall);
+    EXPECT_EQ((std::array{scenario[0].a, scenario[0].b, scenario[0].c, scenario[0].d}),
+              (std::array<std::int64_t, 4>{100, 100, 156, 156}));
+    EXPECT_EQ(scenario[1].kind, TCommandKind::Unwall);
+    EXPECT_EQ((std::array{scenario[1].a, scenario[1].b, scenario[1].c, scenario[1].d}),
+              (std::array<std::int64_t, 4>{INT32_MIN, INT32_MAX, 7, -3}));
+    EXPECT_EQ(scenario[2].kind, TCommandKind::Obstacle);
+    EXPECT_EQ(scenario[2].a, omWalls);
+    const struct {
+        TCommandKind kind;
+        const char* path;
+    } pictures[] = {{TCommandKind::Picture, "bild.png"},
+                    {TCommandKind::Picture, "Meine Bilder/See im Mai.jpg"},
+                    {TCommandKind::Texture, ""},
+                    {TCommandKind::Picture, "./texture"},
+                    {TCommandKind::Picture, "texture.png"}};
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        EXPECT_EQ(scenario[3 + i].kind, pictures[i].kind) << i;
+        EXPECT_EQ(scenario[3 + i].path, pictures[i].path) << i;
+        EXPECT_EQ(scenario[3 + i].line, 4 + i);
+    }
+}
+
+// A picture's line names it so that reading the line gives the name back;
+// a name no line can hold comes as near as one can.
+TEST(PictureLine, ReadsBackAsTheNameOrTheNearestALineHolds) {
+    const struct {
+        std::string name;
+        std::string read;
+    } cases[] = {
+        {"bild", "bild"},
+        {"/home/anna/Meine Bilder/See.png", "/home/anna/Meine Bilder/See.png"},
+        {"C:\\Bilder\\See.jpg", "C:\\Bilder\\See.jpg"},
+        {"Bild #3.png", "Bild _3.png"},
+        {"zwei\nZeilen\r.png", "zwei_Zeilen_.png"},
+        {"a\0b"s, "a_b"},
+        {"  Rand.png\t ", "Rand.png"},
+        {"", "_"},
+        {"texture", "./texture"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = PictureLine(c.name);
+        const std::vector<TCommand> scenario = ParseScenario(line);
+        ASSERT_EQ(scenario.size(), 1u) << line;
+        EXPECT_EQ(scenario[0].kind, TCommandKind::Picture) << line;
+        EXPECT_EQ(scenario[0].path, c.read) << line;
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "render/backgrounds.h"
 #include "sim/drop.h"
+#include "sim/walls.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 
@@ -26,6 +30,8 @@ void ExpectSamePond(const TPondEvents& a, const TPondEvents& b) {
     EXPECT_TRUE(a.Pond().Background() == b.Pond().Background());
     EXPECT_EQ(a.Settings(), b.Settings());
     EXPECT_EQ(a.MouseHeld(), b.MouseHeld());
+    EXPECT_TRUE(std::ranges::equal(a.Pond().Walls().Cells(), b.Pond().Walls().Cells()));
+    EXPECT_EQ(a.Pond().HasOwnPicture(), b.Pond().HasOwnPicture());
 }
 
 // One event, given alike to a session and to the pond's events.
@@ -187,12 +193,153 @@ TEST(Session, WritesEachChangeOnceAndMergesTicks) {
              s.Tick(1);
          },
          "drop 3 4\nstep 4\ndrop -1 300 -70\nreset\nstep 1\n"},
+        {"walls only where they change a cell",
+         [](TSession& s) {
+             s.Wall(300, 300, 256, 256);
+             s.Wall(10, 20, -5, 0);
+             s.Wall(0, 0, 3, 3);
+             s.Unwall(200, 200, 201, 201);
+             s.Unwall(3, 3, 3, 3);
+         },
+         "wall 10 20 -5 0\nunwall 3 3 3 3\n"},
+        {"a stroke: a brush at every cell of the walk, only its new rectangles written",
+         [](TSession& s) {
+             s.StrokeWall(200, 100, false);  // cell 100, 50
+             s.StrokeWall(201, 101, false);  // the same cell
+             s.StrokeWall(204, 100, false);  // cell 102, 50, by 101, 50
+             s.EndStroke();
+             s.StrokeWall(205, 101, true);  // a new stroke, erasing at 102, 50
+         },
+         "obstacle walls\n"
+         "wall 99 48 101 48\nwall 98 49 102 51\nwall 99 52 101 52\n"
+         "wall 100 48 102 48\nwall 99 49 103 51\nwall 100 52 102 52\n"
+         "wall 101 48 103 48\nwall 100 49 104 51\nwall 101 52 103 52\n"
+         "unwall 101 48 103 48\nunwall 100 49 104 51\nunwall 101 52 103 52\n"},
+        {"a stroke off the field writes nothing but the obstacle",
+         [](TSession& s) {
+             s.SetObstacle(omWalls);
+             s.StrokeWall(-100, -100, false);
+             s.StrokeWall(-100, 2000, false);
+         },
+         "obstacle walls\n"},
+        {"pictures by their names, the texture when it changes",
+         [](TSession& s) {
+             s.SetTexture();
+             s.SetPicture("/home/anna/Meine Bilder/See.png", TexturedPicture());
+             s.SetPicture("bild", TexturedPicture());
+             s.SetTexture();
+             s.SetTexture();
+             s.SetPicture("texture", TexturedPicture());
+         },
+         "picture /home/anna/Meine Bilder/See.png\npicture bild\npicture texture\n"
+         "picture ./texture\n"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.name);
         TSession session;
         test.events(session);
         EXPECT_EQ(session.Scenario(), std::string(kStartLines) + test.written);
+    }
+}
+
+// Strokes drawn and erased by a pointer anywhere on and off the view, with
+// ticks between: the lines written give the same walls, pond and text when
+// played, and the cells are those of the brush at every cell of each walk.
+TEST(Session, StrokesPlayBackAsTheWallsTheyDrew) {
+    for (const unsigned seed : {5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> position(-300, 800);
+        TSession session;
+        TWalls expected;
+        session.DropAt(128, 128, kDropAmplitude);
+        for (int stroke = 0; stroke < 25; ++stroke) {
+            const bool erase = stroke % 4 == 3;
+            int x = position(random), y = position(random);
+            session.StrokeWall(x, y, erase);
+            for (const TCellRectangle& r : BrushRectangles(CellOfView(x), CellOfView(y))) {
+                expected.Set(r, !erase);
+            }
+            for (int move = 0; move < 6; ++move) {
+                const int toX = position(random), toY = position(random);
+                session.StrokeWall(toX, toY, erase);
+                for (const auto& [cx, cy] : LineWalk(CellOfView(x), CellOfView(y),
+                                                     CellOfView(toX), CellOfView(toY), 2)) {
+                    for (const TCellRectangle& r : BrushRectangles(cx, cy)) expected.Set(r, !erase);
+                }
+                x = toX;
+                y = toY;
+                session.Tick(move);
+            }
+            session.EndStroke();
+        }
+        EXPECT_TRUE(std::ranges::equal(session.Pond().Walls().Cells(), expected.Cells()));
+        EXPECT_EQ(session.Settings().obstacle, omWalls);
+
+        TSession played;
+        TScenarioPlayer(played).Run(ParseScenario(session.Scenario()));
+        EXPECT_TRUE(std::ranges::equal(played.Pond().Walls().Cells(), expected.Cells()));
+        ExpectSamePond(played.Events(), session.Events());
+        EXPECT_EQ(played.Scenario(), session.Scenario());
+    }
+}
+
+// A session with pictures of its own plays back with those pictures loaded
+// under their names, and says that it used one.
+TEST(Session, PicturesPlayBackUnderTheirNames) {
+    TPicture own;
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < TPicture::kBytesPerLine; ++x) {
+            own.Row(y)[x] = static_cast<std::uint8_t>(x * 7 + y);
+        }
+    }
+    TSession session;
+    EXPECT_FALSE(session.UsedOwnPicture());
+    session.DropAt(100, 100, kDropAmplitude);
+    session.Tick(10);
+    session.SetPicture("See im Mai.jpg", own);
+    session.Tick(10);
+    session.SetPlainBackground(true);
+    session.SetTexture();
+    session.SetPlainBackground(false);
+    session.SetPicture("See im Mai.jpg", own);
+    session.Tick(3);
+    EXPECT_TRUE(session.UsedOwnPicture());
+    EXPECT_TRUE(session.Pond().Background() == own);
+
+    const std::vector<TCommand> scenario = ParseScenario(session.Scenario());
+    int loads = 0;
+    TScenarioPictures pictures = LoadScenarioPictures(scenario, [&](const std::string& name) {
+        EXPECT_EQ(name, "See im Mai.jpg");
+        ++loads;
+        return own;
+    });
+    EXPECT_EQ(loads, 1) << "each name is loaded once";
+    TSession played;
+    TScenarioPlayer player(played);
+    player.UsePictures(std::move(pictures));
+    player.Run(scenario);
+    ExpectSamePond(played.Events(), session.Events());
+    EXPECT_EQ(played.Scenario(), session.Scenario());
+
+    // A picture the player was not given is that line's error.
+    TSession unloaded;
+    try {
+        TScenarioPlayer(unloaded).Run(scenario);
+        ADD_FAILURE() << "played without its picture";
+    } catch (const TScenarioError& error) {
+        EXPECT_EQ(error.line, 7u);
+        EXPECT_STREQ(error.what(), "Bild „See im Mai.jpg“ ist nicht geladen");
+    }
+    // A loader's refusal is an error of the first line naming the picture.
+    try {
+        LoadScenarioPictures(scenario, [](const std::string&) -> TPicture {
+            throw std::runtime_error("„See im Mai.jpg“ ist beschädigt");
+        });
+        ADD_FAILURE() << "loaded a refused picture";
+    } catch (const TScenarioError& error) {
+        EXPECT_EQ(error.line, 7u);
+        EXPECT_STREQ(error.what(), "„See im Mai.jpg“ ist beschädigt");
     }
 }
 
