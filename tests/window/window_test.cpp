@@ -1124,12 +1124,22 @@ void WindowTest::loadedPictureIsTheRunners() {
     QVERIFY(image.save(path));
     QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(200, 200));
     RunTicks(4);
+    auto* record = Control<QPushButton>("recordButton");
+    QTest::mouseClick(record, Qt::LeftButton);
+    const std::uint64_t first = window_->session()->Ticks() + 1;
     QVERIFY(window_->loadPicture(path));
-    RunTicks(6);
+    RunTicks(16);
+    QTest::mouseClick(record, Qt::LeftButton);
     const QByteArray text = QByteArray::fromStdString(window_->session()->Scenario());
     QVERIFY(text.contains("\npicture " + QFile::encodeName(path) + "\n"));
     QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+    // The recorded GIF has the picture under its water as the runner's has.
+    QVERIFY(window_->saveGif(folder.filePath("window.gif")));
     ReplayedByTheRunner(folder.path());
+    QCOMPARE(RunCli(folder.path(), {"--gif", "cli.gif", "--every", "7", "--fps", "50", "--gif-from",
+                                    QString::number(first), "session.txt"}),
+             0);
+    QVERIFY(Read(folder.filePath("window.gif")) == Read(folder.filePath("cli.gif")));
 #endif
 }
 
