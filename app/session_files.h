@@ -1,7 +1,7 @@
 // The window's files: scenarios opened and saved, the shown picture, and a
 // recorded stretch of the session as a GIF, each written as the runner
 // writes the same (tools/), so that the window's files and the runner's agree
-// byte for byte.
+// byte for byte; and telling a dropped picture from a dropped scenario.
 #pragma once
 
 #include <cstdint>
