@@ -35,8 +35,11 @@ void TObstacleMask::BuildRows() {
             row.bytes[x] = 0xFF;
             row.bits[x / 32] |= 1u << (x % 32);
         }
+        // The bits say all the bytes say, in an eighth of the bytes: drawn
+        // walls can give every row a table of its own, and are rebuilt as
+        // they are drawn.
         const auto same = std::find_if(rows_.begin(), rows_.end(), [&](const TRow& other) {
-            return std::memcmp(other.bytes, row.bytes, sizeof row.bytes) == 0;
+            return std::memcmp(other.bits, row.bits, sizeof row.bits) == 0;
         });
         rowTable_[y] = static_cast<std::uint8_t>(same - rows_.begin());
         if (same == rows_.end()) rows_.push_back(row);

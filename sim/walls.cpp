@@ -75,8 +75,8 @@ std::array<TCellRectangle, 3> BrushRectangles(int x, int y) {
     // are taken in 64 bits and brought back within reach of the field, where
     // a brush so far out covers nothing either way.
     const auto at = [](int centre, int offset) {
-        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{centre} + offset,
-                                                         -kFieldSize, 2 * kFieldSize));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{centre} + offset, -kFieldSize, 2 * kFieldSize));
     };
     return {{
         {at(x, -1), at(y, -2), at(x, 1), at(y, -2)},

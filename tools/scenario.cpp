@@ -159,7 +159,8 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
     } else if (name == "picture") {
         if (!in.Has(1)) in.Fail("'picture' takes a picture's name or texture, got nothing");
         // The name runs to the end of the line, blanks and all.
-        std::string_view rest = line.substr(static_cast<std::size_t>(words[1].data() - line.data()));
+        std::string_view rest =
+            line.substr(static_cast<std::size_t>(words[1].data() - line.data()));
         while (rest.back() == ' ' || rest.back() == '\t') rest.remove_suffix(1);
         if (rest.find('\0') != std::string_view::npos) {
             in.Fail(Quoted(rest) + ": the name holds a NUL byte");

@@ -213,9 +213,14 @@ TObstacleMask DrawnStrokes(unsigned seed) {
 // Walls in the border band, along its inner edge and at the field's edges.
 TWalls DrawnAtTheEdgesWalls() {
     TWalls walls;
-    for (const TCellRectangle& rectangle :
-         {TCellRectangle{0, 0, 255, 0}, {0, 0, 1, 255}, {2, 2, 2, 2}, {253, 40, 253, 90},
-          {254, 100, 300, 101}, {-5, 253, 130, 253}, {60, 254, 70, 260}, {2, 120, 3, 140}}) {
+    for (const TCellRectangle& rectangle : {TCellRectangle{0, 0, 255, 0},
+                                            {0, 0, 1, 255},
+                                            {2, 2, 2, 2},
+                                            {253, 40, 253, 90},
+                                            {254, 100, 300, 101},
+                                            {-5, 253, 130, 253},
+                                            {60, 254, 70, 260},
+                                            {2, 120, 3, 140}}) {
         walls.Set(rectangle, true);
     }
     return walls;

@@ -120,8 +120,9 @@ TEST(Walls, DrawnWhiteWithBlackWhereTheyBorderWater) {
         std::uniform_int_distribution<int> cell(-20, 275);
         for (int i = 0; i < rectangles; ++i) {
             const int x = cell(random), y = cell(random);
-            walls.Set({x, y, x + static_cast<int>(random() % 25), y - static_cast<int>(random() % 25)},
-                      i % 5 != 4);
+            walls.Set(
+                {x, y, x + static_cast<int>(random() % 25), y - static_cast<int>(random() % 25)},
+                i % 5 != 4);
         }
         TPicture before;
         for (int y = 0; y < kPictureSize; ++y) {

@@ -19,8 +19,8 @@
 #include <stb_image_write.h>
 
 #include "kernels/kernels.h"
-#include "render/picture_file.h"
 #include "render/backgrounds.h"
+#include "render/picture_file.h"
 #include "tools/gif_writer.h"
 #include "tools/output_file.h"
 #include "tools/scenario.h"
@@ -476,16 +476,18 @@ TEST_F(Cli, PictureLinesPutTheDecodedFileUnderTheWater) {
     EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(end.data()), end.size()}) ==
                 session.Pond().Shown());
     const TPond& pond = session.Pond();
-    EXPECT_EQ(Read(dir_ / "end.bin"), std::string(pond.CurField().begin(), pond.CurField().end()) +
-                                          std::string(pond.OldField().begin(), pond.OldField().end()));
+    EXPECT_EQ(Read(dir_ / "end.bin"),
+              std::string(pond.CurField().begin(), pond.CurField().end()) +
+                  std::string(pond.OldField().begin(), pond.OldField().end()));
 }
 
 // A picture that cannot be read or decoded is an error of its line, found
 // before the run: nothing is written, not even what the lines before it save.
 TEST_F(Cli, BadPicturesExitTwoBeforeTheRunAndWriteNothing) {
     // A JPEG's header of 9000 x 6000 pixels, and no data.
-    const std::string tooLarge = {'\xFF', '\xD8', '\xFF', '\xC0', 0, 17, 8, 6000 >> 8, 6000 & 0xFF,
-                                  9000 >> 8, 9000 & 0xFF, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    const std::string tooLarge = {'\xFF',    '\xD8',      '\xFF',    '\xC0',      0, 17,   8,
+                                  6000 >> 8, 6000 & 0xFF, 9000 >> 8, 9000 & 0xFF, 3, 1,    0x11,
+                                  0,         2,           0x11,      0,           3, 0x11, 0};
     const std::string png = RandomPictureFile(40, 40, 0, 3);
     const struct {
         const char* name;

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -263,8 +263,8 @@ TEST(Session, StrokesPlayBackAsTheWallsTheyDrew) {
             for (int move = 0; move < 6; ++move) {
                 const int toX = position(random), toY = position(random);
                 session.StrokeWall(toX, toY, erase);
-                for (const auto& [cx, cy] : LineWalk(CellOfView(x), CellOfView(y),
-                                                     CellOfView(toX), CellOfView(toY), 2)) {
+                for (const auto& [cx, cy] :
+                     LineWalk(CellOfView(x), CellOfView(y), CellOfView(toX), CellOfView(toY), 2)) {
                     for (const TCellRectangle& r : BrushRectangles(cx, cy)) expected.Set(r, !erase);
                 }
                 x = toX;

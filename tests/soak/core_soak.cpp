@@ -5,6 +5,7 @@
 // picture agree; 1 otherwise.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "kernels/kernels.h"
+#include "sim/obstacle.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 
@@ -21,7 +23,8 @@ namespace {
 using namespace kt;
 
 // Random commands worth `ticks` timer ticks: drops anywhere, presses and
-// drags also beyond the view, settings, backgrounds, obstacles and resets.
+// drags also beyond the view, settings, backgrounds, obstacles, drawn walls
+// and resets.
 std::vector<TCommand> RandomEvents(std::uint64_t ticks, std::mt19937_64& random) {
     auto pick = [&](std::int64_t least, std::int64_t most) {
         return std::uniform_int_distribution<std::int64_t>(least, most)(random);
@@ -49,7 +52,7 @@ std::vector<TCommand> RandomEvents(std::uint64_t ticks, std::mt19937_64& random)
                 events.push_back(command(TCommandKind::Background, pick(0, 1)));
                 break;
             case 3:
-                events.push_back(command(TCommandKind::Obstacle, pick(0, 2)));
+                events.push_back(command(TCommandKind::Obstacle, pick(0, kObstacleModes - 1)));
                 break;
             case 4:
                 events.push_back(command(TCommandKind::Drop, anywhere(), anywhere(),
@@ -69,6 +72,19 @@ std::vector<TCommand> RandomEvents(std::uint64_t ticks, std::mt19937_64& random)
             case 7:
                 if (pick(0, 20) == 0) events.push_back(command(TCommandKind::Reset));
                 break;
+            case 8: {  // a wall drawn or cleared, sometimes reaching off the field
+                auto near = [&](std::int64_t corner) {
+                    return pick(0, 9) == 0
+                               ? anywhere()
+                               : std::clamp<std::int64_t>(corner + pick(-30, 30), INT_MIN, INT_MAX);
+                };
+                const std::int64_t x = anywhere(), y = anywhere();
+                TCommand wall = command(pick(0, 3) == 0 ? TCommandKind::Unwall : TCommandKind::Wall,
+                                        x, y, near(x));
+                wall.d = near(y);
+                events.push_back(wall);
+                break;
+            }
             default: {
                 const std::uint64_t step = std::min<std::uint64_t>(pick(1, 60), ticks - done);
                 events.push_back(command(TCommandKind::Step, static_cast<std::int64_t>(step)));
