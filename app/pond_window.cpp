@@ -2,10 +2,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,9 +21,11 @@
 
 #include "pond/controls.h"
 #include "render/picture.h"
+#include "render/picture_file.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
 #include "tools/output_file.h"
+#include "tools/scenario_files.h"
 #include "water_view.h"
 
 namespace {
@@ -47,10 +51,12 @@ QRect obstacleButtonPlace(int mode, const QString& label) {
     return {544, kObstacleColumnTop + kObstacleRowHeight * mode, width, 17};
 }
 
-// The hint and the reset button follow the column, so that a further
-// obstacle moves them down: the hint 32 px below where the next button would go.
-constexpr int kHintTop = kObstacleColumnTop + kObstacleRowHeight * kt::kObstacleModes + 32;
+// The hint and the reset button stand below the column, which has room
+// above the hint for four buttons.
+constexpr int kHintTop = 204;
 constexpr int kResetTop = kHintTop + 44;
+static_assert(kObstacleColumnTop + kObstacleRowHeight * (kt::kObstacleModes - 1) + 17 < kHintTop,
+              "the obstacles' column runs into the hint");
 
 // The session's buttons stand in a column below the reset button, as wide
 // as the panel, in three groups: the timer, the scenario, the pictures.
@@ -63,6 +69,19 @@ QRect sessionButtonPlace(int row, int group) {
             kSessionButtonWidth, kSessionButtonHeight};
 }
 
+// The drawing group, walls and a picture of one's own, is the fourth group
+// of the column, in two rows; the window grows at the bottom to hold it,
+// with the margin that the view has below it.
+constexpr int kDrawingRow = 7;
+constexpr int kDrawingGroup = 3;
+constexpr int kBottomMargin = 14;
+constexpr int kWindowHeight = kResetTop + 37 + kSessionRowHeight * (kDrawingRow + 1) +
+                              kSessionGroupGap * kDrawingGroup + kSessionButtonHeight +
+                              kBottomMargin;
+constexpr QSize kWindowSize(694, kWindowHeight);
+
+const char* const kDrawWallsLabel = "Wände zeichnen";
+const char* const kLoadPictureLabel = "Bild laden …";
 const char* const kCannotWriteText = "Die Datei kann nicht geschrieben werden: ";
 
 // A new text for a button with a shortcut: setText alone would put the
@@ -86,7 +105,7 @@ TPondWindow::TPondWindow(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setWindowTitle(kt::kProgramTitle);
     setWindowIcon(QIcon(":/kieselteich.png"));
-    setFixedSize(694, 537);
+    setFixedSize(kWindowSize);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -206,10 +225,26 @@ void TPondWindow::buildSessionControls() {
         setTabOrder(previous, each.button);
         previous = each.button;
     }
-    setTabOrder(previous, view_);
     stepButton_->setEnabled(false);
     saveGifButton_->setEnabled(false);
+    buildDrawingControls();
+    setTabOrder(saveGifButton_, drawWallsBox_);
+    setTabOrder(drawWallsBox_, loadPictureButton_);
+    setTabOrder(loadPictureButton_, view_);
     setAcceptDrops(true);
+}
+
+void TPondWindow::buildDrawingControls() {
+    // The box stands in its row as the buttons' texts do in theirs.
+    const QRect boxRow = sessionButtonPlace(kDrawingRow, kDrawingGroup);
+    drawWallsBox_ = placed(new QCheckBox(kDrawWallsLabel, this), "drawWallsBox",
+                           {boxRow.left(), boxRow.top() + 4, boxRow.width(), 17});
+    loadPictureButton_ = placed(new QPushButton(kLoadPictureLabel, this), "loadPictureButton",
+                                sessionButtonPlace(kDrawingRow + 1, kDrawingGroup));
+    loadPictureButton_->setShortcut(Qt::CTRL | Qt::Key_L);
+    loadPictureButton_->setToolTip(
+        loadPictureButton_->shortcut().toString(QKeySequence::NativeText));
+    connect(loadPictureButton_, &QPushButton::clicked, this, &TPondWindow::onLoadPictureClicked);
 }
 
 void TPondWindow::showEvent(QShowEvent* event) {
@@ -236,7 +271,7 @@ void TPondWindow::onDestroying() {
     session_.reset();
 }
 
-void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
+void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenarioPictures pictures) {
     player_.reset();
     auto session = std::make_unique<kt::TSession>();
     // The view's picture is the pond's shown picture itself: frames are
@@ -245,8 +280,10 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
                               kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
     session_ = std::move(session);
     opened_ = std::move(scenario);
+    pictures_ = std::move(pictures);
     if (!opened_.empty()) {
         player_ = std::make_unique<kt::TScenarioPlayer>(*session_);
+        player_->UsePictures(pictures_);
         player_->Start(opened_);
         // What comes before the first tick is done at once.
         const auto firstStep = std::find_if(
@@ -257,6 +294,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
             opened_.clear();
         }
     }
+    stroking_ = false;
     // A stretch being recorded belonged to the session before.
     recordingFrom_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
@@ -265,17 +303,38 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario) {
 }
 
 void TPondWindow::onPress(QPoint position) {
+    stroking_ = drawWallsBox_->isChecked();
+    if (stroking_) {
+        strokeWall(position);
+        return;
+    }
     session_->Press(position.x(), position.y());
     wakeIfNeeded();
 }
 
 void TPondWindow::onMove(QPoint position) {
+    if (stroking_) {
+        strokeWall(position);
+        return;
+    }
     session_->Move(position.x(), position.y());
     wakeIfNeeded();
 }
 
 void TPondWindow::onRelease() {
-    session_->Release();
+    if (stroking_) {
+        stroking_ = false;
+        session_->EndStroke();
+    } else {
+        session_->Release();
+    }
+}
+
+void TPondWindow::strokeWall(QPoint position) {
+    session_->StrokeWall(position.x(), position.y(), view_->erasing());
+    // Drawing ticks "eigene Wände".
+    showSettings();
+    wakeIfNeeded();
 }
 
 void TPondWindow::onTimer() {
@@ -359,7 +418,9 @@ void TPondWindow::onOpenScenarioClicked() {
 
 bool TPondWindow::openScenario(const QString& path) {
     try {
-        startSession(kt::ReadScenarioFile(fileName(path)));
+        std::vector<kt::TCommand> scenario = kt::ReadScenarioFile(fileName(path));
+        kt::TScenarioPictures pictures = kt::ReadScenarioPictures(scenario);
+        startSession(std::move(scenario), std::move(pictures));
         return true;
     } catch (const kt::TScenarioError& error) {
         showMessage(kt::kCannotOpenScenarioText + QString::number(error.line) + ": " +
@@ -391,10 +452,38 @@ void TPondWindow::onRecordClicked() {
         saveGifButton_->setEnabled(false);
         return;
     }
-    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks()};
+    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks(), pictures_};
     recordingFrom_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
     saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
+}
+
+void TPondWindow::onLoadPictureClicked() {
+    const QString path = QFileDialog::getOpenFileName(this, QString(kLoadPictureLabel).chopped(2),
+                                                      {}, "Bilder (*.png *.jpg *.jpeg)");
+    if (!path.isEmpty()) loadPicture(path);
+}
+
+bool TPondWindow::loadPicture(const QString& path) {
+    // Written down under its full path, which the runner reads it by.
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const std::string name = fileName(fullPath);
+    try {
+        const kt::TPicture picture = kt::ReadPictureFile(name);
+        session_->SetPicture(name, picture);
+        pictures_.insert_or_assign(name, picture);
+    } catch (const kt::TPictureFileError& error) {
+        showMessage(QString("Das Bild „%1“ %2")
+                        .arg(QDir::toNativeSeparators(fullPath), QString::fromUtf8(error.what())));
+        return false;
+    } catch (const std::bad_alloc&) {
+        showMessage(QString("Das Bild „%1“ passt nicht in den Speicher")
+                        .arg(QDir::toNativeSeparators(fullPath)));
+        return false;
+    }
+    view_->update();
+    wakeIfNeeded();
+    return true;
 }
 
 bool TPondWindow::saveScenario(const QString& path) {
@@ -449,7 +538,12 @@ void TPondWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return;
     event->acceptProposedAction();
-    openScenario(urls.front().toLocalFile());
+    const QString path = urls.front().toLocalFile();
+    if (kt::LooksLikePictureFile(fileName(path))) {
+        loadPicture(path);
+    } else {
+        openScenario(path);
+    }
 }
 
 void TPondWindow::repaintSoon() {

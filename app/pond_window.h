@@ -53,6 +53,10 @@ public:
     bool saveScenario(const QString& path);
     bool savePicture(const QString& path);
     bool saveGif(const QString& path);
+    /// Makes the PNG or JPEG file `path` the background under the water. A
+    /// file that cannot be read or is no such picture is shown as such and
+    /// changes nothing.
+    bool loadPicture(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,15 +81,21 @@ private:
     void onSavePictureClicked();
     void onRecordClicked();
     void onSaveGifClicked();
+    void onLoadPictureClicked();
 
     void buildLayout();
     void buildSessionControls();
+    /// "Wände zeichnen" and "Bild laden …", below the session's buttons.
+    void buildDrawingControls();
+    /// A dab of the wall stroke under way at the view position.
+    void strokeWall(QPoint position);
     /// One tick: the opened scenario's next one while it plays, else the session's own.
     void tick();
     /// The opened scenario's commands up to and with its next tick.
     void playTick();
-    /// A fresh session, shown in the view, playing `scenario`.
-    void startSession(std::vector<kt::TCommand> scenario);
+    /// A fresh session, shown in the view, playing `scenario` with the
+    /// pictures its `picture` lines name.
+    void startSession(std::vector<kt::TCommand> scenario, kt::TScenarioPictures pictures = {});
     /// The controls show the session's settings, as a played scenario changes them.
     void showSettings();
     /// Asks for a file's name to save under, then saves with `save`.
@@ -120,12 +130,20 @@ private:
     QPushButton* savePictureButton_ = nullptr;
     QPushButton* recordButton_ = nullptr;
     QPushButton* saveGifButton_ = nullptr;
+    QCheckBox* drawWallsBox_ = nullptr;
+    QPushButton* loadPictureButton_ = nullptr;
 
     std::unique_ptr<kt::TSession> session_;
     /// An opened scenario while it plays, and its player.
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
+    /// Every picture put under the water in this session, by the name its
+    /// `picture` line gives, for replaying the session into a GIF.
+    kt::TScenarioPictures pictures_;
     bool paused_ = false;
+    /// A press on the view while "Wände zeichnen" was ticked began a wall
+    /// stroke, which goes on until the release.
+    bool stroking_ = false;
     /// While recording: the first tick recorded.
     std::optional<std::uint64_t> recordingFrom_;
     /// The last recorded stretch, which "GIF speichern …" writes.

@@ -1,5 +1,7 @@
 #include "session_files.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -38,6 +40,20 @@ std::vector<TCommand> ReadScenarioFile(const std::string& path) {
     return ParseScenario(text);
 }
 
+bool LooksLikePictureFile(const std::string& path) {
+    static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr std::uint8_t kJpegSignature[] = {0xff, 0xd8, 0xff};
+    std::array<std::uint8_t, std::size(kPngSignature)> start{};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(start.data()), start.size());
+    const auto read = start.begin() + file.gcount();
+    const auto beginsWith = [&](std::span<const std::uint8_t> signature) {
+        return read - start.begin() >= static_cast<std::ptrdiff_t>(signature.size()) &&
+               std::equal(signature.begin(), signature.end(), start.begin());
+    };
+    return beginsWith(kPngSignature) || beginsWith(kJpegSignature);
+}
+
 void WriteScenarioFile(const std::string& path, const std::string& scenario) {
     WriteWholeFile(path, Bytes(scenario));
 }
@@ -56,9 +72,11 @@ bool HasGifFrames(const TRecording& recording) {
 void WriteGifFile(const std::string& path, const TRecording& recording) {
     TGifWriter gif(path, kRecordingFramesPerSecond);
     TSession session;
-    TScenarioPlayer(session, [&](std::uint64_t tick, const TPicture& frame) {
+    TScenarioPlayer player(session, [&](std::uint64_t tick, const TPicture& frame) {
         if (tick >= recording.firstTick && tick % kRecordingEvery == 0) gif.AddFrame(frame);
-    }).Run(ParseScenario(recording.scenario));
+    });
+    player.UsePictures(recording.pictures);
+    player.Run(ParseScenario(recording.scenario));
     gif.Finish();
 }
 

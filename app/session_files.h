@@ -1,7 +1,7 @@
 // The window's files: scenarios opened and saved, the shown picture, and a
 // recorded stretch of the session as a GIF, each written as the runner
 // writes the same (tools/), so that the window's files and the runner's agree
-// byte for byte.
+// byte for byte; and telling a dropped picture from a dropped scenario.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "pond/pond.h"
 #include "tools/scenario.h"
+#include "tools/scenario_player.h"
 
 namespace kt {
 
@@ -23,6 +24,10 @@ struct TReadError : std::runtime_error {
 /// TScenarioError at its first bad line.
 std::vector<TCommand> ReadScenarioFile(const std::string& path);
 
+/// True when the file `path` begins as a PNG or a JPEG does, which a
+/// scenario, being text, never does.
+bool LooksLikePictureFile(const std::string& path);
+
 /// Writes `scenario` as the file `path`. Throws TWriteError.
 void WriteScenarioFile(const std::string& path, const std::string& scenario);
 
@@ -31,11 +36,13 @@ void WriteScenarioFile(const std::string& path, const std::string& scenario);
 void WritePictureFile(const std::string& path, const TPond& pond);
 
 /// A recorded stretch: a session's scenario when the recording ended, its
-/// first tick recorded and its last.
+/// first tick recorded and its last, and the pictures its `picture` lines
+/// name, as they were put under the water.
 struct TRecording {
     std::string scenario;
     std::uint64_t firstTick = 1;
     std::uint64_t lastTick = 0;
+    TScenarioPictures pictures;
 };
 
 /// True when the stretch holds a tick whose frame its GIF keeps.

@@ -51,6 +51,7 @@ void TWaterView::paintEvent(QPaintEvent*) {
 
 void TWaterView::mousePressEvent(QMouseEvent* event) {
     showCursor(false);
+    erasing_ = event->button() == Qt::RightButton;
     emit pressed(event->position().toPoint());
 }
 
@@ -73,7 +74,10 @@ void TWaterView::keyPressEvent(QKeyEvent* event) {
         // The key's own repeats, and a second key while one is held, press nothing.
         if (!event->isAutoRepeat() && !heldKeys_.contains(key)) {
             heldKeys_.insert(key);
-            if (heldKeys_.size() == 1) emit pressed(cursorPosition());
+            if (heldKeys_.size() == 1) {
+                erasing_ = event->modifiers() & Qt::ShiftModifier;
+                emit pressed(cursorPosition());
+            }
         }
         return;
     }

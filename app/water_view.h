@@ -3,7 +3,8 @@
 // pixel is a square block; reports the mouse in its own coordinates. For
 // those who do not point, the keyboard does what the mouse does: the arrow
 // keys move a cursor cell (with Shift, in long strides), Space or Enter
-// presses there, and holding one while moving draws a trail.
+// presses there, and holding one while moving draws a trail. A press with
+// the right button, or a key's with Shift, is an erasing one.
 #pragma once
 
 #include <QImage>
@@ -23,6 +24,9 @@ public:
     /// The keyboard's cursor cell, and whether it shows.
     QPoint cursorCell() const { return cursor_; }
     bool cursorShown() const { return cursorShown_; }
+    /// Whether the last press was the right button's or a key's with Shift:
+    /// one that erases where pressing draws.
+    bool erasing() const { return erasing_; }
 
 signals:
     void pressed(QPoint position);  ///< a mouse button or key went down on the view
@@ -47,5 +51,6 @@ private:
     QImage picture_;
     QPoint cursor_;
     bool cursorShown_ = false;
+    bool erasing_ = false;
     QSet<int> heldKeys_;  ///< Space and Enter keys down
 };

@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib/xvfb_program.sh"
 kt_start_in_xvfb "$1"
-[[ "$WIDTH" == 694 && "$HEIGHT" == 537 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 694x537"
+[[ "$WIDTH" == 694 && "$HEIGHT" == 580 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 694x580"
 echo "window $window at $X,$Y, ${WIDTH}x${HEIGHT}"
 view_x=$((X + 8))
 view_y=$((Y + 11))
@@ -51,6 +51,25 @@ shoot woken
 changed=$(differing square woken)
 echo "pixels changed by a click on calm water: $changed"
 (( ${changed%%.*} > 1000 )) || fail "a click into calm water made no waves"
+
+# "Wände zeichnen": a drag draws a wall, white, over the water; the right
+# button erases it again.
+drag() {
+  xdotool mousemove "$2" "$3" mousedown "$1"
+  for ((step = 1; step <= 8; step++)); do
+    xdotool mousemove $(($2 + ($4 - $2) * step / 8)) $(($3 + ($5 - $3) * step / 8))
+  done
+  xdotool mouseup "$1"
+}
+click $((X + 544 + 8)) $((Y + 516 + 8))
+drag 1 $((view_x + 40)) $((view_y + 60)) $((view_x + 40)) $((view_y + 460))
+sleep 0.3
+shoot walls
+[[ "$(pixel walls 40 260)" == "255,255,255" ]] || fail "the drawn wall is $(pixel walls 40 260)"
+drag 3 $((view_x + 40)) $((view_y + 60)) $((view_x + 40)) $((view_y + 460))
+sleep 0.3
+shoot erased
+[[ "$(pixel erased 40 260)" != "255,255,255" ]] || fail "the right button left the wall"
 
 kill -0 "$program_pid" || fail "the program is gone"
 echo "window end-to-end: all checks passed"

@@ -1,6 +1,7 @@
 // The window on Qt's offscreen platform: layout, texts, and what each event
 // does to the pond.
 #include <QAccessible>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
@@ -72,6 +73,13 @@ private slots:
     void droppedScenarioFileOpens();
     void damagedScenarioChangesNothing_data();
     void damagedScenarioChangesNothing();
+    void drawnWallsReplayByTheRunner();
+    void rightButtonErases();
+    void loadedPictureIsTheRunners_data();
+    void loadedPictureIsTheRunners();
+    void droppedPictureLoads();
+    void badPictureChangesNothing_data();
+    void badPictureChangesNothing();
 
 private:
     template <typename T>
@@ -91,6 +99,11 @@ private:
     static void Write(const QString& path, const QByteArray& bytes);
     // The window's pond as save-fields writes it.
     QByteArray Fields() const;
+    // Saves the window's scenario and picture in `folder`, has the runner
+    // play the scenario there, and compares its fields and picture.
+    void ReplayedByTheRunner(const QString& folder);
+    // Drags with `button` held through view positions `path`.
+    void Stroke(Qt::MouseButton button, const std::vector<QPoint>& path);
 
     std::unique_ptr<TPondWindow> window_;
     QTimer* timer_ = nullptr;
@@ -125,9 +138,10 @@ int WindowTest::TicksUntilAsleep(int limit) {
 
 void WindowTest::windowProperties() {
     QCOMPARE(window_->windowTitle(), QString("Kieselteich"));
-    QCOMPARE(window_->size(), QSize(694, 537));
-    QCOMPARE(window_->minimumSize(), QSize(694, 537));
-    QCOMPARE(window_->maximumSize(), QSize(694, 537));
+    // 694 x 537, grown at the bottom for the walls and the picture.
+    QCOMPARE(window_->size(), QSize(694, 580));
+    QCOMPARE(window_->minimumSize(), QSize(694, 580));
+    QCOMPARE(window_->maximumSize(), QSize(694, 580));
     const Qt::WindowFlags flags = window_->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
@@ -158,6 +172,7 @@ void WindowTest::controlPlaces_data() {
     row("noneObstacleButton", QRect(544, 112, 113, 17), "kein Hindernis");
     row("squareObstacleButton", QRect(544, 132, 135, 17), "Quadrathindernis");
     row("slitObstacleButton", QRect(544, 152, 113, 17), "Spalt");
+    row("wallsObstacleButton", QRect(544, 172, 113, 17), "eigene Wände");
     row("resetButton", QRect(544, 248, 126, 25), "Zurücksetzen");
     // Below the reset button, where the window had nothing.
     row("pauseButton", QRect(544, 285, 142, 25), "Anhalten");
@@ -167,6 +182,8 @@ void WindowTest::controlPlaces_data() {
     row("savePictureButton", QRect(544, 417, 142, 25), "Bild speichern …");
     row("recordButton", QRect(544, 446, 142, 25), "Aufnahme beginnen");
     row("saveGifButton", QRect(544, 475, 142, 25), "GIF speichern …");
+    row("drawWallsBox", QRect(544, 516, 142, 17), "Wände zeichnen");
+    row("loadPictureButton", QRect(544, 541, 142, 25), "Bild laden …");
 }
 
 void WindowTest::controlPlaces() {
@@ -474,6 +491,7 @@ void WindowTest::timerSleepsOnCalmWater_data() {
     row("other obstacle", "", "square", true);
     row("same obstacle", "", "no obstacle", false);
     row("reset", "", "reset", true);
+    row("wall drawn", "", "draw", true);
 }
 
 void WindowTest::timerSleepsOnCalmWater() {
@@ -515,6 +533,11 @@ void WindowTest::timerSleepsOnCalmWater() {
         {"square", [&] { click(Control<QRadioButton>("squareObstacleButton")); }},
         {"no obstacle", [&] { click(Control<QRadioButton>("noneObstacleButton")); }},
         {"reset", [&] { click(Control<QPushButton>("resetButton")); }},
+        {"draw",
+         [&] {
+             click(Control<QCheckBox>("drawWallsBox"));
+             mouse(QEvent::MouseButtonPress, {256, 256}, Qt::LeftButton, Qt::LeftButton);
+         }},
     };
 
     // The start shows the background as it is: one tick composes the frame
@@ -624,9 +647,9 @@ QByteArray WindowTest::Fields() const {
 
 // Each button is wide enough for its text, whichever it shows.
 void WindowTest::sessionButtonsShowTheirTexts() {
-    for (const char* name :
-         {"pauseButton", "stepButton", "openScenarioButton", "saveScenarioButton",
-          "savePictureButton", "recordButton", "saveGifButton", "resetButton"}) {
+    for (const char* name : {"pauseButton", "stepButton", "openScenarioButton",
+                             "saveScenarioButton", "savePictureButton", "recordButton",
+                             "saveGifButton", "resetButton", "loadPictureButton"}) {
         auto* button = Control<QPushButton>(name);
         QVERIFY2(button->sizeHint().width() <= button->width(), name);
     }
@@ -650,7 +673,7 @@ void WindowTest::everyControlIsNamedAndInTabOrder() {
     };
     const QList<QWidget*> controls = window_->findChildren<QWidget*>(
         QRegularExpression("(Edit|Box|Button|^view)$"), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleModes + 8 + 1);
+    QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleModes + 8 + 2 + 1);
     for (QWidget* control : controls) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY(accessible != nullptr);
@@ -664,19 +687,11 @@ void WindowTest::everyControlIsNamedAndInTabOrder() {
         QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
     }
 
-    const QStringList expected = {"plainBackgroundBox",
-                                  "noneObstacleButton",
-                                  "squareObstacleButton",
-                                  "slitObstacleButton",
-                                  "resetButton",
-                                  "pauseButton",
-                                  "stepButton",
-                                  "openScenarioButton",
-                                  "saveScenarioButton",
-                                  "savePictureButton",
-                                  "recordButton",
-                                  "saveGifButton",
-                                  "view"};
+    const QStringList expected = {
+        "plainBackgroundBox",  "noneObstacleButton", "squareObstacleButton", "slitObstacleButton",
+        "wallsObstacleButton", "resetButton",        "pauseButton",          "stepButton",
+        "openScenarioButton",  "saveScenarioButton", "savePictureButton",    "recordButton",
+        "saveGifButton",       "drawWallsBox",       "loadPictureButton",    "view"};
     QStringList chain;
     QWidget* widget = Control<QCheckBox>("plainBackgroundBox");
     do {
@@ -695,11 +710,11 @@ void WindowTest::keyboardDropsAtTheCursor() {
     auto* view = Control<TWaterView>("view");
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    // Reached by Tab from the last button (the GIF's, off without a recording).
-    auto* record = Control<QPushButton>("recordButton");
-    record->setFocus();
+    // Reached by Tab from the last button, "Bild laden …".
+    auto* loadPicture = Control<QPushButton>("loadPictureButton");
+    loadPicture->setFocus();
     QVERIFY(!view->cursorShown());
-    QTest::keyClick(record, Qt::Key_Tab);
+    QTest::keyClick(loadPicture, Qt::Key_Tab);
     QVERIFY(view->hasFocus());
     QVERIFY(view->cursorShown());
     QCOMPARE(view->cursorCell(), QPoint(128, 128));
@@ -967,6 +982,8 @@ void WindowTest::damagedScenarioChangesNothing_data() {
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
                             << prefix + "1: unknown command '\\x89PNG'";
     QTest::newRow("missing") << QByteArray() << prefix + "'";
+    QTest::newRow("picture missing") << QByteArray("step 1\npicture nowhere.png\n")
+                                     << prefix + "2: „nowhere.png“ kann nicht gelesen werden";
 }
 
 // A file that cannot be played says why and leaves the session as it was.
@@ -990,6 +1007,214 @@ void WindowTest::damagedScenarioChangesNothing() {
     auto* box = window_->findChild<QMessageBox*>("messageBox");
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
+    QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
+    box->close();
+    QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+}
+
+void WindowTest::ReplayedByTheRunner(const QString& folder) {
+#ifndef KT_CLI_PATH
+    Q_UNUSED(folder);
+#else
+    const QString scenario = folder + "/session.txt";
+    QVERIFY(window_->saveScenario(scenario));
+    QVERIFY(window_->savePicture(folder + "/window.png"));
+    Write(scenario, Read(scenario) + "save-fields cli.bin\nsave-frame cli.png\n");
+    QCOMPARE(RunCli(folder, {"session.txt"}), 0);
+    QVERIFY(Read(folder + "/cli.bin") == Fields());
+    QVERIFY(Read(folder + "/cli.png") == Read(folder + "/window.png"));
+#endif
+}
+
+void WindowTest::Stroke(Qt::MouseButton button, const std::vector<QPoint>& path) {
+    auto* view = Control<TWaterView>("view");
+    QTest::mousePress(view, button, {}, path.front());
+    for (const QPoint& point : path) QTest::mouseMove(view, point);
+    QTest::mouseRelease(view, button, {}, path.back());
+}
+
+// While "Wände zeichnen" is ticked the mouse draws walls instead of dropping
+// pebbles; what it draws is written down as `wall` and `unwall` lines, which
+// the runner plays to the same water and picture.
+void WindowTest::drawnWallsReplayByTheRunner() {
+#ifndef KT_CLI_PATH
+    QSKIP("the runner is not built");
+#else
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto* view = Control<TWaterView>("view");
+    auto* drawWalls = Control<QCheckBox>("drawWallsBox");
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(256, 256));
+    RunTicks(5);
+    QTest::mouseClick(drawWalls, Qt::LeftButton, {}, QPoint(8, 8));
+    QVERIFY(Control<QRadioButton>("noneObstacleButton")->isChecked());
+    Stroke(Qt::LeftButton, {{100, 100}, {160, 130}, {400, 60}, {401, 60}, {400, 450}});
+    QVERIFY(Control<QRadioButton>("wallsObstacleButton")->isChecked());
+    RunTicks(3);
+    Stroke(Qt::RightButton, {{300, 50}, {420, 200}});
+    // Along the edge of the pond, where the brush reaches out of it.
+    Stroke(Qt::LeftButton, {{1, 1}, {1, 510}, {510, 510}});
+    RunTicks(20);
+    QTest::mouseClick(drawWalls, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(200, 300));
+    RunTicks(10);
+
+    const QByteArray text = QByteArray::fromStdString(window_->session()->Scenario());
+    QVERIFY(text.contains("\nobstacle walls\n"));
+    QVERIFY(text.contains("\nwall "));
+    QVERIFY(text.contains("\nunwall "));
+    // The strokes dropped nothing: the two clicks are the only presses.
+    QCOMPARE(text.count("press "), 2);
+    ReplayedByTheRunner(folder.path());
+#endif
+}
+
+// The right button, or Space with Shift, erases what the brush drew there.
+void WindowTest::rightButtonErases() {
+    auto* view = Control<TWaterView>("view");
+    QTest::mouseClick(Control<QCheckBox>("drawWallsBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(Control<QRadioButton>("wallsObstacleButton"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    RunTicks(1);
+    const kt::TPicture noWalls = Pond().Shown();
+
+    const std::vector<QPoint> path = {{60, 70}, {300, 90}, {310, 400}};
+    Stroke(Qt::LeftButton, path);
+    RunTicks(1);
+    QVERIFY(Pond().Shown() != noWalls);
+    Stroke(Qt::RightButton, path);
+    RunTicks(1);
+    QVERIFY(Pond().Shown() == noWalls);
+
+    view->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view, Qt::Key_Space);
+    RunTicks(1);
+    QVERIFY(Pond().Shown() != noWalls);
+    QTest::keyClick(view, Qt::Key_Space, Qt::ShiftModifier);
+    RunTicks(1);
+    QVERIFY(Pond().Shown() == noWalls);
+    QVERIFY(Pond().OldField() == THeightField{});
+}
+
+void WindowTest::loadedPictureIsTheRunners_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("PNG as it is") << "own.png" << QSize(256, 256);
+    QTest::newRow("PNG, wide") << "wide.png" << QSize(517, 300);
+    QTest::newRow("JPEG, small and tall") << "tall.jpg" << QSize(97, 130);
+}
+
+// A loaded picture lies under the water as the runner's `picture FILE`
+// lays it, and is written down as that line with the file's full path.
+void WindowTest::loadedPictureIsTheRunners() {
+#ifndef KT_CLI_PATH
+    QSKIP("the runner is not built");
+#else
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        }
+    }
+    QVERIFY(image.save(path));
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(200, 200));
+    RunTicks(4);
+    auto* record = Control<QPushButton>("recordButton");
+    QTest::mouseClick(record, Qt::LeftButton);
+    const std::uint64_t first = window_->session()->Ticks() + 1;
+    QVERIFY(window_->loadPicture(path));
+    RunTicks(16);
+    QTest::mouseClick(record, Qt::LeftButton);
+    const QByteArray text = QByteArray::fromStdString(window_->session()->Scenario());
+    QVERIFY(text.contains("\npicture " + QFile::encodeName(path) + "\n"));
+    QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+    // The recorded GIF has the picture under its water as the runner's has.
+    QVERIFY(window_->saveGif(folder.filePath("window.gif")));
+    ReplayedByTheRunner(folder.path());
+    QCOMPARE(RunCli(folder.path(), {"--gif", "cli.gif", "--every", "7", "--fps", "50", "--gif-from",
+                                    QString::number(first), "session.txt"}),
+             0);
+    QVERIFY(Read(folder.filePath("window.gif")) == Read(folder.filePath("cli.gif")));
+#endif
+}
+
+// A picture dropped onto the view becomes the background; a scenario
+// dropped still opens as one.
+void WindowTest::droppedPictureLoads() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("dropped.jpeg");
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(qRgb(200, 30, 90));
+    QVERIFY(image.save(path, "JPEG"));
+    RunTicks(1);
+    const kt::TPicture before = Pond().Shown();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint onView = Control<TWaterView>("view")->geometry().center();
+    QDragEnterEvent enter(onView, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(onView, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window_.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QVERIFY(QByteArray::fromStdString(window_->session()->Scenario())
+                .endsWith("picture " + QFile::encodeName(path) + "\n"));
+    RunTicks(1);
+    QVERIFY(Pond().Shown() != before);
+}
+
+void WindowTest::badPictureChangesNothing_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("words");
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QVERIFY(small.save(&pngBuffer, "PNG"));
+    QByteArray huge;
+    QBuffer hugeBuffer(&huge);
+    QImage black(10000, 6000, QImage::Format_Mono);
+    black.fill(0);
+    QVERIFY(black.save(&hugeBuffer, "PNG"));
+
+    QTest::newRow("empty") << QByteArray() << "ist leer";
+    QTest::newRow("a scenario") << QByteArray("drop 3 4\nstep 2\n")
+                                << "ist kein PNG- oder JPEG-Bild";
+    QTest::newRow("cut short") << png.left(png.size() / 2) << "ist beschädigt";
+    QTest::newRow("60 megapixels")
+        << huge << "ist zu groß (10000 × 6000 Bildpunkte, höchstens 50 Megapixel)";
+    QTest::newRow("missing") << QByteArray("missing") << "kann nicht gelesen werden (";
+}
+
+// A file that cannot become the background says why, named by its path,
+// and leaves the session as it was.
+void WindowTest::badPictureChangesNothing() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, words);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("bad.png");
+    if (bytes != "missing") Write(path, bytes);
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(300, 200));
+    RunTicks(4);
+    const std::string scenario = window_->session()->Scenario();
+    const QByteArray fields = Fields();
+    const kt::TPicture shown = Pond().Shown();
+
+    QVERIFY(!window_->loadPicture(path));
+    QCOMPARE(window_->session()->Scenario(), scenario);
+    QVERIFY(Fields() == fields);
+    QVERIFY(Pond().Shown() == shown);
+    auto* box = window_->findChild<QMessageBox*>("messageBox");
+    QVERIFY(box != nullptr);
+    QVERIFY(box->isVisible());
+    const QString message = "Das Bild „" + QDir::toNativeSeparators(path) + "“ " + words;
     QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
     box->close();
     QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
