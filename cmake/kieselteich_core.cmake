@@ -17,12 +17,14 @@ function(kt_add_core suffix)
   target_compile_options(${flavour} INTERFACE ${arg_OPTIONS})
   target_link_options(${flavour} INTERFACE ${arg_OPTIONS})
 
-  # The water: height fields, the wave step's reference, drops and obstacles.
+  # The water: height fields, the wave step's reference, drops, obstacles
+  # and drawn walls.
   add_library(kieselteich_sim${suffix} STATIC
     ${root}/sim/height_field.h
     ${root}/sim/wave_step.h ${root}/sim/wave_step.cpp
     ${root}/sim/drop.h ${root}/sim/drop.cpp
-    ${root}/sim/obstacle.h ${root}/sim/obstacle.cpp)
+    ${root}/sim/obstacle.h ${root}/sim/obstacle.cpp
+    ${root}/sim/walls.h ${root}/sim/walls.cpp)
   target_include_directories(kieselteich_sim${suffix} PUBLIC ${root})
   target_link_libraries(kieselteich_sim${suffix} PUBLIC ${flavour} PRIVATE kt_warnings)
 

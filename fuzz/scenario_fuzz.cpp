@@ -1,5 +1,6 @@
 // Parses arbitrary text as a scenario and plays what parses, with the ticks
-// bounded so that one input stays fast and every output going to /dev/null.
+// bounded so that one input stays fast, every output going to /dev/null and
+// the built-in pictures standing in for the files of picture lines.
 // Every error names a line and quotes the input only escaped and short; every
 // save path that parses is one the runner may try to write.
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "render/backgrounds.h"
 #include "tools/output_file.h"
 #include "tools/scenario.h"
 #include "tools/scenario_files.h"
@@ -43,7 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             command.path = "/dev/null";
         }
     }
+    // Pictures stand in for the files the picture lines name: the runner's
+    // files are not the fuzzer's to read.
     kt::TSession session;
-    kt::TScenarioPlayer(session, {}, {}, kt::SaveToFile).Run(scenario);
+    kt::TScenarioPlayer player(session, {}, {}, kt::SaveToFile);
+    player.UsePictures(kt::LoadScenarioPictures(scenario, [](const std::string& name) {
+        return name.size() % 2 == 0 ? kt::PlainPicture() : kt::TexturedPicture();
+    }));
+    player.Run(scenario);
     return 0;
 }

@@ -34,7 +34,7 @@ TPond::TPond(const TKernels& kernels) : kernels_(kernels) {
 }
 
 void TPond::StepWave(std::int64_t ticks) {
-    const TObstacleMask& mask = MaskOf(settings_.obstacle);
+    const TObstacleMask& mask = Mask();
     for (; ticks > 0 && !calm_; --ticks) {
         // The tick kernel steps into OldField and composes Shown from that
         // new state, in one pass where the level allows; the exchange then
@@ -46,7 +46,7 @@ void TPond::StepWave(std::int64_t ticks) {
         }
         std::swap(cur_, old_);
         composed_ = ticks == 1;
-        if (composed_) DrawObstacle(kObstacles[settings_.obstacle], shown_.Rows());
+        if (composed_) DrawObstacleOver();
         NoteTick();
     }
     // Two zero fields step to zero, and exchanging them changes nothing: of
@@ -62,8 +62,20 @@ void TPond::NoteTick() {
 
 void TPond::Compose() {
     kernels_.frame(*cur_, background_, shown_.Rows());
-    DrawObstacle(kObstacles[settings_.obstacle], shown_.Rows());
+    DrawObstacleOver();
     composed_ = true;
+}
+
+const TObstacleMask& TPond::Mask() const {
+    return settings_.obstacle == omWalls ? walls_.Mask() : MaskOf(settings_.obstacle);
+}
+
+void TPond::DrawObstacleOver() {
+    if (settings_.obstacle == omWalls) {
+        DrawWalls(walls_, shown_.Rows());
+    } else {
+        DrawObstacle(kObstacles[settings_.obstacle], shown_.Rows());
+    }
 }
 
 void TPond::DropAt(int x, int y, int amplitude) {
@@ -86,8 +98,30 @@ void TPond::SetObstacle(TObstacleMode mode) {
     settings_.obstacle = mode;
 }
 
+bool TPond::SetWalls(const TCellRectangle& rectangle, bool wall) {
+    const bool changed = walls_.Set(rectangle, wall);
+    if (changed && settings_.obstacle == omWalls) composed_ = false;
+    return changed;
+}
+
+void TPond::SetPicture(const TPicture& picture) {
+    if (ownPicture_) {
+        ownPicture_->CopyFrom(picture);
+    } else {
+        ownPicture_ = std::make_unique<TPicture>(picture);
+    }
+    if (!settings_.plainBackground) LoadBackground();
+}
+
+void TPond::SetTexture() {
+    if (!ownPicture_) return;
+    ownPicture_.reset();
+    if (!settings_.plainBackground) LoadBackground();
+}
+
 void TPond::LoadBackground() {
-    background_.CopyFrom(settings_.plainBackground ? PlainPicture() : TexturedPicture());
+    const TPicture& unplain = ownPicture_ ? *ownPicture_ : TexturedPicture();
+    background_.CopyFrom(settings_.plainBackground ? PlainPicture() : unplain);
     shown_.CopyFrom(background_);
     composed_ = false;
 }

@@ -11,12 +11,14 @@
 #include "render/picture.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
+#include "sim/walls.h"
 
 namespace kt {
 
-/// Owns both height fields, the settings, the working background and the
-/// shown picture. Made as at the window's first showing: the settings at
-/// their start values, the textured background shown, both fields zero.
+/// Owns both height fields, the settings, the drawn walls, the user's own
+/// picture, the working background and the shown picture. Made as at the
+/// window's first showing: the settings at their start values, the textured
+/// background shown, both fields zero, no wall drawn and no picture of one's own.
 /// Steps and frames run on `kernels`, the fastest the processor has unless told.
 class TPond {
 public:
@@ -38,7 +40,18 @@ public:
     void SelectBackground(bool plain);
     /// Puts the obstacle in effect from the next tick.
     void SetObstacle(TObstacleMode mode);
+    /// Makes the cells of `rectangle` within the field wall (`wall`) or
+    /// water; with omWalls in effect they take effect from the next tick, as
+    /// a newly chosen obstacle does. Returns whether any cell changed.
+    bool SetWalls(const TCellRectangle& rectangle, bool wall);
+    /// Takes `picture` in place of the textured picture: shown at once
+    /// without waves, as SelectBackground shows one, unless the plain picture
+    /// is chosen, which stays.
+    void SetPicture(const TPicture& picture);
+    /// Goes back to the textured picture the program carries, as SetPicture would.
+    void SetTexture();
     /// Calm water: shows Background without the obstacle, clears both fields.
+    /// The drawn walls and the picture stay, as the settings do.
     void Reset();
 
     /// True while a tick would change nothing: both fields are zero and
@@ -52,6 +65,11 @@ public:
     float Damping() const { return DampingOfControl(settings_.damping); }
     int Radius() const { return settings_.strength; }           ///< drop radius in cells
     const TPicture& Background() const { return background_; }  ///< the chosen picture
+    const TWalls& Walls() const { return walls_; }              ///< drawn, in effect or not
+    /// The mask of the obstacle in effect: its rectangles', or the drawn walls'.
+    const TObstacleMask& Mask() const;
+    /// True while a picture of the user's own takes the textured one's place.
+    bool HasOwnPicture() const { return ownPicture_ != nullptr; }
     /// The picture the view shows; its pixels stay where they are for the
     /// pond's whole life, so a view may show them in place.
     const TPicture& Shown() const { return shown_; }
@@ -61,12 +79,16 @@ private:
     void LoadBackground();
     /// Composes Shown from CurField and draws the obstacle over it.
     void Compose();
+    /// Draws the obstacle in effect over Shown.
+    void DrawObstacleOver();
     /// Checks, every so many ticks, whether the water has become calm.
     void NoteTick();
 
     TSettings settings_;
     std::unique_ptr<THeightField> cur_ = std::make_unique<THeightField>();
     std::unique_ptr<THeightField> old_ = std::make_unique<THeightField>();
+    TWalls walls_;
+    std::unique_ptr<TPicture> ownPicture_;  // in place of the textured picture
     TPicture background_;
     TPicture shown_;
     const TKernels& kernels_;

@@ -31,6 +31,18 @@ void TPondEvents::SetObstacle(TObstacleMode mode) {
     pond_.SetObstacle(mode);
 }
 
+bool TPondEvents::SetWalls(const TCellRectangle& rectangle, bool wall) {
+    return pond_.SetWalls(rectangle, wall);
+}
+
+void TPondEvents::SetPicture(const TPicture& picture) {
+    pond_.SetPicture(picture);
+}
+
+void TPondEvents::SetTexture() {
+    pond_.SetTexture();
+}
+
 void TPondEvents::ResetWater() {
     pond_.Reset();
 }

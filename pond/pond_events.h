@@ -33,6 +33,13 @@ public:
     void SetPlainBackground(bool plain);
     /// An option button is ticked; the obstacle takes effect at the next tick.
     void SetObstacle(TObstacleMode mode);
+    /// Makes the cells of the rectangle wall (`wall`) or water, clipped to
+    /// the field; see TPond::SetWalls. Returns whether any cell changed.
+    bool SetWalls(const TCellRectangle& rectangle, bool wall);
+    /// A picture of the user's own takes the textured picture's place.
+    void SetPicture(const TPicture& picture);
+    /// The textured picture the program carries again.
+    void SetTexture();
     /// The reset button: calm water over the background.
     void ResetWater();
     /// `ticks` timer ticks at once; only the last one's frame is composed,

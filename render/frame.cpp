@@ -82,4 +82,10 @@ void DrawObstacle(const TObstacle& obstacle, TPixelRows picture) {
     }
 }
 
+void DrawWalls(const TWalls& walls, TPixelRows picture) {
+    for (const TWallRun& run : walls.Runs()) {
+        FillPixels(picture.Row(run.y), run.first, run.last, run.edge ? 0 : 255);
+    }
+}
+
 }  // namespace kt

@@ -5,6 +5,7 @@
 #include "render/picture.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
+#include "sim/walls.h"
 
 namespace kt {
 
@@ -27,5 +28,10 @@ void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom)
 
 /// Draws the obstacle's rectangles, each white edged in black.
 void DrawObstacle(const TObstacle& obstacle, TPixelRows picture);
+
+/// Draws the drawn walls over the picture: each wall cell's pixel white,
+/// black where the cell borders (4-neighbour) a cell that is no wall or lies
+/// outside the field.
+void DrawWalls(const TWalls& walls, TPixelRows picture);
 
 }  // namespace kt

@@ -41,20 +41,25 @@ inline constexpr TRectangle kSquareRectangles[] = {{100, 100, 156, 156}};
 inline constexpr TRectangle kSlitRectangles[] = {{118, -1, 138, 118}, {118, 138, 138, 257}};
 
 /// Which obstacle stands in the water: an index into kObstacles.
-enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit };
+enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit, omWalls };
 
 /// Every obstacle, in the order of the option buttons. A new obstacle is one
 /// entry here (and its rectangles above); the mask, the drawing, the
 /// scenario word and the buttons of the window and the page follow from it.
+/// The walls the user draws have no rectangles: their cells are the pond's
+/// (TWalls in sim/walls.h), and the pond takes their mask and drawing from
+/// there while omWalls is in effect.
 inline constexpr TObstacle kObstacles[] = {
     {"kein Hindernis", "none", {}},
     {"Quadrathindernis", "square", kSquareRectangles},
     {"Spalt", "slit", kSlitRectangles},
+    {"eigene Wände", "walls", {}},
 };
 
 inline constexpr int kObstacleModes = static_cast<int>(std::size(kObstacles));
 
-/// True where the obstacle `mode` covers cell (x, y), so that the step leaves it alone.
+/// True where the rectangles of obstacle `mode` cover cell (x, y), so that
+/// the step leaves it alone; never for omWalls, whose cells the pond holds.
 constexpr bool IsMasked(TObstacleMode mode, int x, int y) {
     for (const TRectangle& rectangle : kObstacles[mode].rectangles) {
         if (rectangle.Masks(x, y)) return true;
@@ -101,7 +106,8 @@ private:
     std::vector<TRow> rows_;
 };
 
-/// The mask of each obstacle in kObstacles, built once.
+/// The mask of each obstacle's rectangles in kObstacles, built once; for
+/// omWalls no cell (the pond masks its drawn walls instead).
 const TObstacleMask& MaskOf(TObstacleMode mode);
 
 }  // namespace kt

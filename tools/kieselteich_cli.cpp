@@ -47,7 +47,9 @@ Plays a Kieselteich scenario (a file, or - for standard input) headless.
   --help         show this help
   --version      show the version and the kernels in use
 
-A scenario holds at most 16 MiB, a line at most 8192 bytes.
+A scenario holds at most 16 MiB, a line at most 8192 bytes. The files its
+picture lines name (PNG or JPEG) are read relative to the working directory
+and checked before the run.
 Outputs are written beside their names and renamed into place; devices,
 pipes and descriptors (/dev/stdout) are written directly.
 
@@ -218,8 +220,11 @@ void MakeFramesFolder(const std::string& folder) {
 
 int Run(const TOptions& options) {
     std::vector<kt::TCommand> scenario;
+    kt::TScenarioPictures pictures;
     try {
         scenario = kt::ParseScenario(ReadScenario(options.scenario));
+        // Pictures are read and checked before anything is written.
+        pictures = kt::ReadScenarioPictures(scenario);
     } catch (const kt::TScenarioError& error) {
         std::cerr << ScenarioName(options.scenario) << ":" << error.line << ": " << error.what()
                   << "\n";
@@ -265,6 +270,7 @@ int Run(const TOptions& options) {
         kt::TSession session;
         kt::TScenarioPlayer player(
             session, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);
+        player.UsePictures(std::move(pictures));
         player.Run(scenario);
         if (gif) gif->Finish();
     } catch (const kt::TWriteError& error) {

@@ -149,6 +149,23 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
         if (const std::string problem = OutputNameProblem(command.path); !problem.empty()) {
             in.Fail(Quoted(command.path) + ": " + problem);
         }
+    } else if (name == "wall" || name == "unwall") {
+        in.ExpectArguments(4, 4);
+        command.kind = name == "wall" ? TCommandKind::Wall : TCommandKind::Unwall;
+        command.a = in.Number(1, INT_MIN, INT_MAX);
+        command.b = in.Number(2, INT_MIN, INT_MAX);
+        command.c = in.Number(3, INT_MIN, INT_MAX);
+        command.d = in.Number(4, INT_MIN, INT_MAX);
+    } else if (name == "picture") {
+        if (!in.Has(1)) in.Fail("'picture' takes a picture's name or texture, got nothing");
+        // The name runs to the end of the line, blanks and all.
+        std::string_view rest = line.substr(static_cast<std::size_t>(words[1].data() - line.data()));
+        while (rest.back() == ' ' || rest.back() == '\t') rest.remove_suffix(1);
+        if (rest.find('\0') != std::string_view::npos) {
+            in.Fail(Quoted(rest) + ": the name holds a NUL byte");
+        }
+        command.kind = rest == kTextureWord ? TCommandKind::Texture : TCommandKind::Picture;
+        if (command.kind == TCommandKind::Picture) command.path = std::string(rest);
     } else {
         in.Fail("unknown command " + Quoted(name));
     }
@@ -193,6 +210,19 @@ bool TScenarioReader::Read(std::uint64_t lines) {
         }
     }
     return rest_.empty();
+}
+
+std::string PictureLine(std::string_view name) {
+    std::string written(name);
+    for (char& c : written) {
+        if (c == '\n' || c == '\r' || c == '\0' || c == '#') c = '_';
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!written.empty() && blank(written.back())) written.pop_back();
+    written.erase(0, std::min(written.find_first_not_of(" \t"), written.size()));
+    if (written.empty()) written = "_";
+    if (written == kTextureWord) written = std::string("./") + kTextureWord;
+    return "picture " + written;
 }
 
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {

@@ -22,11 +22,15 @@ enum class TCommandKind {
     Reset,
     SaveFrame,   ///< path
     SaveFields,  ///< path
+    Wall,        ///< a, b, c, d: the corner cells x0, y0, x1, y1, inclusive, in any order
+    Unwall,      ///< a, b, c, d: as Wall
+    Picture,     ///< path: the picture's name, a file's for the runner
+    Texture,     ///< the textured picture the program carries
 };
 
 struct TCommand {
     TCommandKind kind = TCommandKind::Reset;
-    std::int64_t a = 0, b = 0, c = 0;
+    std::int64_t a = 0, b = 0, c = 0, d = 0;
     std::string path;
     std::uint64_t line = 0;  ///< where it stands in the scenario, from 1
 };
@@ -73,6 +77,16 @@ private:
     std::uint64_t number_ = 0;  // of the last line read
     std::vector<TCommand> scenario_;
 };
+
+/// The word of `picture texture`, which no picture's name can be.
+inline constexpr const char* kTextureWord = "texture";
+
+/// The line `picture NAME` that puts the picture of `name` under the water.
+/// The name is the rest of its line, blanks at its ends left out, up to a
+/// `#`; a name a line cannot hold so is written as near as it can: each line
+/// break, NUL and `#` as `_`, the blanks at its ends left out, an empty name
+/// as `_` and "texture" as "./texture".
+std::string PictureLine(std::string_view name);
 
 /// The ticks a scenario's step commands add up to.
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario);

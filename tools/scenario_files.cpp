@@ -1,8 +1,16 @@
 #include "tools/scenario_files.h"
 
-#include <cstdint>
-#include <span>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "tools/message_text.h"
 #include "tools/output_file.h"
 
 namespace kt {
@@ -22,6 +30,43 @@ void SaveToFile(const TCommand& save, const TPond& pond) {
     file.Write(CellBytes(pond.CurField()));
     file.Write(CellBytes(pond.OldField()));
     file.Commit();
+}
+
+TPicture ReadPictureFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int error = fd < 0 ? errno : 0;
+    std::vector<std::uint8_t> bytes;
+    while (error == 0 && bytes.size() <= kMaxPictureFileBytes) {
+        std::uint8_t buffer[1 << 16];
+        const std::size_t wanted = std::min(sizeof buffer, kMaxPictureFileBytes + 1 - bytes.size());
+        const ssize_t got = read(fd, buffer, wanted);
+        if (got == 0) break;
+        if (got > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (fd >= 0) close(fd);
+    if (error != 0) {
+        throw TPictureFileError(std::string("kann nicht gelesen werden (") + std::strerror(error) +
+                                ")");
+    }
+    if (bytes.size() > kMaxPictureFileBytes) {
+        throw TPictureFileError("ist größer als " + std::to_string(kMaxPictureFileBytes >> 20) +
+                                " MiB");
+    }
+    return DecodePictureFile(bytes);
+}
+
+TScenarioPictures ReadScenarioPictures(const std::vector<TCommand>& scenario) {
+    return LoadScenarioPictures(scenario, [](const std::string& path) {
+        try {
+            return ReadPictureFile(path);
+        } catch (const TPictureFileError& error) {
+            throw TPictureFileError("„" + Escaped(path) + "“ " + error.what());
+        }
+    });
 }
 
 }  // namespace kt

@@ -1,8 +1,13 @@
-// What the runner's save commands write.
+// What the runner's save commands write and its picture commands read.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "pond/pond.h"
+#include "render/picture_file.h"
 #include "tools/scenario.h"
+#include "tools/scenario_player.h"
 
 namespace kt {
 
@@ -10,5 +15,21 @@ namespace kt {
 /// save-fields command (CurField then OldField, as two's-complement bytes in
 /// index order) asks for, under its path. Throws TWriteError.
 void SaveToFile(const TCommand& save, const TPond& pond);
+
+/// The most bytes a picture file is read to: far more than any PNG or JPEG
+/// of kMaxPictureFilePixels takes, so that a device or an endless file ends
+/// in an error.
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
+
+/// Reads the picture file at `path` (relative to the working directory, as
+/// save-frame writes) and decodes it with DecodePictureFile. Throws
+/// TPictureFileError, its words following the file's name: "kann nicht
+/// gelesen werden (REASON)", "ist größer als 256 MiB", or DecodePictureFile's.
+TPicture ReadPictureFile(const std::string& path);
+
+/// The pictures a scenario's `picture` lines name, read with
+/// ReadPictureFile before it is played. Throws TScenarioError of the first
+/// line whose file cannot be: "„FILE“ ist kein PNG- oder JPEG-Bild".
+TScenarioPictures ReadScenarioPictures(const std::vector<TCommand>& scenario);
 
 }  // namespace kt

@@ -1,6 +1,9 @@
 #include "tools/scenario_player.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "tools/message_text.h"
 
 namespace kt {
 
@@ -8,6 +11,22 @@ namespace {
 // How many ticks pass between two progress reports.
 constexpr std::uint64_t kProgressEvery = 256;
 }  // namespace
+
+TScenarioPictures LoadScenarioPictures(const std::vector<TCommand>& scenario,
+                                       const TPictureLoader& load) {
+    TScenarioPictures pictures;
+    for (const TCommand& command : scenario) {
+        if (command.kind != TCommandKind::Picture || pictures.contains(command.path)) continue;
+        try {
+            pictures.emplace(command.path, load(command.path));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw TScenarioError(command.line, error.what());
+        }
+    }
+    return pictures;
+}
 
 TScenarioPlayer::TScenarioPlayer(TSession& session, TFrameSink frameSink, TProgress progress,
                                  TSaveSink save)
@@ -79,6 +98,24 @@ void TScenarioPlayer::Do(const TCommand& command) {
             break;
         case TCommandKind::Reset:
             session_.ResetWater();
+            break;
+        case TCommandKind::Wall:
+            session_.Wall(a, b, static_cast<int>(command.c), static_cast<int>(command.d));
+            break;
+        case TCommandKind::Unwall:
+            session_.Unwall(a, b, static_cast<int>(command.c), static_cast<int>(command.d));
+            break;
+        case TCommandKind::Picture: {
+            const auto picture = pictures_.find(command.path);
+            if (picture == pictures_.end()) {
+                throw TScenarioError(command.line,
+                                     "Bild „" + Escaped(command.path) + "“ ist nicht geladen");
+            }
+            session_.SetPicture(command.path, picture->second);
+            break;
+        }
+        case TCommandKind::Texture:
+            session_.SetTexture();
             break;
         case TCommandKind::SaveFrame:
         case TCommandKind::SaveFields:

@@ -4,12 +4,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "render/picture.h"
 
 #include "tools/scenario.h"
 #include "tools/session.h"
 
 namespace kt {
+
+/// The pictures a scenario's `picture NAME` lines put under the water, by
+/// their names, loaded before it is played.
+using TScenarioPictures = std::map<std::string, TPicture, std::less<>>;
+
+/// Gives the picture of a name; throws an exception whose message says what
+/// is wrong with it in words that follow a line's number: "„a.png“ ist
+/// beschädigt".
+using TPictureLoader = std::function<TPicture(const std::string& name)>;
+
+/// Loads every picture the scenario names, each name once. Throws
+/// TScenarioError of the first line naming a picture that `load` refuses,
+/// with its message; std::bad_alloc passes.
+TScenarioPictures LoadScenarioPictures(const std::vector<TCommand>& scenario,
+                                       const TPictureLoader& load);
 
 class TScenarioPlayer {
 public:
@@ -23,6 +42,10 @@ public:
     /// Plays on `session`, which the caller keeps.
     explicit TScenarioPlayer(TSession& session, TFrameSink frameSink = {}, TProgress progress = {},
                              TSaveSink save = {});
+
+    /// The pictures for the scenario's `picture` lines; a line whose picture
+    /// is not among them ends the run with a TScenarioError.
+    void UsePictures(TScenarioPictures pictures) { pictures_ = std::move(pictures); }
 
     /// Runs the commands in order; whatever a sink throws ends the run.
     void Run(const std::vector<TCommand>& scenario);
@@ -46,6 +69,7 @@ private:
     TFrameSink frameSink_;
     TProgress progress_;
     TSaveSink save_;
+    TScenarioPictures pictures_;
     std::uint64_t ticks_ = 0;
     const std::vector<TCommand>* scenario_ = nullptr;
     std::size_t next_ = 0;        // the command to play next

@@ -106,6 +106,59 @@ void TSession::DropAt(int x, int y, int amplitude) {
     Write(line);
 }
 
+void TSession::Wall(int x0, int y0, int x1, int y1) {
+    SetWalls({x0, y0, x1, y1}, true);
+}
+
+void TSession::Unwall(int x0, int y0, int x1, int y1) {
+    SetWalls({x0, y0, x1, y1}, false);
+}
+
+void TSession::SetWalls(const TCellRectangle& rectangle, bool wall) {
+    if (!events_.SetWalls(rectangle, wall)) return;
+    Write(std::string(wall ? "wall " : "unwall ") + std::to_string(rectangle.x0) + " " +
+          std::to_string(rectangle.y0) + " " + std::to_string(rectangle.x1) + " " +
+          std::to_string(rectangle.y1));
+}
+
+void TSession::StrokeWall(int x, int y, bool erase) {
+    SetObstacle(omWalls);
+    const int cellX = CellOfView(x);
+    const int cellY = CellOfView(y);
+    // A stroke that switches between drawing and erasing starts afresh.
+    if (!strokeCell_ || strokeErases_ != erase) {
+        Brush(cellX, cellY, erase);
+    } else {
+        const auto [fromX, fromY] = *strokeCell_;
+        // Cells beyond the brush's reach of the field would change nothing.
+        for (const auto& [walkX, walkY] : LineWalk(fromX, fromY, cellX, cellY, kBrushRadius)) {
+            if (walkX != fromX || walkY != fromY) Brush(walkX, walkY, erase);
+        }
+    }
+    strokeCell_ = {cellX, cellY};
+    strokeErases_ = erase;
+}
+
+void TSession::Brush(int x, int y, bool erase) {
+    for (const TCellRectangle& rectangle : BrushRectangles(x, y)) SetWalls(rectangle, !erase);
+}
+
+void TSession::EndStroke() {
+    strokeCell_.reset();
+}
+
+void TSession::SetPicture(const std::string& name, const TPicture& picture) {
+    events_.SetPicture(picture);
+    usedOwnPicture_ = true;
+    Write(PictureLine(name));
+}
+
+void TSession::SetTexture() {
+    if (!Pond().HasOwnPicture()) return;
+    events_.SetTexture();
+    Write(std::string("picture ") + kTextureWord);
+}
+
 void TSession::Write(const std::string& line) {
     scenario_ += line;
     scenario_ += '\n';

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "kernels/fastest.h"
+#include "pond/pond.h"
 #include "render/backgrounds.h"
 #include "sim/drop.h"
+#include "sim/walls.h"
 #include "tests/support/fields.h"
 #include "tests/support/levels.h"
 
@@ -183,6 +185,46 @@ TObstacleMask MaskWhere(TMasks&& masks) {
     return TObstacleMask(std::span<const bool, kFieldCells>(*cells));
 }
 
+// Walls as the brush draws them: random strokes, some ending off the field.
+TWalls DrawnStrokesWalls(unsigned seed) {
+    TWalls walls;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> cell(-10, 265);
+    for (int stroke = 0; stroke < 12; ++stroke) {
+        int x = cell(random), y = cell(random);
+        for (int leg = 0; leg < 4; ++leg) {
+            const int toX = cell(random), toY = cell(random);
+            for (const auto& [walkX, walkY] : LineWalk(x, y, toX, toY, kBrushRadius)) {
+                for (const TCellRectangle& rectangle : BrushRectangles(walkX, walkY)) {
+                    walls.Set(rectangle, stroke % 4 != 3);
+                }
+            }
+            x = toX;
+            y = toY;
+        }
+    }
+    return walls;
+}
+
+TObstacleMask DrawnStrokes(unsigned seed) {
+    return DrawnStrokesWalls(seed).Mask();
+}
+
+// Walls in the border band, along its inner edge and at the field's edges.
+TWalls DrawnAtTheEdgesWalls() {
+    TWalls walls;
+    for (const TCellRectangle& rectangle :
+         {TCellRectangle{0, 0, 255, 0}, {0, 0, 1, 255}, {2, 2, 2, 2}, {253, 40, 253, 90},
+          {254, 100, 300, 101}, {-5, 253, 130, 253}, {60, 254, 70, 260}, {2, 120, 3, 140}}) {
+        walls.Set(rectangle, true);
+    }
+    return walls;
+}
+
+TObstacleMask DrawnAtTheEdges() {
+    return DrawnAtTheEdgesWalls().Mask();
+}
+
 struct TNamedMask {
     std::string name;
     TObstacleMask mask;
@@ -212,6 +254,8 @@ const std::vector<TNamedMask>& AnyMasks() {
         built.push_back({"every other row", MaskWhere([](int, int y) { return y % 2 == 0; })});
         built.push_back({"every third column", MaskWhere([](int x, int) { return x % 3 == 0; })});
         built.push_back({"everything", MaskWhere([](int, int) { return true; })});
+        built.push_back({"drawn strokes", DrawnStrokes(8)});
+        built.push_back({"drawn walls at the edges", DrawnAtTheEdges()});
         return built;
     }();
     return masks;
@@ -332,6 +376,40 @@ TEST_P(KernelLevel, ChainedTicksStayIdentical) {
             }
         });
         if (HasFatalFailure()) return;
+    }
+}
+
+// Walls drawn and erased while the water runs, through ponds at this level
+// and at the plain one: the fields after every batch of ticks and the frame
+// with the walls drawn over it stay identical, the walls touching the border
+// band and the edges too.
+TEST_P(KernelLevel, PondsWithWallsDrawnWhileTheWaterRunsStayIdentical) {
+    TPond fast(GetParam());
+    TPond plain(ChooseKernels("plain"));
+    const TWalls strokes = DrawnStrokesWalls(99);
+    const TWalls edges = DrawnAtTheEdgesWalls();
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> cell(-3, 258);
+    for (TPond* pond : {&fast, &plain}) pond->SetObstacle(omWalls);
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        // The same changes to both: a copied row of walls, a brush, a drop.
+        const int y = static_cast<int>(random() % kFieldSize);
+        const TWalls& source = round % 2 == 0 ? strokes : edges;
+        const int cx = cell(random), cy = cell(random);
+        const bool erase = random() % 3 == 0;
+        const int dropX = cell(random), dropY = cell(random);
+        for (TPond* pond : {&fast, &plain}) {
+            for (int x = 0; x < kFieldSize; ++x) pond->SetWalls({x, y, x, y}, source.Wall(x, y));
+            for (const TCellRectangle& rectangle : BrushRectangles(cx, cy)) {
+                pond->SetWalls(rectangle, !erase);
+            }
+            if (round % 10 == 0) pond->DropAt(dropX, dropY, round % 20 == 0 ? 16 : -90);
+            pond->StepWave(1 + round % 4);
+        }
+        ASSERT_EQ(fast.CurField(), plain.CurField());
+        ASSERT_EQ(fast.OldField(), plain.OldField());
+        ASSERT_TRUE(fast.Shown() == plain.Shown());
     }
 }
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pond/pond_events.h"
+#include "tools/session.h"
 #include "tools/scenario.h"
 #include "tools/scenario_player.h"
 
@@ -142,8 +142,8 @@ TPicture Scattered(int count, std::uint32_t seed) {
 // The frame of each `every`th tick of a scenario.
 TFrames Played(const std::string& scenario, std::uint64_t every) {
     TFrames frames;
-    TPondEvents events;
-    TScenarioPlayer(events, [&](std::uint64_t tick, const TPicture& frame) {
+    TSession session;
+    TScenarioPlayer(session, [&](std::uint64_t tick, const TPicture& frame) {
         if (tick % every == 0) frames.emplace_back().CopyFrom(frame);
     }).Run(ParseScenario(scenario));
     return frames;
