@@ -154,7 +154,7 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
     const drawn = (await snapshot(page)).scenario;
     assert.doesNotMatch(drawn, /^press 30\d/m, 'drawing drops nothing');
     // The right button erases; so does Shift with the left.
-    await drag([[160, 250], [130, 262]], {button: 'right'});
+    await drag([[100, 250], [140, 262]], {button: 'right'});
     await page.keyboard.down('Shift');
     await drag([[300, 392], [260, 392]]);
     await page.keyboard.up('Shift');
@@ -181,6 +181,23 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
       assert.ok(lines.some((each) => line.test(each)), `the scenario holds ${line}`);
     }
     assert.equal(lines.filter((line) => line.startsWith('press ')).length, 2, 'the two clicks alone press');
+    // Each way of drawing and erasing left its lines where it was: a line
+    // `word X0 Y0 X1 Y1` covering the cell.
+    const covers = (word, [x, y]) => lines.some((line) => {
+      const [kind, ...corners] = line.split(' ');
+      const [x0, y0, x1, y1] = corners.map(Number);
+      return kind === word && Math.min(x0, x1) <= x && x <= Math.max(x0, x1) &&
+        Math.min(y0, y1) <= y && y <= Math.max(y0, y1);
+    });
+    for (const [what, word, cell] of [
+      ['the left button', 'wall', [80, 60]],
+      ['the right button', 'unwall', [60, 128]],
+      ['Shift with the left button', 'unwall', [140, 196]],
+      ['Space', 'wall', [112, 130]],
+      ['Shift+Space', 'unwall', [112, 129]],
+    ]) {
+      assert.ok(covers(word, cell), `${what}: ${word} at ${cell}`);
+    }
     assertSameBytes(await viewPixels(page), session.frame, 'the view against snapshot()');
 
     if (noCli) {
