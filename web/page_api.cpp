@@ -24,6 +24,7 @@
 #include "pond/controls.h"
 #include "pond/pond_events.h"
 #include "render/picture.h"
+#include "render/picture_file.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
@@ -81,6 +82,15 @@ std::vector<std::uint8_t> gKeptFields;
 // Why the last run failed.
 std::string gRunError;
 double gRunErrorLine = 0;
+
+// The pictures of one's own loaded in the tab, under the names their
+// `picture` lines give them, for a scenario's lines to find.
+kt::TScenarioPictures gPictures;
+// A picture file the page is loading: the UTF-8 of its name, then its bytes.
+std::vector<std::uint8_t> gPictureFile;
+std::size_t gPictureNameSize = 0;
+// Why the last picture was refused.
+std::string gPictureRefusal;
 
 // --- The table as JSON -----------------------------------------------------------
 
@@ -204,12 +214,24 @@ void KeepState(const kt::TPond& pond) {
     std::copy(old, old + kt::kFieldCells, gKeptFields.begin() + kt::kFieldCells);
 }
 
-// Makes the run's player once its scenario has been read: for a GIF, the
-// frames the choice keeps go into the encoder, after the same check as the
-// runner's that there is one at all.
+// The page's picture of `name`, for a scenario's `picture` line: one loaded
+// in the tab under that name, as a file is the runner's.
+kt::TPicture LoadedPicture(const std::string& name) {
+    const auto loaded = gPictures.find(name);
+    if (loaded == gPictures.end()) {
+        throw std::runtime_error("Bild „" + kt::Escaped(name) + "“ ist hier nicht geladen");
+    }
+    return loaded->second;
+}
+
+// Makes the run's player once its scenario has been read, with the pictures
+// its lines name: for a GIF, the frames the choice keeps go into the
+// encoder, after the same check as the runner's that there is one at all.
 void StartPlayer(TRun& run) {
+    kt::TScenarioPictures pictures = kt::LoadScenarioPictures(run.scenario, LoadedPicture);
     if (!run.gif) {
         run.player.emplace(*run.session);
+        run.player->UsePictures(std::move(pictures));
         return;
     }
     const TGifChoice choice = *run.gif;
@@ -239,6 +261,7 @@ void StartPlayer(TRun& run) {
                                                                        const kt::TPicture& frame) {
         if (tick >= choice.from && tick % choice.every == 0) encoder.AddFrame(frame);
     });
+    run.player->UsePictures(std::move(pictures));
 }
 
 // Reads or plays `run` on for at most `units` units of work. Returns 0 while
@@ -324,6 +347,67 @@ EMSCRIPTEN_KEEPALIVE void kt_move(int x, int y) {
 
 EMSCRIPTEN_KEEPALIVE void kt_release() {
     gSession->Release();
+}
+
+/// The wall brush at view position (x, y), as press takes them; `erase`
+/// clears instead. The dabs until kt_end_stroke are one stroke.
+EMSCRIPTEN_KEEPALIVE void kt_stroke_wall(int x, int y, int erase) {
+    gSession->StrokeWall(x, y, erase != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void kt_end_stroke() {
+    gSession->EndStroke();
+}
+
+/// Makes room for a picture file of `size` bytes whose name takes
+/// `nameSize` bytes of UTF-8; returns where the page puts the name and,
+/// right after it, the file, or 0 when there is no memory for them.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* kt_picture_begin(std::size_t nameSize, std::size_t size) {
+    std::vector<std::uint8_t>().swap(gPictureFile);
+    try {
+        gPictureFile.resize(nameSize + size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    gPictureNameSize = nameSize;
+    return gPictureFile.data();
+}
+
+/// Puts the picture of the file given to kt_picture_begin under the water in
+/// place of the textured one, and keeps it under its name for the `picture`
+/// lines of scenarios played later. The file is checked by its header
+/// before anything is decoded. Returns 0, or why it was refused ("Das Bild
+/// „NAME“ ist kein PNG- oder JPEG-Bild", …), NUL-terminated UTF-8; then
+/// nothing has changed.
+EMSCRIPTEN_KEEPALIVE const char* kt_picture_load() {
+    std::vector<std::uint8_t> file;
+    file.swap(gPictureFile);
+    const std::string name(file.data(), file.data() + gPictureNameSize);
+    const std::span<const std::uint8_t> bytes(file.data() + gPictureNameSize,
+                                              file.size() - gPictureNameSize);
+    try {
+        kt::CheckPictureFile(bytes);
+        const kt::TPicture picture = kt::DecodePictureFile(bytes);
+        // Kept under the name its line will give it, which a name a line
+        // cannot hold as it is is not.
+        std::string written = kt::PictureLine(name);
+        written.erase(0, written.find(' ') + 1);
+        gPictures.insert_or_assign(std::move(written), picture);
+        gSession->SetPicture(name, picture);
+    } catch (const kt::TPictureFileError& error) {
+        gPictureRefusal = "Das Bild „" + kt::Escaped(name) + "“ " + error.what();
+        return gPictureRefusal.c_str();
+    } catch (const std::bad_alloc&) {
+        gPictureRefusal = "Das Bild „" + kt::Escaped(name) + "“: out of memory";
+        return gPictureRefusal.c_str();
+    }
+    return nullptr;
+}
+
+/// 1 once the session put a picture of one's own under the water: its
+/// scenario names the picture, which a link of it cannot hold.
+EMSCRIPTEN_KEEPALIVE int kt_used_own_picture() {
+    return gSession->UsedOwnPicture() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_change_settings(int strength, int damping) {

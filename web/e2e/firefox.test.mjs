@@ -2,13 +2,14 @@
 // WebDriver BiDi by puppeteer-core (which downloads no browser). play()
 // against the desktop runner with both modules, the pointer and the
 // controls reaching the water as a scenario says, the session's snapshot()
-// and gif() against the runner, and the service worker's
+// and gif() against the runner, walls drawn and a picture loaded against
+// the runner, and the service worker's
 // copy of the site offline. Build the site first
 // (scripts/web.sh --build); the comparisons with the runner need
 // build/tools/kieselteich-cli.
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
-import {mkdtemp, readdir, readFile, rm} from 'node:fs/promises';
+import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -289,6 +290,57 @@ test('Firefox: snapshot() holds what kieselteich-cli gives for its scenario, and
       assert.equal(error, undefined, `${name}: ${error}`);
       assertSameBytes(gif, await cliGif(folder, `gif-${name}`, scenario, args), `${name}: the GIF`);
     }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('Firefox: walls drawn with the mouse and a picture of Firefox\'s own encoding replay in the runner byte for byte',
+     {skip: noCli}, async () => {
+  const {context, page, errors} = await openPage(server.url);
+  try {
+    await page.click('#draw-walls');
+    const drag = async (points, button) => {
+      const first = await viewPoint(page, ...points[0]);
+      await page.mouse.move(first.x, first.y);
+      await page.mouse.down({button});
+      for (const point of points.slice(1)) {
+        const at = await viewPoint(page, ...point);
+        await page.mouse.move(at.x, at.y, {steps: 4});
+      }
+      await page.mouse.up({button});
+    };
+    await drag([[100, 100], [400, 120], [380, 400]], 'left');
+    await drag([[390, 250], [360, 260]], 'right');
+    await page.click('#draw-walls');
+    const loaded = await page.evaluate(async () => {
+      const canvas = document.createElement('canvas');
+      [canvas.width, canvas.height] = [301, 199];
+      const context2d = canvas.getContext('2d');
+      const gradient = context2d.createLinearGradient(0, 0, 301, 199);
+      gradient.addColorStop(0, '#123456');
+      gradient.addColorStop(1, '#fedcba');
+      context2d.fillStyle = gradient;
+      context2d.fillRect(0, 0, 301, 199);
+      const png = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      await window.kieselteich.picture(new Uint8Array(await png.arrayBuffer()), 'firefox.png');
+      const bytes = new Uint8Array(await png.arrayBuffer());
+      return btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
+    });
+    const point = await viewPoint(page, 250, 250);
+    await page.mouse.click(point.x, point.y);
+    await page.waitForFunction(() => window.kieselteich.ticks > 40);
+    await page.evaluate(() => window.holdFrames());
+    const session = await snapshot(page);
+    await page.evaluate(() => window.letFramesRun());
+    assert.match(session.scenario, /^obstacle walls\nwall /m);
+    assert.match(session.scenario, /^unwall /m);
+    assert.match(session.scenario, /^picture firefox\.png$/m);
+    await writeFile(path.join(folder, 'firefox.png'), Buffer.from(loaded, 'base64'));
+    const cli = await runCli(folder, 'walls', session.scenario);
+    assertSameBytes(session.frame, cli.frame, 'the frame');
+    assertSameBytes(session.fields, cli.fields, 'the fields');
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

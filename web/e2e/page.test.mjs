@@ -118,6 +118,8 @@ test('the page loads in German, with the window\'s texts and start values, and n
       strength: document.getElementById('strength-label').textContent,
       damping: document.getElementById('damping-label').textContent,
       plain: document.getElementById('plain-box').innerText.trim(),
+      picture: document.getElementById('load-picture').innerText,
+      drawWalls: document.getElementById('draw-box').innerText.trim(),
       obstacles: [...document.querySelectorAll('#obstacles > label')].map((l) => l.innerText.trim()),
       hint: document.getElementById('hint').innerText,
       reset: document.getElementById('reset').innerText,
@@ -128,7 +130,9 @@ test('the page loads in German, with the window\'s texts and start values, and n
       strength: 'Stärke',
       damping: 'Dämpfung',
       plain: 'einfarbiger Grund',
-      obstacles: ['kein Hindernis', 'Quadrathindernis', 'Spalt'],
+      picture: 'Bild laden …',
+      drawWalls: 'Wände zeichnen',
+      obstacles: ['kein Hindernis', 'Quadrathindernis', 'Spalt', 'eigene Wände'],
       hint: 'Mit einem Mausklick\neine Welle auslösen.',
       reset: 'Zurücksetzen',
       font: '16px',
@@ -138,6 +142,7 @@ test('the page loads in German, with the window\'s texts and start values, and n
     assert.equal(await page.getByRole('spinbutton', {name: 'Dämpfung'}).getAttribute('aria-valuenow'), '2');
     assert.equal(await page.getByLabel('einfarbiger Grund').isChecked(), false);
     assert.equal(await page.getByLabel('kein Hindernis').isChecked(), true);
+    assert.equal(await page.getByLabel('Wände zeichnen').isChecked(), false);
 
     // On a laptop's screen at 100 %, the view is the window's 512 x 512, and
     // the controls stand right of it.

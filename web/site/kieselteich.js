@@ -139,9 +139,18 @@ document.addEventListener('visibilitychange', () => {
 // button down: its release was missed (it came outside the window, or the
 // browser swallowed it). What the pointer does while the core loads is kept
 // and done when it is there.
+//
+// While "Wände zeichnen" is ticked, a press and a drag draw walls instead;
+// the right button or Shift erases. One pointer (or the keys) draws at a
+// time, since the core joins the dabs of a stroke into one line.
 
 const activePointers = new Set();
 const early = [];
+const drawBox = document.getElementById('draw-walls');
+const drawWallsLabel = 'Wände zeichnen';
+
+// The stroke being drawn: {by, erase}, `by` the pointer's id or 'keys'.
+let stroke = null;
 
 // Does `action` on the core now, or as soon as it is there.
 function forward(action) {
@@ -174,8 +183,30 @@ function viewPosition({x, y, width, height}) {
   return [Math.floor(x * viewSize / width), Math.floor(y * viewSize / height)];
 }
 
+// The brush at view positions `positions`; the wall shows at once, running
+// or not, and the first dab ticks "eigene Wände".
+function strokeAt(positions, erase) {
+  for (const [x, y] of positions) core._kt_stroke_wall(x, y, erase ? 1 : 0);
+  showControls();
+  show();
+}
+
+function beginStroke(by, erase) {
+  if (stroke) return false;
+  stroke = {by, erase};
+  return true;
+}
+
+function endStroke(by) {
+  if (stroke?.by !== by) return;
+  stroke = null;
+  forward(() => core._kt_end_stroke());
+}
+
 view.addEventListener('pointerdown', (event) => {
   event.preventDefault();
+  const drawing = drawBox.checked;
+  if (drawing && !beginStroke(event.pointerId, event.button === 2 || event.shiftKey)) return;
   activePointers.add(event.pointerId);
   // Moves outside the view go on drawing, as with the window's mouse grab.
   // Events a script made have no pointer to capture.
@@ -185,7 +216,12 @@ view.addEventListener('pointerdown', (event) => {
     // drawing goes on while the pointer stays over the view
   }
   const place = viewPlace(event);
-  forward(() => core._kt_press(...viewPosition(place)));
+  if (drawing) {
+    const {erase} = stroke;
+    forward(() => strokeAt([viewPosition(place)], erase));
+  } else {
+    forward(() => core._kt_press(...viewPosition(place)));
+  }
 });
 
 view.addEventListener('pointermove', (event) => {
@@ -198,6 +234,11 @@ view.addEventListener('pointermove', (event) => {
   // the window's mouse moves does.
   const moves = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
   const places = (moves.length > 0 ? moves : [event]).map(viewPlace);
+  if (stroke?.by === event.pointerId) {
+    const {erase} = stroke;
+    forward(() => strokeAt(places.map(viewPosition), erase));
+    return;
+  }
   forward(() => {
     for (const place of places) core._kt_move(...viewPosition(place));
   });
@@ -205,7 +246,11 @@ view.addEventListener('pointermove', (event) => {
 
 function lift(event) {
   if (!activePointers.delete(event.pointerId)) return;
-  if (activePointers.size === 0) forward(() => core._kt_release());
+  if (stroke?.by === event.pointerId) {
+    endStroke(event.pointerId);
+  } else if (![...activePointers].some((id) => id !== stroke?.by)) {
+    forward(() => core._kt_release());
+  }
 }
 
 view.addEventListener('pointerup', lift);
@@ -252,11 +297,34 @@ function buildControls() {
   view.width = table.pictureSize;
   view.height = table.pictureSize;
   fitView(document.getElementById('pond'), document.getElementById('view-frame'), table.pictureSize);
+  // Whether the keys held draw walls: decided at their press, as a pointer's.
+  let keysDraw = false;
   attachViewKeys(view, document.getElementById('cursor'),
     {cells: table.pictureSize, scale: table.viewScale}, {
-      press: (x, y) => { core._kt_press(x, y); wake(); },
-      move: (x, y) => { core._kt_move(x, y); wake(); },
-      release: () => core._kt_release(),
+      press: (x, y, shift) => {
+        keysDraw = drawBox.checked;
+        if (!keysDraw) {
+          core._kt_press(x, y);
+        } else if (beginStroke('keys', shift)) {
+          strokeAt([[x, y]], shift);
+        }
+        wake();
+      },
+      move: (x, y) => {
+        if (!keysDraw) {
+          core._kt_move(x, y);
+        } else if (stroke?.by === 'keys') {
+          strokeAt([[x, y]], stroke.erase);
+        }
+        wake();
+      },
+      release: () => {
+        if (keysDraw) {
+          endStroke('keys');
+        } else {
+          core._kt_release();
+        }
+      },
     });
 
   for (const [name, control] of [['strength', table.strength], ['damping', table.damping]]) {
@@ -292,6 +360,11 @@ function buildControls() {
     group.append(item);
     obstacleButtons.push(button);
   });
+
+  drawBox.autocomplete = 'off';
+  drawBox.after(` ${drawWallsLabel}`);
+  drawBox.addEventListener('change', () => view.classList.toggle('drawing', drawBox.checked));
+  buildPictureControls();
 
   showInputHints(document.getElementById('hint'), view, table.hint);
   resetButton.textContent = table.resetLabel;
@@ -638,14 +711,16 @@ async function copyLink() {
     say(table.linkTooLong);
     return;
   }
+  // The scenario names a picture of one's own, which the link cannot carry.
+  const lacking = core._kt_used_own_picture() ? ` ${linkLacksPictureText}` : '';
   try {
     await navigator.clipboard.writeText(link);
-    say(table.linkCopied);
+    say(`${table.linkCopied}${lacking}`);
   } catch {
     // Where the page may not write to the clipboard, the address bar
     // holds the link to copy.
     history.replaceState(null, '', link);
-    say('Der Link steht jetzt in der Adresszeile.');
+    say(`Der Link steht jetzt in der Adresszeile.${lacking}`);
   }
 }
 
@@ -727,17 +802,89 @@ function buildSessionControls() {
   showRecording();
 }
 
-// A file dropped anywhere on the page opens, instead of taking the page's
-// place; while the core loads, it is refused.
+// --- Pictures of one's own -------------------------------------------------------------
+// A PNG or JPEG file, chosen, dropped or given to kieselteich.picture(),
+// takes the textured picture's place under the water. The core checks the
+// file by its header before it decodes anything, and refuses it in words
+// that name it; nothing changes then. It keeps each picture under its name
+// for as long as the tab is open, so that play() finds the picture of a
+// `picture NAME` line that the session recorded.
+
+const loadPictureLabel = 'Bild laden …';
+const linkLacksPictureText = 'Der Link enthält das eigene Bild nicht.';
+const pictureChooser = document.createElement('input');
+
+// What PNG and JPEG files begin with: what tells a picture dropped from a
+// scenario dropped.
+const pictureSignatures = [
+  [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a],
+  [0xff, 0xd8, 0xff],
+];
+
+async function isPictureFile(file) {
+  const head = new Uint8Array(await file.slice(0, 8).arrayBuffer());
+  return pictureSignatures.some((signature) => signature.every((byte, i) => head[i] === byte));
+}
+
+// Puts the picture of file `bytes` under the water, kept under `name`;
+// throws a Refusal with the core's words when the file cannot be.
+function loadPicture(bytes, name) {
+  const nameBytes = new TextEncoder().encode(name);
+  const address = core._kt_picture_begin(nameBytes.length, bytes.length);
+  if (address === 0) throw new Error('out of memory');
+  core.HEAPU8.set(nameBytes, address);
+  core.HEAPU8.set(bytes, address + nameBytes.length);
+  const refusal = core._kt_picture_load();
+  if (refusal !== 0) throw new Refusal(cString(refusal));
+  show();
+  wake();
+}
+
+async function openPicture(file) {
+  try {
+    loadPicture(new Uint8Array(await file.arrayBuffer()), file.name);
+    say('');
+  } catch (error) {
+    say(error.message);
+    if (!(error instanceof Refusal)) console.error(error);
+  }
+}
+
+function buildPictureControls() {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'load-picture';
+  button.textContent = loadPictureLabel;
+  button.addEventListener('click', () => pictureChooser.click());
+  pictureChooser.type = 'file';
+  pictureChooser.id = 'load-picture-file';
+  pictureChooser.accept = '.png,.jpg,.jpeg,image/png,image/jpeg';
+  pictureChooser.hidden = true;
+  pictureChooser.addEventListener('change', () => {
+    const [file] = pictureChooser.files;
+    pictureChooser.value = '';
+    if (file) openPicture(file);
+  });
+  document.getElementById('plain-box').after(button, pictureChooser);
+}
+
+// A file dropped anywhere on the page, onto the view or beside it, opens
+// instead of taking the page's place: a picture goes under the water, any
+// other file is played as a scenario. While the core loads, it is refused.
 const carriesFiles = (event) => event.dataTransfer?.types.includes('Files');
 document.addEventListener('dragover', (event) => {
   if (carriesFiles(event)) event.preventDefault();
 });
-document.addEventListener('drop', (event) => {
+document.addEventListener('drop', async (event) => {
   if (!carriesFiles(event)) return;
   event.preventDefault();
   const [file] = event.dataTransfer.files;
-  if (core && file) openFile(file);
+  if (!core || !file) return;
+  if (await isPictureFile(file)) {
+    openPicture(file);
+  } else {
+    openFile(file);
+  }
 });
 // A link pasted into the address bar of the page opened.
 window.addEventListener('hashchange', () => {
@@ -902,6 +1049,22 @@ window.kieselteich = Object.freeze({
       from: gifOption(from, 'from', 1, Number.MAX_SAFE_INTEGER, true),
     };
     return makeGif(scenario, choice, signal);
+  },
+  /// Puts the picture of a PNG or JPEG file (its bytes, an ArrayBuffer or a
+  /// Uint8Array) under the water in place of the textured one, as "Bild
+  /// laden …" does, kept under `name` for play()'s `picture NAME` lines.
+  /// Rejects with the reason ("Das Bild „bild“ ist kein PNG- oder
+  /// JPEG-Bild", …) when the file cannot be; nothing changes then.
+  async picture(bytes, name = 'bild') {
+    let file = bytes;
+    if (bytes instanceof ArrayBuffer) {
+      file = new Uint8Array(bytes);
+    } else if (!(bytes instanceof Uint8Array)) {
+      throw new TypeError('picture takes the file as an ArrayBuffer or a Uint8Array');
+    }
+    if (typeof name !== 'string') throw new TypeError('picture takes the name as a string');
+    await ready;
+    loadPicture(file, name);
   },
   /// Stops the timer, as "Anhalten" does; drops still land, and show at the next step.
   pause() {

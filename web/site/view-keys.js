@@ -1,7 +1,8 @@
 // The keyboard on the view, for those who do not point: the arrow keys move
 // a cursor cell (with Shift, in long strides), Space or Enter drops there as
 // a click does, and holding one while moving draws a trail as a held button
-// does. The cursor lies over the view, never in its picture.
+// does; whether Shift was down at the press goes with it (drawing walls, it
+// erases). The cursor lies over the view, never in its picture.
 
 const stride = 16;
 
@@ -14,8 +15,8 @@ const moves = {
 
 const pressKeys = new Set([' ', 'Enter']);
 
-/// Drives `pond` ({press(x, y), move(x, y), release()}, in view positions as
-/// the pointer gives them) from the keys pressed on `view`, and shows the
+/// Drives `pond` ({press(x, y, shift), move(x, y), release()}, in view
+/// positions as the pointer gives them) from the keys pressed on `view`, and shows the
 /// cursor cell in `cursor`. `cells` is the picture's width in cells, `scale`
 /// the view positions per cell.
 export function attachViewKeys(view, cursor, {cells, scale}, pond) {
@@ -47,7 +48,7 @@ export function attachViewKeys(view, cursor, {cells, scale}, pond) {
       event.preventDefault();
       if (held.has(event.key)) return; // the key's own repeats
       held.add(event.key);
-      if (held.size === 1) pond.press(...position());
+      if (held.size === 1) pond.press(...position(), event.shiftKey);
     }
   });
   view.addEventListener('keyup', (event) => {
