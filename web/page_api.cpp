@@ -278,10 +278,6 @@ int Resume(TRun& run, std::uint64_t units) {
             run.reader.reset();
             std::string().swap(run.text);
             StartPlayer(run);
-            run.player->UsePictures(kt::LoadScenarioPictures(
-                run.scenario, [](const std::string& name) -> kt::TPicture {
-                    throw std::runtime_error("Bild „" + kt::Escaped(name) + "“ ist hier nicht geladen");
-                }));
             run.player->Start(run.scenario);
             return 0;
         }
