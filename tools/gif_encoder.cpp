@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
@@ -19,6 +20,12 @@ struct TColour {
     std::uint8_t red = 0, green = 0, blue = 0;
 };
 using TPalette = std::array<TColour, kPaletteEntries>;
+
+// Byte by byte: GCC 12 at -O3 misjudges a list inserted into a vector it
+// has just cleared, and warns of an overflow.
+void AppendBytes(std::vector<std::uint8_t>& bytes, std::initializer_list<std::uint8_t> more) {
+    for (const std::uint8_t byte : more) bytes.push_back(byte);
+}
 
 void AppendWord(std::vector<std::uint8_t>& bytes, int word) {
     bytes.push_back(static_cast<std::uint8_t>(word & 0xff));
@@ -322,12 +329,12 @@ TGifEncoder::TGifEncoder(TGifSink sink, double framesPerSecond)
     bytes_.assign(header, header + 6);
     AppendWord(bytes_, kPictureSize);
     AppendWord(bytes_, kPictureSize);
-    bytes_.insert(bytes_.end(), {0x77, 0, 0});
+    AppendBytes(bytes_, {0x77, 0, 0});
     // The NETSCAPE2.0 application block: loop for ever.
     const char application[] = "NETSCAPE2.0";
-    bytes_.insert(bytes_.end(), {0x21, 0xff, 11});
+    AppendBytes(bytes_, {0x21, 0xff, 11});
     bytes_.insert(bytes_.end(), application, application + 11);
-    bytes_.insert(bytes_.end(), {3, 1, 0, 0, 0});
+    AppendBytes(bytes_, {3, 1, 0, 0, 0});
     sink_(bytes_);
 }
 
@@ -338,9 +345,9 @@ void TGifEncoder::AddFrame(const TPicture& frame) {
         tables_->medianCut.Quantize(frame, palette, indices);
     bytes_.clear();
     // The graphics control block: keep the frame, no transparency.
-    bytes_.insert(bytes_.end(), {0x21, 0xf9, 4, 1 << 2});
+    AppendBytes(bytes_, {0x21, 0xf9, 4, 1 << 2});
     AppendWord(bytes_, delayCentiseconds_);
-    bytes_.insert(bytes_.end(), {0xff, 0});
+    AppendBytes(bytes_, {0xff, 0});
     // The image, all of the screen, with a palette of 256 entries.
     bytes_.push_back(0x2c);
     AppendWord(bytes_, 0);
@@ -349,7 +356,7 @@ void TGifEncoder::AddFrame(const TPicture& frame) {
     AppendWord(bytes_, kPictureSize);
     bytes_.push_back(0x80 | 7);
     for (const TColour& colour : palette)
-        bytes_.insert(bytes_.end(), {colour.red, colour.green, colour.blue});
+        AppendBytes(bytes_, {colour.red, colour.green, colour.blue});
     tables_->lzw.Write(tables_->indices, bytes_);
     sink_(bytes_);
 }

@@ -72,8 +72,13 @@ struct TUsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Appended rather than added up, as the scenario's own quoting: GCC 12 at
+// -O3 takes "'" + text for an overlapping copy and warns.
 std::string Quoted(const std::string& text) {
-    return "'" + kt::Escaped(text, 80) + "'";
+    std::string quoted(1, '\'');
+    quoted += kt::Escaped(text, 80);
+    quoted += '\'';
+    return quoted;
 }
 
 template <typename Number>

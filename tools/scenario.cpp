@@ -28,7 +28,12 @@ constexpr auto kObstacleWords = [] {
 }();
 
 std::string Quoted(std::string_view word) {
-    return "'" + Escaped(word, kExcerptCharacters) + "'";
+    // Appended rather than added up: GCC 12 at -O3 takes "'" + text for an
+    // overlapping copy and warns.
+    std::string quoted(1, '\'');
+    quoted += Escaped(word, kExcerptCharacters);
+    quoted += '\'';
+    return quoted;
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -221,9 +226,9 @@ std::string PictureLine(std::string_view name) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!written.empty() && blank(written.back())) written.pop_back();
     written.erase(0, std::min(written.find_first_not_of(" \t"), written.size()));
-    if (written.empty()) written = "_";
-    if (written == kTextureWord) written = std::string("./") + kTextureWord;
-    return "picture " + written;
+    if (written.empty()) written.assign(1, '_');
+    if (written == kTextureWord) written.insert(0, "./");
+    return std::string("picture ").append(written);
 }
 
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {

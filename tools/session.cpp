@@ -102,7 +102,7 @@ void TSession::Tick(std::int64_t ticks) {
 void TSession::DropAt(int x, int y, int amplitude) {
     events_.DropAt(x, y, amplitude);
     std::string line = PositionLine("drop", x, y);
-    if (amplitude != kDropAmplitude) line += " " + std::to_string(amplitude);
+    if (amplitude != kDropAmplitude) line.append(" ").append(std::to_string(amplitude));
     Write(line);
 }
 
