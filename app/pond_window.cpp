@@ -19,13 +19,13 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "files/output_file.h"
+#include "files/scenario_files.h"
 #include "pond/controls.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
-#include "tools/output_file.h"
-#include "tools/scenario_files.h"
 #include "water_view.h"
 
 namespace {

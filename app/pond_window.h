@@ -18,9 +18,9 @@
 #include <optional>
 #include <vector>
 
-#include "session_files.h"
-#include "tools/scenario_player.h"
-#include "tools/session.h"
+#include "files/session_files.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "session/scenario.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 #include "sim/drop.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
-#include "tools/session.h"
 
 namespace {
 

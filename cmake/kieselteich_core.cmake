@@ -4,7 +4,7 @@
 #
 #   kt_add_core(SUFFIX BACKGROUNDS target [LEVELS file...] [OPTIONS flag...])
 #
-# defines kieselteich_sim, _render, _kernels, _pond and _scenario, each name
+# defines kieselteich_sim, _render, _kernels, _pond and _session, each name
 # followed by SUFFIX. BACKGROUNDS is the target that gives TexturedPicture()
 # and PlainPicture() (decoded from embedded PNGs, or carried raw); LEVELS are
 # the kernel levels' sources beside the plain one; OPTIONS go to every
@@ -67,20 +67,20 @@ function(kt_add_core suffix)
   target_link_libraries(kieselteich_pond${suffix}
     PUBLIC kieselteich_kernels${suffix} PRIVATE kt_warnings)
 
-  # The scenario language, its player, the session that writes one and the
-  # GIF encoder, with no file in sight: the runner, the window, their tests,
-  # the fuzzers and the page share them.
-  add_library(kieselteich_scenario${suffix} STATIC
-    ${root}/tools/scenario.h ${root}/tools/scenario.cpp
-    ${root}/tools/message_text.h ${root}/tools/message_text.cpp
-    ${root}/tools/scenario_player.h ${root}/tools/scenario_player.cpp
-    ${root}/tools/session.h ${root}/tools/session.cpp
-    ${root}/tools/output_name.h ${root}/tools/output_name.cpp
-    ${root}/tools/gif_encoder.h ${root}/tools/gif_encoder.cpp)
-  target_link_libraries(kieselteich_scenario${suffix}
+  # The session every front-end talks to, the scenario language it writes,
+  # its player and the GIF encoder, with no file in sight: the runner, the
+  # window, their tests, the fuzzers and the page share them.
+  add_library(kieselteich_session${suffix} STATIC
+    ${root}/session/scenario.h ${root}/session/scenario.cpp
+    ${root}/session/message_text.h ${root}/session/message_text.cpp
+    ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
+    ${root}/session/session.h ${root}/session/session.cpp
+    ${root}/session/output_name.h ${root}/session/output_name.cpp
+    ${root}/session/gif_encoder.h ${root}/session/gif_encoder.cpp)
+  target_link_libraries(kieselteich_session${suffix}
     PUBLIC kieselteich_pond${suffix} PRIVATE kt_warnings)
   if(EMSCRIPTEN)
     # Parse errors are exceptions that the page catches.
-    target_compile_options(kieselteich_scenario${suffix} PRIVATE -fexceptions)
+    target_compile_options(kieselteich_session${suffix} PRIVATE -fexceptions)
   endif()
 endfunction()

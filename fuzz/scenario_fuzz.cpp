@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "files/output_file.h"
+#include "files/scenario_files.h"
 #include "render/backgrounds.h"
-#include "tools/output_file.h"
-#include "tools/scenario.h"
-#include "tools/scenario_files.h"
-#include "tools/scenario_player.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
 
 namespace {
 constexpr std::int64_t kTicksPerInput = 64;

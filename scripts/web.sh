@@ -50,7 +50,7 @@ build() {
 # stylelint, html-validate, playwright-core, which drives Debian's Chromium,
 # and puppeteer-core, which drives Debian's Firefox ESR; neither downloads a
 # browser), then node's test runner.
-# They compare with the desktop runner where build/tools/kieselteich-cli is
+# They compare with the desktop runner where build/cli/kieselteich-cli is
 # built, and say so where it is not.
 npm_install() {
   (cd web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \

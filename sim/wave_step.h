@@ -57,7 +57,7 @@ inline float FusedMultiplyAdd(float x, float y, float z) {
 /// kernels/avx512.cpp, with the bounds of the last two's integer path in
 /// kernels/damping_path.h. The rest of the step is written once, in
 /// kernels/shared_body.h, and again only in kernels/avx512.cpp.
-/// The exhaustive cell test (tests/core/kernels_test.cpp) checks every level
+/// The exhaustive cell test (tests/kernels/kernels_test.cpp) checks every level
 /// against this function for every sum, old height and control damping;
 /// web/tests/simd128_test.cpp checks SIMD128 at other dampings too.
 inline int NextHeight(int sum, int old, float damping) {

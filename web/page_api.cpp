@@ -25,14 +25,14 @@
 #include "pond/pond_events.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
+#include "session/gif_encoder.h"
+#include "session/message_text.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
-#include "tools/gif_encoder.h"
-#include "tools/message_text.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
-#include "tools/session.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "kernels/kernels.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
 #include "sim/obstacle.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // the runner, and the service worker's
 // copy of the site offline. Build the site first
 // (scripts/web.sh --build); the comparisons with the runner need
-// build/tools/kieselteich-cli.
+// build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';

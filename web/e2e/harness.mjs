@@ -13,7 +13,7 @@ import {chromium} from 'playwright-core';
 
 export const rootFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const siteFolder = path.join(rootFolder, 'build-web/site');
-export const cliPath = process.env.KIESELTEICH_CLI ?? path.join(rootFolder, 'build/tools/kieselteich-cli');
+export const cliPath = process.env.KIESELTEICH_CLI ?? path.join(rootFolder, 'build/cli/kieselteich-cli');
 export const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
 const contentTypes = {

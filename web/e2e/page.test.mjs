@@ -1,7 +1,7 @@
 // The page end to end in headless Chromium: what it shows, how it takes the
 // mouse, fingers and controls, its timer, play() against the desktop runner,
 // offline use and a phone's screen. Build the site first (scripts/web.sh
-// --build); the comparisons with the runner need build/tools/kieselteich-cli.
+// --build); the comparisons with the runner need build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {mkdtemp, readFile, rm} from 'node:fs/promises';

@@ -4,7 +4,7 @@
 // to it reproduces it in a new page; pause and step tick as often as asked;
 // files and links that cannot be opened change nothing. Build the site
 // first (scripts/web.sh --build); the comparisons with the runner need
-// build/tools/kieselteich-cli.
+// build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {mkdtemp, readFile, rm} from 'node:fs/promises';

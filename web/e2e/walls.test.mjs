@@ -4,7 +4,7 @@
 // JPEG loaded on the page gives the runner's bytes for `picture FILE`;
 // files that cannot be pictures are refused in German and change nothing.
 // Build the site first (scripts/web.sh --build); the comparisons with the
-// runner need build/tools/kieselteich-cli.
+// runner need build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {mkdtemp, rm, writeFile} from 'node:fs/promises';

@@ -1,4 +1,4 @@
-#include "tools/output_name.h"
+#include "session/output_name.h"
 
 #include <climits>
 

@@ -6,8 +6,8 @@
 
 #include "pond/pond.h"
 #include "render/picture_file.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
 
 namespace kt {
 

@@ -25,9 +25,9 @@
 #include "pond/controls.h"
 #include "pond_window.h"
 #include "render/backgrounds.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 #include "sim/drop.h"
-#include "tools/scenario_player.h"
-#include "tools/session.h"
 #include "water_view.h"
 
 using kt::THeightField;

@@ -1,6 +1,6 @@
 // The GIF encoder writes what giflib writes for the same frames: the runner's
 // GIFs were giflib's, and a scenario gives the same bytes as it always did.
-#include "tools/gif_encoder.h"
+#include "session/gif_encoder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tools/session.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 
 namespace kt {
 namespace {

@@ -1,6 +1,6 @@
 // The window's files: scenarios opened and saved, the shown picture, and a
 // recorded stretch of the session as a GIF, each written as the runner
-// writes the same (tools/), so that the window's files and the runner's agree
+// writes the same (files/), so that the window's files and the runner's agree
 // byte for byte; and telling a dropped picture from a dropped scenario.
 #pragma once
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pond/pond.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
 
 namespace kt {
 

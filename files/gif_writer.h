@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "files/output_file.h"
 #include "render/picture.h"
-#include "tools/gif_encoder.h"
-#include "tools/output_file.h"
+#include "session/gif_encoder.h"
 
 namespace kt {
 

@@ -1,9 +1,9 @@
-#include "tools/scenario_player.h"
+#include "session/scenario_player.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "tools/message_text.h"
+#include "session/message_text.h"
 
 namespace kt {
 

@@ -1,4 +1,4 @@
-#include "tools/temporary_files.h"
+#include "files/temporary_files.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "tools/scenario_files.h"
+#include "files/scenario_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "tools/message_text.h"
-#include "tools/output_file.h"
+#include "files/output_file.h"
+#include "session/message_text.h"
 
 namespace kt {
 

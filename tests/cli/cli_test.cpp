@@ -18,15 +18,15 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 
+#include "files/gif_writer.h"
+#include "files/output_file.h"
+#include "files/scenario_files.h"
 #include "kernels/kernels.h"
 #include "render/backgrounds.h"
 #include "render/picture_file.h"
-#include "tools/gif_writer.h"
-#include "tools/output_file.h"
-#include "tools/scenario.h"
-#include "tools/scenario_files.h"
-#include "tools/scenario_player.h"
-#include "tools/session.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 
 namespace kt {
 namespace {

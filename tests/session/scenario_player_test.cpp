@@ -1,5 +1,5 @@
 // Each scenario command is the window's event of the same name.
-#include "tools/scenario_player.h"
+#include "session/scenario_player.h"
 
 #include <gtest/gtest.h>
 

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "files/gif_writer.h"
+#include "files/output_file.h"
+#include "files/scenario_files.h"
+#include "files/temporary_files.h"
 #include "kernels/kernels.h"
-#include "tools/gif_writer.h"
-#include "tools/message_text.h"
-#include "tools/output_file.h"
-#include "tools/scenario.h"
-#include "tools/scenario_files.h"
-#include "tools/scenario_player.h"
-#include "tools/temporary_files.h"
+#include "session/message_text.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
 
 namespace {
 

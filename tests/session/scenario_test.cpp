@@ -1,11 +1,11 @@
-#include "tools/scenario.h"
+#include "session/scenario.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "session/message_text.h"
 #include "sim/obstacle.h"
-#include "tools/message_text.h"
 
 namespace kt {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/output_name.h"
+#include "session/output_name.h"
 
 namespace kt {
 

@@ -1,4 +1,4 @@
-#include "tools/scenario.h"
+#include "session/scenario.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <span>
 
 #include "pond/controls.h"
+#include "session/message_text.h"
+#include "session/output_name.h"
 #include "sim/drop.h"
 #include "sim/obstacle.h"
-#include "tools/message_text.h"
-#include "tools/output_name.h"
 
 namespace kt {
 

@@ -1,9 +1,9 @@
-#include "tools/session.h"
+#include "session/session.h"
 
 #include <algorithm>
 
 #include "pond/controls.h"
-#include "tools/scenario.h"
+#include "session/scenario.h"
 
 namespace kt {
 

@@ -10,8 +10,8 @@
 
 #include "render/picture.h"
 
-#include "tools/scenario.h"
-#include "tools/session.h"
+#include "session/scenario.h"
+#include "session/session.h"
 
 namespace kt {
 

@@ -1,4 +1,4 @@
-#include "tools/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 
-#include "tools/message_text.h"
-#include "tools/output_name.h"
-#include "tools/temporary_files.h"
+#include "files/temporary_files.h"
+#include "session/message_text.h"
+#include "session/output_name.h"
 
 namespace kt {
 

@@ -1,4 +1,4 @@
-#include "tools/gif_encoder.h"
+#include "session/gif_encoder.h"
 
 #include <algorithm>
 #include <array>

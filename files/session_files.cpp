@@ -1,4 +1,4 @@
-#include "session_files.h"
+#include "files/session_files.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,13 @@
 #include <fstream>
 #include <span>
 
+#include "files/gif_writer.h"
+#include "files/output_file.h"
+#include "files/scenario_files.h"
 #include "pond/controls.h"
-#include "tools/gif_writer.h"
-#include "tools/message_text.h"
-#include "tools/output_file.h"
-#include "tools/scenario_files.h"
-#include "tools/scenario_player.h"
-#include "tools/session.h"
+#include "session/message_text.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
 
 namespace kt {
 

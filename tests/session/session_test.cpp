@@ -1,7 +1,7 @@
 // A session does what the pond's events do and writes it down so that the
 // scenario player, playing the text on a fresh session, arrives at the same
 // pond and the same text.
-#include "tools/session.h"
+#include "session/session.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "render/backgrounds.h"
+#include "session/scenario.h"
+#include "session/scenario_player.h"
 #include "sim/drop.h"
 #include "sim/walls.h"
-#include "tools/scenario.h"
-#include "tools/scenario_player.h"
 
 namespace kt {
 namespace {

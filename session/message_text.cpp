@@ -1,4 +1,4 @@
-#include "tools/message_text.h"
+#include "session/message_text.h"
 
 #include <cstdint>
 #include <cstdio>

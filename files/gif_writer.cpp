@@ -1,4 +1,4 @@
-#include "tools/gif_writer.h"
+#include "files/gif_writer.h"
 
 namespace kt {
 
