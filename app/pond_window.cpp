@@ -80,7 +80,6 @@ constexpr int kWindowHeight = kResetTop + 37 + kSessionRowHeight * (kDrawingRow 
                               kBottomMargin;
 constexpr QSize kWindowSize(694, kWindowHeight);
 
-const char* const kDrawWallsLabel = "Wände zeichnen";
 const char* const kLoadPictureLabel = "Bild laden …";
 const char* const kCannotWriteText = "Die Datei kann nicht geschrieben werden: ";
 
@@ -176,9 +175,7 @@ void TPondWindow::buildLayout() {
     hintLabel_->setBuddy(view_);
     buildSessionControls();
 
-    connect(view_, &TWaterView::pressed, this, &TPondWindow::onPress);
-    connect(view_, &TWaterView::moved, this, &TPondWindow::onMove);
-    connect(view_, &TWaterView::released, this, &TPondWindow::onRelease);
+    connect(view_, &TWaterView::inputTaken, this, &TPondWindow::onViewInput);
     connect(strengthEdit_, &QSpinBox::valueChanged, this, &TPondWindow::onSettingsChanged);
     connect(dampingEdit_, &QSpinBox::valueChanged, this, &TPondWindow::onSettingsChanged);
     connect(plainBackgroundBox_, &QCheckBox::clicked, this, &TPondWindow::onPlainBackgroundClicked);
@@ -237,10 +234,11 @@ void TPondWindow::buildSessionControls() {
 void TPondWindow::buildDrawingControls() {
     // The box stands in its row as the buttons' texts do in theirs.
     const QRect boxRow = sessionButtonPlace(kDrawingRow, kDrawingGroup);
-    drawWallsBox_ = placed(new QCheckBox(kDrawWallsLabel, this), "drawWallsBox",
+    drawWallsBox_ = placed(new QCheckBox(kt::kDrawWallsLabel, this), "drawWallsBox",
                            {boxRow.left(), boxRow.top() + 4, boxRow.width(), 17});
     loadPictureButton_ = placed(new QPushButton(kLoadPictureLabel, this), "loadPictureButton",
                                 sessionButtonPlace(kDrawingRow + 1, kDrawingGroup));
+    connect(drawWallsBox_, &QCheckBox::clicked, this, &TPondWindow::onDrawWallsClicked);
     loadPictureButton_->setShortcut(Qt::CTRL | Qt::Key_L);
     loadPictureButton_->setToolTip(
         loadPictureButton_->shortcut().toString(QKeySequence::NativeText));
@@ -267,6 +265,7 @@ void TPondWindow::onShown() {
 void TPondWindow::onDestroying() {
     tickTimer_->stop();
     view_->showPicture(QImage());
+    view_->setSession(nullptr);
     player_.reset();
     session_.reset();
 }
@@ -279,11 +278,11 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     view_->showPicture(QImage(session->Pond().Shown().Row(0), kt::kPictureSize, kt::kPictureSize,
                               kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
     session_ = std::move(session);
+    view_->setSession(session_.get());
     opened_ = std::move(scenario);
-    pictures_ = std::move(pictures);
     if (!opened_.empty()) {
         player_ = std::make_unique<kt::TScenarioPlayer>(*session_);
-        player_->UsePictures(pictures_);
+        player_->UsePictures(std::move(pictures));
         player_->Start(opened_);
         // What comes before the first tick is done at once.
         const auto firstStep = std::find_if(
@@ -294,7 +293,6 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
             opened_.clear();
         }
     }
-    stroking_ = false;
     // A stretch being recorded belonged to the session before.
     recordingFrom_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
@@ -302,38 +300,10 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     wakeIfNeeded();
 }
 
-void TPondWindow::onPress(QPoint position) {
-    stroking_ = drawWallsBox_->isChecked();
-    if (stroking_) {
-        strokeWall(position);
-        return;
-    }
-    session_->Press(position.x(), position.y());
-    wakeIfNeeded();
-}
-
-void TPondWindow::onMove(QPoint position) {
-    if (stroking_) {
-        strokeWall(position);
-        return;
-    }
-    session_->Move(position.x(), position.y());
-    wakeIfNeeded();
-}
-
-void TPondWindow::onRelease() {
-    if (stroking_) {
-        stroking_ = false;
-        session_->EndStroke();
-    } else {
-        session_->Release();
-    }
-}
-
-void TPondWindow::strokeWall(QPoint position) {
-    session_->StrokeWall(position.x(), position.y(), view_->erasing());
-    // Drawing ticks "eigene Wände".
+void TPondWindow::onViewInput() {
+    // Drawing ticks "eigene Wände", and a wall shows while paused too.
     showSettings();
+    view_->update();
     wakeIfNeeded();
 }
 
@@ -373,6 +343,12 @@ void TPondWindow::showSettings() {
     dampingEdit_->setValue(settings.damping);
     plainBackgroundBox_->setChecked(settings.plainBackground);
     obstacleButtons_->button(settings.obstacle)->setChecked(true);
+    const QSignalBlocker drawWallsBlocker(drawWallsBox_);
+    drawWallsBox_->setChecked(settings.tool == kt::toolWalls);
+}
+
+void TPondWindow::onDrawWallsClicked() {
+    session_->SetTool(drawWallsBox_->isChecked() ? kt::toolWalls : kt::toolDrops);
 }
 
 void TPondWindow::onSettingsChanged() {
@@ -452,7 +428,7 @@ void TPondWindow::onRecordClicked() {
         saveGifButton_->setEnabled(false);
         return;
     }
-    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks(), pictures_};
+    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks(), session_->Pictures()};
     recordingFrom_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
     saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
@@ -471,7 +447,6 @@ bool TPondWindow::loadPicture(const QString& path) {
     try {
         const kt::TPicture picture = kt::ReadPictureFile(name);
         session_->SetPicture(name, picture);
-        pictures_.insert_or_assign(name, picture);
     } catch (const kt::TPictureFileError& error) {
         showMessage(QString("Das Bild „%1“ %2")
                         .arg(QDir::toNativeSeparators(fullPath), QString::fromUtf8(error.what())));
@@ -516,6 +491,12 @@ bool TPondWindow::writeFile(const QString& path, Write write) {
         return true;
     } catch (const kt::TWriteError& error) {
         showMessage(kCannotWriteText + QString::fromUtf8(error.what()));
+        return false;
+    } catch (const kt::TScenarioError& error) {
+        // A session replays what it wrote, so this would be a fault of its
+        // own; the file is not written, and the program goes on.
+        showMessage(kCannotWriteText + QString::number(error.line) + ": " +
+                    QString::fromUtf8(error.what()));
         return false;
     }
 }

@@ -66,9 +66,8 @@ protected:
 private:
     void onShown();
     void onDestroying();
-    void onPress(QPoint position);
-    void onMove(QPoint position);
-    void onRelease();
+    void onViewInput();
+    void onDrawWallsClicked();
     void onTimer();
     void onSettingsChanged();
     void onPlainBackgroundClicked();
@@ -87,8 +86,6 @@ private:
     void buildSessionControls();
     /// "Wände zeichnen" and "Bild laden …", below the session's buttons.
     void buildDrawingControls();
-    /// A dab of the wall stroke under way at the view position.
-    void strokeWall(QPoint position);
     /// One tick: the opened scenario's next one while it plays, else the session's own.
     void tick();
     /// The opened scenario's commands up to and with its next tick.
@@ -137,13 +134,7 @@ private:
     /// An opened scenario while it plays, and its player.
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
-    /// Every picture put under the water in this session, by the name its
-    /// `picture` line gives, for replaying the session into a GIF.
-    kt::TScenarioPictures pictures_;
     bool paused_ = false;
-    /// A press on the view while "Wände zeichnen" was ticked began a wall
-    /// stroke, which goes on until the release.
-    bool stroking_ = false;
     /// While recording: the first tick recorded.
     std::optional<std::uint64_t> recordingFrom_;
     /// The last recorded stretch, which "GIF speichern …" writes.

@@ -3,26 +3,44 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
+#include <optional>
 
 #include "pond/controls.h"
 #include "render/picture.h"
+#include "session/session.h"
 
 namespace {
 
-// Shift and an arrow move the cursor by this many cells.
-constexpr int kCursorStride = 16;
 // The cursor's frame around its cell, in view pixels either side.
 constexpr int kCursorMargin = 4;
 
-bool isPressKey(int key) {
-    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+std::optional<kt::TViewKey> viewKey(int key) {
+    switch (key) {
+        case Qt::Key_Left:
+            return kt::TViewKey::Left;
+        case Qt::Key_Right:
+            return kt::TViewKey::Right;
+        case Qt::Key_Up:
+            return kt::TViewKey::Up;
+        case Qt::Key_Down:
+            return kt::TViewKey::Down;
+        case Qt::Key_Space:
+            return kt::TViewKey::Space;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return kt::TViewKey::Enter;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool isPressKey(kt::TViewKey key) {
+    return key == kt::TViewKey::Space || key == kt::TViewKey::Enter;
 }
 
 }  // namespace
 
-TWaterView::TWaterView(QWidget* parent)
-    : QWidget(parent), cursor_(kt::kPictureSize / 2, kt::kPictureSize / 2) {
+TWaterView::TWaterView(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted each time: nothing behind the view needs drawing.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -37,9 +55,10 @@ void TWaterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Without smoothing the enlarged picture is exact square blocks.
     painter.drawImage(rect(), picture_);
-    if (!cursorShown_) return;
+    if (!cursorShown_ || !session_) return;
     // Over the picture, never in it: black and white, seen on any water.
-    const QRect cell(cursorPosition(), QSize(kt::kViewScale, kt::kViewScale));
+    const auto [column, row] = session_->Cursor();
+    const QRect cell(QPoint(column, row) * kt::kViewScale, QSize(kt::kViewScale, kt::kViewScale));
     const QRect frame =
         cell.adjusted(-kCursorMargin, -kCursorMargin, kCursorMargin - 1, kCursorMargin - 1);
     painter.setBrush(Qt::NoBrush);
@@ -51,69 +70,50 @@ void TWaterView::paintEvent(QPaintEvent*) {
 
 void TWaterView::mousePressEvent(QMouseEvent* event) {
     showCursor(false);
-    erasing_ = event->button() == Qt::RightButton;
-    emit pressed(event->position().toPoint());
+    if (!session_) return;
+    const QPoint position = event->position().toPoint();
+    session_->PointerDown(
+        kt::kMousePointer, position.x(), position.y(),
+        event->button() == Qt::RightButton ? kt::TButton::Secondary : kt::TButton::Primary,
+        event->modifiers() & Qt::ShiftModifier);
+    emit inputTaken();
 }
 
 void TWaterView::mouseMoveEvent(QMouseEvent* event) {
-    emit moved(event->position().toPoint());
+    if (!session_) return;
+    const QPoint position = event->position().toPoint();
+    session_->PointerMove(kt::kMousePointer, position.x(), position.y());
+    emit inputTaken();
 }
 
 void TWaterView::mouseReleaseEvent(QMouseEvent*) {
-    emit released();
+    if (!session_) return;
+    session_->PointerUp(kt::kMousePointer);
+    emit inputTaken();
 }
 
 void TWaterView::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    const std::optional<kt::TViewKey> key = viewKey(event->key());
+    const bool otherModifier =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!key || otherModifier || !session_) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const int key = event->key();
-    if (isPressKey(key)) {
-        showCursor(true);
-        // The key's own repeats, and a second key while one is held, press nothing.
-        if (!event->isAutoRepeat() && !heldKeys_.contains(key)) {
-            heldKeys_.insert(key);
-            if (heldKeys_.size() == 1) {
-                erasing_ = event->modifiers() & Qt::ShiftModifier;
-                emit pressed(cursorPosition());
-            }
-        }
-        return;
-    }
-    const int step = event->modifiers() & Qt::ShiftModifier ? kCursorStride : 1;
-    QPoint move;
-    switch (key) {
-        case Qt::Key_Left:
-            move = {-step, 0};
-            break;
-        case Qt::Key_Right:
-            move = {step, 0};
-            break;
-        case Qt::Key_Up:
-            move = {0, -step};
-            break;
-        case Qt::Key_Down:
-            move = {0, step};
-            break;
-        default:
-            QWidget::keyPressEvent(event);
-            return;
-    }
-    const int last = kt::kPictureSize - 1;
-    cursor_ = {std::clamp(cursor_.x() + move.x(), 0, last),
-               std::clamp(cursor_.y() + move.y(), 0, last)};
     showCursor(true);
-    update();
-    if (!heldKeys_.isEmpty()) emit moved(cursorPosition());
+    session_->KeyDown(*key, event->modifiers() & Qt::ShiftModifier);
+    if (!isPressKey(*key)) update();
+    emit inputTaken();
 }
 
 void TWaterView::keyReleaseEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat() || !heldKeys_.remove(event->key())) {
+    const std::optional<kt::TViewKey> key = viewKey(event->key());
+    // A held key's repeats come as releases and presses; it is still held.
+    if (!key || event->isAutoRepeat() || !session_ || !session_->KeyUp(*key)) {
         QWidget::keyReleaseEvent(event);
         return;
     }
-    if (heldKeys_.isEmpty()) emit released();
+    emit inputTaken();
 }
 
 void TWaterView::focusInEvent(QFocusEvent* event) {
@@ -127,15 +127,9 @@ void TWaterView::focusInEvent(QFocusEvent* event) {
 void TWaterView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     showCursor(false);
-    // A key lifted elsewhere never comes back here.
-    if (!heldKeys_.isEmpty()) {
-        heldKeys_.clear();
-        emit released();
-    }
-}
-
-QPoint TWaterView::cursorPosition() const {
-    return cursor_ * kt::kViewScale;
+    if (!session_) return;
+    session_->LoseKeys();
+    emit inputTaken();
 }
 
 void TWaterView::showCursor(bool shown) {

@@ -1,15 +1,16 @@
 // The water view: shows a picture stretched over the whole view, which the
 // window makes kt::kViewScale times the picture's size, so that every picture
-// pixel is a square block; reports the mouse in its own coordinates. For
-// those who do not point, the keyboard does what the mouse does: the arrow
-// keys move a cursor cell (with Shift, in long strides), Space or Enter
-// presses there, and holding one while moving draws a trail. A press with
-// the right button, or a key's with Shift, is an erasing one.
+// pixel is a square block, and the keyboard's cursor cell over it. It hands
+// the session its mouse and keys as they come, in its own coordinates: what
+// a press does, and where the cursor goes, is the session's to decide.
 #pragma once
 
 #include <QImage>
-#include <QSet>
 #include <QWidget>
+
+namespace kt {
+class TSession;
+}
 
 class TWaterView : public QWidget {
     Q_OBJECT
@@ -21,17 +22,15 @@ public:
     /// writes into the picture's pixels show at the next repaint.
     void showPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
-    /// The keyboard's cursor cell, and whether it shows.
-    QPoint cursorCell() const { return cursor_; }
+    /// The session that takes the view's input from now on, or none.
+    void setSession(kt::TSession* session) { session_ = session; }
+    /// Whether the keyboard's cursor cell shows.
     bool cursorShown() const { return cursorShown_; }
-    /// Whether the last press was the right button's or a key's with Shift:
-    /// one that erases where pressing draws.
-    bool erasing() const { return erasing_; }
 
 signals:
-    void pressed(QPoint position);  ///< a mouse button or key went down on the view
-    void moved(QPoint position);    ///< the mouse or the cursor moved, held or not
-    void released();                ///< the last button or key held came up
+    /// The session took input from the view, which may have changed the
+    /// water, the walls or the settings.
+    void inputTaken();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,13 +43,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    /// The view position of the cursor cell, as a click on it gives.
-    QPoint cursorPosition() const;
     void showCursor(bool shown);
 
     QImage picture_;
-    QPoint cursor_;
+    kt::TSession* session_ = nullptr;
     bool cursorShown_ = false;
-    bool erasing_ = false;
-    QSet<int> heldKeys_;  ///< Space and Enter keys down
 };

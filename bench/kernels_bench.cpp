@@ -10,7 +10,7 @@
 
 #include "bench/ripple.h"
 #include "kernels/kernels.h"
-#include "pond/pond_events.h"
+#include "pond/pond.h"
 #include "render/backgrounds.h"
 #include "sim/drop.h"
 

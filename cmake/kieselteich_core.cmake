@@ -59,11 +59,10 @@ function(kt_add_core suffix)
   target_link_libraries(kieselteich_kernels${suffix}
     PUBLIC kieselteich_render${suffix} PRIVATE kt_warnings)
 
-  # The pond: the state the front-ends share, and the one set of event rules.
+  # The pond: the water, the pictures and the settings the session changes.
   add_library(kieselteich_pond${suffix} STATIC
     ${root}/pond/controls.h
-    ${root}/pond/pond.h ${root}/pond/pond.cpp
-    ${root}/pond/pond_events.h ${root}/pond/pond_events.cpp)
+    ${root}/pond/pond.h ${root}/pond/pond.cpp)
   target_link_libraries(kieselteich_pond${suffix}
     PUBLIC kieselteich_kernels${suffix} PRIVATE kt_warnings)
 

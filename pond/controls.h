@@ -29,6 +29,12 @@ inline constexpr TSpinControl kDampingControl{"Dämpfung", "damping", 0, 100, 2}
 /// The two backgrounds, chosen by the check box; the scenario's word for each.
 enum TBackground : std::uint8_t { bgTextured, bgPlain };
 inline constexpr const char* kBackgroundWords[] = {"textured", "plain"};
+/// What pressing on the view does: drop pebbles, or draw walls with the
+/// brush while "Wände zeichnen" is ticked; the scenario's word for each.
+enum TTool : std::uint8_t { toolDrops, toolWalls };
+inline constexpr const char* kToolWords[] = {"drops", "walls"};
+inline constexpr const char* kDrawWallsLabel = "Wände zeichnen";
+
 /// The check box's text: ticked means the plain background.
 inline constexpr const char* kPlainBackgroundLabel = "einfarbiger Grund";
 
@@ -82,6 +88,7 @@ struct TSettings {
     int damping = kDampingControl.start;    ///< thousandths a step
     bool plainBackground = false;           ///< the check box
     TObstacleMode obstacle = omNone;        ///< the ticked option button
+    TTool tool = toolDrops;                 ///< "Wände zeichnen"
 
     friend bool operator==(const TSettings&, const TSettings&) = default;
 };

@@ -1,6 +1,6 @@
 // The pond: everything the program knows about its water and pictures, read
 // through const accessors and changed only through the operations that the
-// events call (see pond/pond_events.h).
+// session calls (see session/session.h).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,9 @@ public:
     void SelectBackground(bool plain);
     /// Puts the obstacle in effect from the next tick.
     void SetObstacle(TObstacleMode mode);
+    /// Keeps what pressing on the view does, as it keeps every setting; the
+    /// water does not depend on it.
+    void SetTool(TTool tool) { settings_.tool = tool; }
     /// Makes the cells of `rectangle` within the field wall (`wall`) or
     /// water; with omWalls in effect they take effect from the next tick, as
     /// a newly chosen obstacle does. Returns whether any cell changed.

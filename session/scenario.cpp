@@ -129,6 +129,10 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
         in.ExpectArguments(1, 1);
         command.kind = TCommandKind::Obstacle;
         command.a = in.Choice(1, kObstacleWords);
+    } else if (name == "tool") {
+        in.ExpectArguments(1, 1);
+        command.kind = TCommandKind::Tool;
+        command.a = in.Choice(1, kToolWords);
     } else if (name == "drop") {
         in.ExpectArguments(2, 3);
         command.kind = TCommandKind::Drop;

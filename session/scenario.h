@@ -26,6 +26,7 @@ enum class TCommandKind {
     Unwall,      ///< a, b, c, d: as Wall
     Picture,     ///< path: the picture's name, a file's for the runner
     Texture,     ///< the textured picture the program carries
+    Tool,        ///< a: the TTool, what pressing on the view does
 };
 
 struct TCommand {

@@ -85,13 +85,16 @@ void TScenarioPlayer::Do(const TCommand& command) {
             session_.DropAt(a, b, static_cast<int>(command.c));
             break;
         case TCommandKind::Press:
-            session_.Press(a, b);
+            session_.PointerDown(kMousePointer, a, b);
             break;
         case TCommandKind::Move:
-            session_.Move(a, b);
+            session_.PointerMove(kMousePointer, a, b);
             break;
         case TCommandKind::Release:
-            session_.Release();
+            session_.PointerUp(kMousePointer);
+            break;
+        case TCommandKind::Tool:
+            session_.SetTool(static_cast<TTool>(a));
             break;
         case TCommandKind::Step:
             ticksLeft_ = command.a;

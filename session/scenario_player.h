@@ -15,10 +15,6 @@
 
 namespace kt {
 
-/// The pictures a scenario's `picture NAME` lines put under the water, by
-/// their names, loaded before it is played.
-using TScenarioPictures = std::map<std::string, TPicture, std::less<>>;
-
 /// Gives the picture of a name; throws an exception whose message says what
 /// is wrong with it in words that follow a line's number: "„a.png“ ist
 /// beschädigt".

@@ -1,93 +1,159 @@
-// A session: the pond and its events, together with what was done to it
-// kept as a scenario in the runner's language. Played back from a fresh pond
-// by kieselteich-cli, the page's play() or the window, the scenario gives
+// The session: the one object every front-end talks to. The window, the page
+// and the runner's player hand it raw input (pointers with their button and
+// Shift, the view's keys, the controls' new values, pictures by name, the
+// timer's ticks); what each one means — a drop, a wall, an erased wall, a
+// cursor step — is decided here, once. It keeps what was done as a scenario
+// in the runner's language, which played back from a fresh session gives
 // exactly the fields and picture the session had at the same tick.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernels/kernels.h"
-#include "pond/pond_events.h"
+#include "pond/controls.h"
+#include "pond/pond.h"
+#include "render/picture.h"
 #include "sim/obstacle.h"
 #include "sim/walls.h"
 
 namespace kt {
 
-/// The pond's events (as TPondEvents takes them), each done and then
-/// written down as the scenario line that does the same: settings and
-/// control changes as `strength`, `damping`, `background`, `obstacle`; the
-/// mouse as `press`, `move`, `release`; `drop`, `reset`; drawn walls as
-/// `wall` and `unwall`; pictures as `picture`; the ticks between them as one
-/// `step N` (consecutive ticks merged, so that hours of running water take
-/// one line). A change that changes nothing writes nothing.
+/// Pictures of one's own by the names their `picture` lines give them.
+using TScenarioPictures = std::map<std::string, TPicture, std::less<>>;
+
+/// A pointer's button: the primary one (any but the right one), or the
+/// secondary one, which erases where the primary one draws walls.
+enum class TButton : std::uint8_t { Primary, Secondary };
+
+/// The keys the view takes: the arrows move its cursor cell, Space and Enter
+/// press there as a pointer does, held while the cursor moves.
+enum class TViewKey : std::uint8_t { Left, Right, Up, Down, Space, Enter };
+
+/// Pointer ids: the front-ends' pointers (the window's mouse, the page's
+/// fingers and pens) are any ids but this one, the view's keyboard cursor's.
+inline constexpr int kKeyboardPointer = -1;
+/// The pointer of a scenario's `press`, `move` and `release` and the window's mouse.
+inline constexpr int kMousePointer = 0;
+
+/// Shift and an arrow move the cursor by this many cells.
+inline constexpr int kCursorStride = 16;
+
 class TSession {
 public:
     /// A fresh pond; the scenario begins with the settings it starts with.
     explicit TSession(const TKernels& kernels = ActiveKernels());
 
-    void Press(int x, int y);
-    void Move(int x, int y);
-    void Release();
-    void ChangeSettings(int strength, int damping);
-    void SetPlainBackground(bool plain);
-    void SetObstacle(TObstacleMode mode);
-    void ResetWater();
-    void Tick(std::int64_t ticks = 1);
-    void DropAt(int x, int y, int amplitude);
+    // --- Raw input on the view, in view positions ----------------------------
+    /// A pointer goes down. With the drops tool it drops at the cell under
+    /// it and is held, dropping at each move, until it comes up. With the
+    /// walls tool it begins a stroke of the wall brush, erasing with the
+    /// secondary button or Shift; one pointer strokes at a time, and others
+    /// going down meanwhile are left alone.
+    void PointerDown(int pointer, int x, int y, TButton button = TButton::Primary,
+                     bool shift = false);
+    /// A pointer moves: a held one drops or strokes there; any other does nothing.
+    void PointerMove(int pointer, int x, int y);
+    /// A pointer comes up: its stroke ends; the last held one releases.
+    void PointerUp(int pointer);
+    /// A key goes down on the view; returns whether the view takes it. The
+    /// arrows move the cursor cell (with Shift, kCursorStride cells),
+    /// Space or Enter press at it as the keyboard's pointer (Shift as a
+    /// pointer's), and moving while one is held drags. A held key's repeats
+    /// and a second press key while one is held do nothing.
+    bool KeyDown(TViewKey key, bool shift = false);
+    /// A key comes up; returns whether it was one the view held.
+    bool KeyUp(TViewKey key);
+    /// The view lost the keyboard: keys lifted elsewhere never come back.
+    void LoseKeys();
+    /// The keyboard's cursor cell, which the view shows.
+    std::array<int, 2> Cursor() const { return cursor_; }
 
+    // --- The controls --------------------------------------------------------
+    /// The spin editors' values, clamped to their ranges.
+    void ChangeSettings(int strength, int damping);
+    /// The check box is now `plain`: the background follows at once.
+    void SetPlainBackground(bool plain);
+    /// An option button is ticked; the obstacle takes effect at the next tick.
+    void SetObstacle(TObstacleMode mode);
+    /// What pressing on the view does ("Wände zeichnen" ticked or clear).
+    void SetTool(TTool tool);
+    /// The reset button: calm water over the background.
+    void ResetWater();
+    /// `picture` takes the textured picture's place (see TPond::SetPicture),
+    /// written as the line `picture NAME` and kept under the name that line
+    /// gives back, `name` being the picture's file or the name the page keeps
+    /// it under. Returns the name it is kept under.
+    const std::string& SetPicture(const std::string& name, const TPicture& picture);
+    /// The textured picture again, written as `picture texture`.
+    void SetTexture();
+
+    // --- The timer -----------------------------------------------------------
+    /// `ticks` timer ticks; only the last one's frame is composed.
+    void Tick(std::int64_t ticks = 1);
+
+    // --- What a script asks for, as no control can ---------------------------
+    /// A drop at cell (x, y) of the given amplitude, with the strength in effect.
+    void DropAt(int x, int y, int amplitude);
     /// Makes the cells of the rectangle with corners (x0, y0) and (x1, y1),
     /// inclusive, in any order, wall; the parts outside the field are left out.
     void Wall(int x0, int y0, int x1, int y1);
     /// Makes the cells of the rectangle water again, as Wall takes it.
     void Unwall(int x0, int y0, int x1, int y1);
-    /// The brush at view position (x, y), as Press takes positions: draws
-    /// (or with `erase`, clears) a round brush of radius 2 cells at the cell
-    /// under it, and from the previous position of the same stroke a brush
-    /// at every cell of the line walk between, so that a quick drag leaves no
-    /// gaps. Ticks "eigene Wände" if it is not. Each brush is written as the
-    /// `wall` or `unwall` lines of its rectangles that change a cell, so that
-    /// playing them gives the same walls.
-    void StrokeWall(int x, int y, bool erase);
-    /// The stroke ends: the next StrokeWall begins a new one.
-    void EndStroke();
-    /// `picture` takes the textured picture's place (see TPond::SetPicture),
-    /// written as the line `picture NAME` (see PictureLine), `name` being the
-    /// picture's file or the name the page keeps it under.
-    void SetPicture(const std::string& name, const TPicture& picture);
-    /// The textured picture again, written as `picture texture`.
-    void SetTexture();
-    /// True once a picture of one's own was put under the water: the
-    /// scenario names it, but a link made of it cannot hold it.
-    bool UsedOwnPicture() const { return usedOwnPicture_; }
 
+    // --- What it holds -------------------------------------------------------
     /// The session so far as scenario text, one command a line, each line
     /// ending in a newline.
     const std::string& Scenario() const { return scenario_; }
     /// Ticks run since the session began: the sum of its `step` lines.
     std::uint64_t Ticks() const { return ticks_; }
+    /// Every picture put under the water in this session, by the name its
+    /// `picture` line gives, for replaying the scenario.
+    const TScenarioPictures& Pictures() const { return pictures_; }
+    /// True once a picture of one's own was put under the water: the
+    /// scenario names it, but a link made of it cannot hold it.
+    bool UsedOwnPicture() const { return !pictures_.empty(); }
+    /// True while a pointer or key holds the "mouse" down and drops.
+    bool Held() const { return !held_.empty(); }
 
-    const TPondEvents& Events() const { return events_; }
-    const TPond& Pond() const { return events_.Pond(); }
-    const TSettings& Settings() const { return events_.Settings(); }
+    const TPond& Pond() const { return pond_; }
+    const TSettings& Settings() const { return pond_.Settings(); }
 
 private:
     void Write(const std::string& line);
+    /// The brush at view position (x, y): a round brush of radius kBrushRadius
+    /// at the cell under it and, from the stroke's previous cell, at every
+    /// cell of the line walk between, so that a quick drag leaves no gaps.
+    /// Ticks "eigene Wände". Each dab is written as its `wall` or `unwall` lines.
+    void StrokeWall(int x, int y);
     /// The brush at a cell, its rectangles written.
     void Brush(int x, int y, bool erase);
     /// Walls or clears the rectangle and writes it when it changed a cell.
     void SetWalls(const TCellRectangle& rectangle, bool wall);
+    /// The view position of the cursor cell, as a click on it gives.
+    int CursorPosition(int axis) const { return cursor_[axis] * kViewScale; }
 
-    TPondEvents events_;
+    struct TStroke {
+        int pointer;
+        bool erase;
+        std::optional<std::array<int, 2>> cell;  // the stroke's last brush
+    };
+
+    TPond pond_;
     std::string scenario_;
     std::uint64_t ticks_ = 0;
     std::size_t stepLineStart_ = std::string::npos;  // of a last line that is a step
     std::int64_t stepTicks_ = 0;                     // the ticks that line holds
-    std::optional<std::array<int, 2>> strokeCell_;   // the last brush of the stroke
-    bool strokeErases_ = false;
-    bool usedOwnPicture_ = false;
+    std::vector<int> held_;                          // pointers down that drop
+    std::optional<TStroke> stroke_;
+    std::array<int, 2> cursor_{kPictureSize / 2, kPictureSize / 2};
+    std::vector<TViewKey> heldKeys_;  // press keys down, in order
+    TScenarioPictures pictures_;
 };
 
 }  // namespace kt

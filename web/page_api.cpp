@@ -22,7 +22,6 @@
 
 #include "kernels/kernels.h"
 #include "pond/controls.h"
-#include "pond/pond_events.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_encoder.h"
@@ -333,26 +332,52 @@ EMSCRIPTEN_KEEPALIVE const char* kt_start(int plain) {
     return gKernels->name;
 }
 
-EMSCRIPTEN_KEEPALIVE void kt_press(int x, int y) {
-    gSession->Press(x, y);
+/// Raw input on the view, in view positions: what it does is the session's
+/// decision. `pointer` is the browser's pointer id, `button` 2 for the
+/// right button (any other is the primary one), `shift` 1 while Shift is down.
+EMSCRIPTEN_KEEPALIVE void kt_pointer_down(int pointer, int x, int y, int button, int shift) {
+    gSession->PointerDown(pointer, x, y, button == 2 ? kt::TButton::Secondary : kt::TButton::Primary,
+                          shift != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE void kt_move(int x, int y) {
-    gSession->Move(x, y);
+EMSCRIPTEN_KEEPALIVE void kt_pointer_move(int pointer, int x, int y) {
+    gSession->PointerMove(pointer, x, y);
 }
 
-EMSCRIPTEN_KEEPALIVE void kt_release() {
-    gSession->Release();
+EMSCRIPTEN_KEEPALIVE void kt_pointer_up(int pointer) {
+    gSession->PointerUp(pointer);
 }
 
-/// The wall brush at view position (x, y), as press takes them; `erase`
-/// clears instead. The dabs until kt_end_stroke are one stroke.
-EMSCRIPTEN_KEEPALIVE void kt_stroke_wall(int x, int y, int erase) {
-    gSession->StrokeWall(x, y, erase != 0);
+/// A key on the view, numbered as kt::TViewKey (0 left, 1 right, 2 up, 3
+/// down, 4 Space, 5 Enter); returns 1 when the view takes it.
+EMSCRIPTEN_KEEPALIVE int kt_key_down(int key, int shift) {
+    if (key < 0 || key > static_cast<int>(kt::TViewKey::Enter)) return 0;
+    return gSession->KeyDown(static_cast<kt::TViewKey>(key), shift != 0) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void kt_end_stroke() {
-    gSession->EndStroke();
+EMSCRIPTEN_KEEPALIVE int kt_key_up(int key) {
+    if (key < 0 || key > static_cast<int>(kt::TViewKey::Enter)) return 0;
+    return gSession->KeyUp(static_cast<kt::TViewKey>(key)) ? 1 : 0;
+}
+
+/// The view lost the keyboard.
+EMSCRIPTEN_KEEPALIVE void kt_lose_keys() {
+    gSession->LoseKeys();
+}
+
+/// The keyboard's cursor cell: its column for `axis` 0, its row for 1.
+EMSCRIPTEN_KEEPALIVE int kt_cursor(int axis) {
+    return gSession->Cursor()[axis != 0 ? 1 : 0];
+}
+
+/// What pressing on the view does: 0 drops, 1 draws walls ("Wände zeichnen").
+EMSCRIPTEN_KEEPALIVE void kt_set_tool(int tool) {
+    if (tool < 0 || tool >= static_cast<int>(std::size(kt::kToolWords))) return;
+    gSession->SetTool(static_cast<kt::TTool>(tool));
+}
+
+EMSCRIPTEN_KEEPALIVE int kt_tool() {
+    return gSession->Settings().tool;
 }
 
 /// Makes room for a picture file of `size` bytes whose name takes
@@ -384,12 +409,7 @@ EMSCRIPTEN_KEEPALIVE const char* kt_picture_load() {
     try {
         kt::CheckPictureFile(bytes);
         const kt::TPicture picture = kt::DecodePictureFile(bytes);
-        // Kept under the name its line will give it, which a name a line
-        // cannot hold as it is is not.
-        std::string written = kt::PictureLine(name);
-        written.erase(0, written.find(' ') + 1);
-        gPictures.insert_or_assign(std::move(written), picture);
-        gSession->SetPicture(name, picture);
+        gPictures.insert_or_assign(gSession->SetPicture(name, picture), picture);
     } catch (const kt::TPictureFileError& error) {
         gPictureRefusal = "Das Bild „" + kt::Escaped(name) + "“ " + error.what();
         return gPictureRefusal.c_str();

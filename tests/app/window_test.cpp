@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -55,7 +56,7 @@ private slots:
     void ticksRunTheWaves();
     void checkBoxChangesBackgroundUnderTheWaves();
     void resetShowsBackgroundAndClearsTheWater();
-    void sameEventsAsThePondEvents();
+    void sameEventsAsTheSession();
     void obstacleButtonsChooseTheirObstacle();
     void startsAwakeForTheFirstFrame();
     void timerSleepsOnCalmWater_data();
@@ -382,10 +383,10 @@ void WindowTest::resetShowsBackgroundAndClearsTheWater() {
     QVERIFY(Pond().OldField() == THeightField{});
 }
 
-// The window forwards every event to the pond's events and adds no rule of
-// its own: the same sequence given to both leaves the same bytes.
-void WindowTest::sameEventsAsThePondEvents() {
-    kt::TPondEvents events;
+// The window hands every event to its session and adds no rule of its own:
+// the same sequence given to a session leaves the same bytes.
+void WindowTest::sameEventsAsTheSession() {
+    kt::TSession events;
     auto* view = Control<TWaterView>("view");
     // On the box or button itself: a short text leaves the middle of the control empty.
     auto click = [](QWidget* control) {
@@ -422,10 +423,10 @@ void WindowTest::sameEventsAsThePondEvents() {
     QMouseEvent move(QEvent::MouseMove, QPointF(300, 300), view->mapToGlobal(QPointF(300, 300)),
                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
-    events.Press(101, 200);
-    events.Move(150, 40);
-    events.Release();
-    events.Move(300, 300);
+    events.PointerDown(kt::kMousePointer, 101, 200);
+    events.PointerMove(kt::kMousePointer, 150, 40);
+    events.PointerUp(kt::kMousePointer);
+    events.PointerMove(kt::kMousePointer, 300, 300);
     ticks(5);
     compare("after a drag");
 
@@ -439,8 +440,8 @@ void WindowTest::sameEventsAsThePondEvents() {
     ticks(2);
     QTest::mousePress(view, Qt::RightButton, {}, QPoint(400, 100));
     QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(400, 100));
-    events.Press(400, 100);
-    events.Release();
+    events.PointerDown(kt::kMousePointer, 400, 100);
+    events.PointerUp(kt::kMousePointer);
     ticks(4);
     compare("after a right click and the slit");
 
@@ -448,8 +449,8 @@ void WindowTest::sameEventsAsThePondEvents() {
     events.ResetWater();
     compare("after the reset");
     QTest::mouseClick(view, Qt::MiddleButton, {}, QPoint(256, 256));
-    events.Press(256, 256);
-    events.Release();
+    events.PointerDown(kt::kMousePointer, 256, 256);
+    events.PointerUp(kt::kMousePointer);
     click(Control<QRadioButton>("squareObstacleButton"));
     events.SetObstacle(kt::omSquare);
     click(Control<QCheckBox>("plainBackgroundBox"));
@@ -717,33 +718,33 @@ void WindowTest::keyboardDropsAtTheCursor() {
     QTest::keyClick(loadPicture, Qt::Key_Tab);
     QVERIFY(view->hasFocus());
     QVERIFY(view->cursorShown());
-    QCOMPARE(view->cursorCell(), QPoint(128, 128));
+    QCOMPARE(window_->session()->Cursor(), (std::array<int, 2>{128, 128}));
     for (int i = 0; i < 9; ++i) QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(view, Qt::Key_Down);
-    QCOMPARE(view->cursorCell(), QPoint(0, 129));
+    QCOMPARE(window_->session()->Cursor(), (std::array<int, 2>{0, 129}));
     QVERIFY(Pond().OldField() == THeightField{});
 
-    kt::TPondEvents expected;
+    kt::TSession expected;
     QTest::keyPress(view, Qt::Key_Space);
     QTest::keyPress(view, Qt::Key_Space, {}, -1);  // its own repeat presses nothing more
-    expected.Press(0, 258);
+    expected.PointerDown(kt::kMousePointer, 0, 258);
     QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
-    expected.Move(32, 258);
+    expected.PointerMove(kt::kMousePointer, 32, 258);
     QTest::keyPress(view, Qt::Key_Return);  // a second key held adds no press
     QTest::keyRelease(view, Qt::Key_Space);
     QTest::keyClick(view, Qt::Key_Up);
-    expected.Move(32, 256);
+    expected.PointerMove(kt::kMousePointer, 32, 256);
     QTest::keyRelease(view, Qt::Key_Return);
-    expected.Release();
+    expected.PointerUp(kt::kMousePointer);
     QTest::keyClick(view, Qt::Key_Up);  // nothing held: no drop
     QVERIFY(Pond().OldField() == expected.Pond().OldField());
-    QVERIFY(!window_->session()->Events().MouseHeld());
+    QVERIFY(!window_->session()->Held());
 
     // A key still down when the focus leaves is let go.
     QTest::keyPress(view, Qt::Key_Enter);
-    QVERIFY(window_->session()->Events().MouseHeld());
+    QVERIFY(window_->session()->Held());
     Control<QPushButton>("resetButton")->setFocus();
-    QVERIFY(!window_->session()->Events().MouseHeld());
+    QVERIFY(!window_->session()->Held());
     QVERIFY(!view->cursorShown());
 }
 
@@ -947,7 +948,7 @@ void WindowTest::openedScenarioPlaysAtTheTimersPace() {
     }
     QCOMPARE(Control<QSpinBox>("dampingEdit")->value(), 40);
     QVERIFY(Control<QCheckBox>("plainBackgroundBox")->isChecked());
-    QVERIFY(window_->session()->Events().MouseHeld());
+    QVERIFY(window_->session()->Held());
     QCOMPARE(window_->session()->Scenario(), expected.Scenario());
     // Running on, the window writes down its own ticks after the scenario's.
     RunTicks(2);
@@ -1102,10 +1103,16 @@ void WindowTest::loadedPictureIsTheRunners_data() {
     QTest::newRow("PNG as it is") << "own.png" << QSize(256, 256);
     QTest::newRow("PNG, wide") << "wide.png" << QSize(517, 300);
     QTest::newRow("JPEG, small and tall") << "tall.jpg" << QSize(97, 130);
+    // Names a scenario line cannot hold as they are.
+    QTest::newRow("# in the name") << "Bild #1.png" << QSize(256, 256);
+    QTest::newRow("a line break, quotes, blanks at the end")
+        << "zwei\nZeilen \"mit\" \\.png  " << QSize(300, 256);
 }
 
 // A loaded picture lies under the water as the runner's `picture FILE`
-// lays it, and is written down as that line with the file's full path.
+// lays it, and is written down as that line with the file's full path,
+// whatever characters it holds; the recorded GIF and the saved scenario
+// replay with it, and nothing is left behind.
 void WindowTest::loadedPictureIsTheRunners() {
 #ifndef KT_CLI_PATH
     QSKIP("the runner is not built");
@@ -1121,7 +1128,7 @@ void WindowTest::loadedPictureIsTheRunners() {
             image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
         }
     }
-    QVERIFY(image.save(path));
+    QVERIFY(image.save(path, name.endsWith(".jpg") ? "JPEG" : "PNG"));
     QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(200, 200));
     RunTicks(4);
     auto* record = Control<QPushButton>("recordButton");
@@ -1130,8 +1137,11 @@ void WindowTest::loadedPictureIsTheRunners() {
     QVERIFY(window_->loadPicture(path));
     RunTicks(16);
     QTest::mouseClick(record, Qt::LeftButton);
-    const QByteArray text = QByteArray::fromStdString(window_->session()->Scenario());
-    QVERIFY(text.contains("\npicture " + QFile::encodeName(path) + "\n"));
+    const std::vector<kt::TCommand> written = kt::ParseScenario(window_->session()->Scenario());
+    QVERIFY(std::any_of(written.begin(), written.end(), [&](const kt::TCommand& command) {
+        return command.kind == kt::TCommandKind::Picture &&
+               command.path == QFile::encodeName(path).toStdString();
+    }));
     QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
     // The recorded GIF has the picture under its water as the runner's has.
     QVERIFY(window_->saveGif(folder.filePath("window.gif")));
@@ -1140,6 +1150,10 @@ void WindowTest::loadedPictureIsTheRunners() {
                                     QString::number(first), "session.txt"}),
              0);
     QVERIFY(Read(folder.filePath("window.gif")) == Read(folder.filePath("cli.gif")));
+    QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+    const QStringList hidden =
+        QDir(folder.path()).entryList({".*"}, QDir::Hidden | QDir::Files | QDir::System);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
 #endif
 }
 

@@ -3,20 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace kt {
 namespace {
 
-void ExpectSameState(const TPondEvents& played, const TPondEvents& direct) {
+void ExpectSameState(const TSession& played, const TSession& direct) {
     EXPECT_EQ(played.Pond().CurField(), direct.Pond().CurField());
     EXPECT_EQ(played.Pond().OldField(), direct.Pond().OldField());
     EXPECT_EQ(played.Pond().Shown(), direct.Pond().Shown());
     EXPECT_EQ(played.Pond().Background(), direct.Pond().Background());
     EXPECT_EQ(played.Pond().Radius(), direct.Pond().Radius());
     EXPECT_EQ(played.Pond().Damping(), direct.Pond().Damping());
-    EXPECT_EQ(played.MouseHeld(), direct.MouseHeld());
+    EXPECT_EQ(played.Held(), direct.Held());
+    EXPECT_EQ(played.Settings(), direct.Settings());
 }
 
 TEST(ScenarioPlayer, CommandsAreTheWindowsEvents) {
@@ -25,29 +27,38 @@ TEST(ScenarioPlayer, CommandsAreTheWindowsEvents) {
         ParseScenario("strength 9\ndamping 40\nstrength 12\nobstacle slit\n"
                       "press 101 200\nmove 150 -7\nrelease\nmove 300 300\ndrop 30 40 -50\n"
                       "step 7\nbackground plain\nbackground plain\nstep 2\nobstacle square\n"
-                      "press 20 20\nstep\nreset\nbackground textured\nstep 3\n"));
+                      "press 20 20\nstep\nreset\nbackground textured\nstep 3\n"
+                      "tool walls\npress 60 60\nrelease\ntool drops\nstep 1\n"));
 
-    TPondEvents direct;
+    TSession direct;
     direct.ChangeSettings(9, 2);
     direct.ChangeSettings(9, 40);  // a strength command keeps the damping, and so on
     direct.ChangeSettings(12, 40);
     direct.SetObstacle(omSlit);
-    direct.Press(101, 200);
-    direct.Move(150, -7);
-    direct.Release();
-    direct.Move(300, 300);
+    direct.PointerDown(kMousePointer, 101, 200);
+    direct.PointerMove(kMousePointer, 150, -7);
+    direct.PointerUp(kMousePointer);
+    direct.PointerMove(kMousePointer, 300, 300);
     direct.DropAt(30, 40, -50);
     for (int i = 0; i < 7; ++i) direct.Tick();
     direct.SetPlainBackground(true);
     for (int i = 0; i < 2; ++i) direct.Tick();
     direct.SetObstacle(omSquare);
-    direct.Press(20, 20);
+    direct.PointerDown(kMousePointer, 20, 20);
     direct.Tick();
     direct.ResetWater();
     direct.SetPlainBackground(false);
     for (int i = 0; i < 3; ++i) direct.Tick();
-    ExpectSameState(played.Events(), direct);
-    EXPECT_TRUE(played.Events().MouseHeld());
+    // While drawing walls the same press draws instead of dropping.
+    direct.SetTool(toolWalls);
+    direct.PointerDown(kMousePointer, 60, 60);
+    direct.PointerUp(kMousePointer);
+    direct.SetTool(toolDrops);
+    direct.Tick();
+    ExpectSameState(played, direct);
+    EXPECT_TRUE(played.Held());
+    EXPECT_TRUE(std::ranges::equal(played.Pond().Walls().Cells(), direct.Pond().Walls().Cells()));
+    EXPECT_TRUE(played.Pond().Walls().Wall(30, 30));
     EXPECT_EQ(played.Pond().Radius(), 12);
 }
 
@@ -55,12 +66,12 @@ TEST(ScenarioPlayer, CommandsAreTheWindowsEvents) {
 TEST(ScenarioPlayer, SinksSeeEveryTickAndEverySaveInOrder) {
     std::vector<std::string> seen;
     TSession session;
-    TPondEvents direct;
+    TPond direct;
     TScenarioPlayer(
         session,
         [&](std::uint64_t tick, const TPicture& frame) {
-            direct.Tick();
-            EXPECT_EQ(frame, direct.Pond().Shown()) << tick;
+            direct.StepWave();
+            EXPECT_EQ(frame, direct.Shown()) << tick;
             seen.push_back("tick " + std::to_string(tick));
         },
         {}, [&](const TCommand& save, const TPond&) { seen.push_back(save.path); })
@@ -89,7 +100,7 @@ TEST(ScenarioPlayer, RunInPiecesIsTheWholeRun) {
         std::uint64_t calls = 1;
         while (!player.Resume(budget)) ++calls;
         SCOPED_TRACE(budget);
-        ExpectSameState(pieces.Events(), whole.Events());
+        ExpectSameState(pieces, whole);
         EXPECT_EQ(reports, wholeReports);
         // No piece went past its budget: 14 commands and 570 ticks fit no fewer calls.
         EXPECT_GE(calls, (14 + 570 + budget - 1) / budget);

@@ -1,6 +1,6 @@
-// A session does what the pond's events do and writes it down so that the
-// scenario player, playing the text on a fresh session, arrives at the same
-// pond and the same text.
+// A session does to its pond what its input means and writes it down so
+// that the scenario player, playing the text on a fresh session, arrives at
+// the same pond and the same text.
 #include "session/session.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +23,40 @@ namespace {
 
 constexpr const char* kStartLines = "strength 20\ndamping 2\nbackground textured\nobstacle none\n";
 
-void ExpectSamePond(const TPondEvents& a, const TPondEvents& b) {
+// The pond driven by the rules of the mouse stated plainly: a press drops at
+// the cell under it and holds, a move drops while held, a release lets go.
+struct TDirectPond {
+    TPond pond;
+    bool held = false;
+
+    void Press(int x, int y) {
+        held = true;
+        pond.DropAt(CellOfView(x), CellOfView(y), kDropAmplitude);
+    }
+    void Move(int x, int y) {
+        if (held) pond.DropAt(CellOfView(x), CellOfView(y), kDropAmplitude);
+    }
+    void SetPlainBackground(bool plain) {
+        if (plain != pond.Settings().plainBackground) pond.SelectBackground(plain);
+    }
+    const TPond& Pond() const { return pond; }
+    bool Held() const { return held; }
+};
+
+template <typename A, typename B>
+void ExpectSamePond(const A& a, const B& b) {
     EXPECT_TRUE(a.Pond().CurField() == b.Pond().CurField());
     EXPECT_TRUE(a.Pond().OldField() == b.Pond().OldField());
     EXPECT_TRUE(a.Pond().Shown() == b.Pond().Shown());
     EXPECT_TRUE(a.Pond().Background() == b.Pond().Background());
-    EXPECT_EQ(a.Settings(), b.Settings());
-    EXPECT_EQ(a.MouseHeld(), b.MouseHeld());
+    EXPECT_EQ(a.Pond().Settings(), b.Pond().Settings());
+    EXPECT_EQ(a.Held(), b.Held());
     EXPECT_TRUE(std::ranges::equal(a.Pond().Walls().Cells(), b.Pond().Walls().Cells()));
     EXPECT_EQ(a.Pond().HasOwnPicture(), b.Pond().HasOwnPicture());
 }
 
-// One event, given alike to a session and to the pond's events.
-using TEvent = std::function<void(TSession&, TPondEvents&)>;
+// One event, given alike to a session and to the plain pond.
+using TEvent = std::function<void(TSession&, TDirectPond&)>;
 
 TEvent RandomEvent(std::mt19937& random) {
     auto number = [&](int least, int most) {
@@ -47,60 +68,60 @@ TEvent RandomEvent(std::mt19937& random) {
     switch (number(0, 11)) {
         case 0:
         case 1:
-            return [=](TSession& s, TPondEvents& e) {
-                s.Press(x, y);
+            return [=](TSession& s, TDirectPond& e) {
+                s.PointerDown(kMousePointer, x, y);
                 e.Press(x, y);
             };
         case 2:
         case 3:
-            return [=](TSession& s, TPondEvents& e) {
-                s.Move(x, y);
+            return [=](TSession& s, TDirectPond& e) {
+                s.PointerMove(kMousePointer, x, y);
                 e.Move(x, y);
             };
         case 4:
-            return [](TSession& s, TPondEvents& e) {
-                s.Release();
-                e.Release();
+            return [](TSession& s, TDirectPond& e) {
+                s.PointerUp(kMousePointer);
+                e.held = false;
             };
         case 5: {
             const int strength = number(-2, 53), damping = number(-2, 103);
-            return [=](TSession& s, TPondEvents& e) {
+            return [=](TSession& s, TDirectPond& e) {
                 s.ChangeSettings(strength, damping);
-                e.ChangeSettings(strength, damping);
+                e.pond.ChangeSettings(strength, damping);
             };
         }
         case 6: {
             const bool plain = number(0, 1) == 1;
-            return [=](TSession& s, TPondEvents& e) {
+            return [=](TSession& s, TDirectPond& e) {
                 s.SetPlainBackground(plain);
                 e.SetPlainBackground(plain);
             };
         }
         case 7: {
             const auto mode = static_cast<TObstacleMode>(number(0, kObstacleModes - 1));
-            return [=](TSession& s, TPondEvents& e) {
+            return [=](TSession& s, TDirectPond& e) {
                 s.SetObstacle(mode);
-                e.SetObstacle(mode);
+                e.pond.SetObstacle(mode);
             };
         }
         case 8:
-            return [](TSession& s, TPondEvents& e) {
+            return [](TSession& s, TDirectPond& e) {
                 s.ResetWater();
-                e.ResetWater();
+                e.pond.Reset();
             };
         case 9: {
             const int amplitude = number(0, 1) ? kDropAmplitude : number(-300, 300);
             const int cellX = CellOfView(x), cellY = CellOfView(y);
-            return [=](TSession& s, TPondEvents& e) {
+            return [=](TSession& s, TDirectPond& e) {
                 s.DropAt(cellX, cellY, amplitude);
-                e.DropAt(cellX, cellY, amplitude);
+                e.pond.DropAt(cellX, cellY, amplitude);
             };
         }
         default: {
             const int ticks = number(0, 3) == 0 ? number(100, 400) : number(0, 5);
-            return [=](TSession& s, TPondEvents& e) {
+            return [=](TSession& s, TDirectPond& e) {
                 s.Tick(ticks);
-                e.Tick(ticks);
+                e.pond.StepWave(ticks);
             };
         }
     }
@@ -111,14 +132,14 @@ TEST(Session, PlayedScenarioIsTheSessionAgain) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
         TSession session;
-        TPondEvents direct;
+        TDirectPond direct;
         for (int i = 0; i < 300; ++i) RandomEvent(random)(session, direct);
-        ExpectSamePond(session.Events(), direct);
+        ExpectSamePond(session, direct);
 
         const std::vector<TCommand> scenario = ParseScenario(session.Scenario());
         TSession played;
         TScenarioPlayer(played).Run(scenario);
-        ExpectSamePond(played.Events(), session.Events());
+        ExpectSamePond(played, session);
         EXPECT_EQ(played.Scenario(), session.Scenario());
         EXPECT_EQ(played.Ticks(), session.Ticks());
         EXPECT_EQ(session.Ticks(), CountTicks(scenario));
@@ -153,15 +174,15 @@ TEST(Session, WritesEachChangeOnceAndMergesTicks) {
          "step 5\n"},
         {"a drag with moves before and after it",
          [](TSession& s) {
-             s.Move(1, 2);
-             s.Release();
-             s.Press(10, 20);
+             s.PointerMove(kMousePointer, 1, 2);
+             s.PointerUp(kMousePointer);
+             s.PointerDown(kMousePointer, 10, 20);
              s.Tick(2);
-             s.Move(-3, 600);
+             s.PointerMove(kMousePointer, -3, 600);
              s.Tick();
-             s.Release();
-             s.Move(5, 5);
-             s.Release();
+             s.PointerUp(kMousePointer);
+             s.PointerMove(kMousePointer, 5, 5);
+             s.PointerUp(kMousePointer);
          },
          "press 10 20\nstep 2\nmove -3 600\nstep 1\nrelease\n"},
         {"settings clamped, unchanged ones left out",
@@ -204,13 +225,15 @@ TEST(Session, WritesEachChangeOnceAndMergesTicks) {
          "wall 10 20 -5 0\nunwall 3 3 3 3\n"},
         {"a stroke: a brush at every cell of the walk, only its new rectangles written",
          [](TSession& s) {
-             s.StrokeWall(200, 100, false);  // cell 100, 50
-             s.StrokeWall(201, 101, false);  // the same cell
-             s.StrokeWall(204, 100, false);  // cell 102, 50, by 101, 50
-             s.EndStroke();
-             s.StrokeWall(205, 101, true);  // a new stroke, erasing at 102, 50
+             s.SetTool(toolWalls);
+             s.PointerDown(kMousePointer, 200, 100);  // cell 100, 50
+             s.PointerMove(kMousePointer, 201, 101);  // the same cell
+             s.PointerMove(kMousePointer, 204, 100);  // cell 102, 50, by 101, 50
+             s.PointerUp(kMousePointer);
+             // a new stroke, erasing at 102, 50
+             s.PointerDown(kMousePointer, 205, 101, TButton::Secondary);
          },
-         "obstacle walls\n"
+         "tool walls\nobstacle walls\n"
          "wall 99 48 101 48\nwall 98 49 102 51\nwall 99 52 101 52\n"
          "wall 100 48 102 48\nwall 99 49 103 51\nwall 100 52 102 52\n"
          "wall 101 48 103 48\nwall 100 49 104 51\nwall 101 52 103 52\n"
@@ -218,10 +241,11 @@ TEST(Session, WritesEachChangeOnceAndMergesTicks) {
         {"a stroke off the field writes nothing but the obstacle",
          [](TSession& s) {
              s.SetObstacle(omWalls);
-             s.StrokeWall(-100, -100, false);
-             s.StrokeWall(-100, 2000, false);
+             s.SetTool(toolWalls);
+             s.PointerDown(kMousePointer, -100, -100);
+             s.PointerMove(kMousePointer, -100, 2000);
          },
-         "obstacle walls\n"},
+         "obstacle walls\ntool walls\n"},
         {"pictures by their names, the texture when it changes",
          [](TSession& s) {
              s.SetTexture();
@@ -253,16 +277,20 @@ TEST(Session, StrokesPlayBackAsTheWallsTheyDrew) {
         TSession session;
         TWalls expected;
         session.DropAt(128, 128, kDropAmplitude);
+        session.SetTool(toolWalls);
         for (int stroke = 0; stroke < 25; ++stroke) {
             const bool erase = stroke % 4 == 3;
             int x = position(random), y = position(random);
-            session.StrokeWall(x, y, erase);
+            // The secondary button and Shift both erase.
+            session.PointerDown(kMousePointer, x, y,
+                                erase && stroke % 8 == 3 ? TButton::Secondary : TButton::Primary,
+                                erase && stroke % 8 == 7);
             for (const TCellRectangle& r : BrushRectangles(CellOfView(x), CellOfView(y))) {
                 expected.Set(r, !erase);
             }
             for (int move = 0; move < 6; ++move) {
                 const int toX = position(random), toY = position(random);
-                session.StrokeWall(toX, toY, erase);
+                session.PointerMove(kMousePointer, toX, toY);
                 for (const auto& [cx, cy] :
                      LineWalk(CellOfView(x), CellOfView(y), CellOfView(toX), CellOfView(toY), 2)) {
                     for (const TCellRectangle& r : BrushRectangles(cx, cy)) expected.Set(r, !erase);
@@ -271,7 +299,7 @@ TEST(Session, StrokesPlayBackAsTheWallsTheyDrew) {
                 y = toY;
                 session.Tick(move);
             }
-            session.EndStroke();
+            session.PointerUp(kMousePointer);
         }
         EXPECT_TRUE(std::ranges::equal(session.Pond().Walls().Cells(), expected.Cells()));
         EXPECT_EQ(session.Settings().obstacle, omWalls);
@@ -279,7 +307,7 @@ TEST(Session, StrokesPlayBackAsTheWallsTheyDrew) {
         TSession played;
         TScenarioPlayer(played).Run(ParseScenario(session.Scenario()));
         EXPECT_TRUE(std::ranges::equal(played.Pond().Walls().Cells(), expected.Cells()));
-        ExpectSamePond(played.Events(), session.Events());
+        ExpectSamePond(played, session);
         EXPECT_EQ(played.Scenario(), session.Scenario());
     }
 }
@@ -319,7 +347,7 @@ TEST(Session, PicturesPlayBackUnderTheirNames) {
     TScenarioPlayer player(played);
     player.UsePictures(std::move(pictures));
     player.Run(scenario);
-    ExpectSamePond(played.Events(), session.Events());
+    ExpectSamePond(played, session);
     EXPECT_EQ(played.Scenario(), session.Scenario());
 
     // A picture the player was not given is that line's error.
