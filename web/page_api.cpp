@@ -336,8 +336,8 @@ EMSCRIPTEN_KEEPALIVE const char* kt_start(int plain) {
 /// decision. `pointer` is the browser's pointer id, `button` 2 for the
 /// right button (any other is the primary one), `shift` 1 while Shift is down.
 EMSCRIPTEN_KEEPALIVE void kt_pointer_down(int pointer, int x, int y, int button, int shift) {
-    gSession->PointerDown(pointer, x, y, button == 2 ? kt::TButton::Secondary : kt::TButton::Primary,
-                          shift != 0);
+    gSession->PointerDown(pointer, x, y,
+                          button == 2 ? kt::TButton::Secondary : kt::TButton::Primary, shift != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_pointer_move(int pointer, int x, int y) {
