@@ -167,10 +167,9 @@ export async function viewPixels(page) {
 /// CSS pixels, for a view whose content box lies `inset` from its border
 /// box's corner and measures `size` (as its style says; by default, the
 /// whole box); with `whole`, a point on whole CSS pixels inside it, as
-/// Firefox gives fingers.
+/// Firefox gives fingers. (Playwright's pages and puppeteer's alike.)
 export async function viewPoint(page, x, y, {inset = [0, 0], size, whole = false} = {}) {
-  const box = page.locator ? await page.locator('#view').boundingBox()
-    : await (await page.$('#view')).boundingBox();
+  const box = await (await page.$('#view')).boundingBox();
   const scale = (size ?? box.width) / 512;
   if (whole) return {x: Math.ceil(box.x + x * scale), y: Math.ceil(box.y + y * scale)};
   return {x: box.x + inset[0] + (x + 0.5) * scale, y: box.y + inset[1] + (y + 0.5) * scale};
