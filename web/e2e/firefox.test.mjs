@@ -8,76 +8,20 @@
 // (scripts/web.sh --build); the comparisons with the runner need
 // build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';
-import os from 'node:os';
+import {readdir, readFile, writeFile} from 'node:fs/promises';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
-
-import puppeteer from 'puppeteer-core';
+import {test} from 'node:test';
 
 import {
-  cliGif, noCli, pageGif, rootFolder, runCli, serve, siteFolder, snapshot,
-} from './harness.mjs';
+  assertGifAsRunner, assertPlaysAsRunner, assertRunnerGives, assertSameBytes, noCli, played, snapshot,
+  viewPoint,
+} from './assertions.mjs';
+import {openFirefoxPage, rootFolder, serve, useSite} from './fixture.mjs';
 
-const firefoxPath = process.env.FIREFOX ?? '/usr/bin/firefox-esr';
+const site = useSite({browser: 'firefox', folder: 'firefox'});
 
-let server;
-let browser;
-let folder;
-
-before(async () => {
-  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
-    `no site in ${siteFolder}: bash scripts/web.sh --build`);
-  assert.ok(existsSync(firefoxPath), `no Firefox at ${firefoxPath}: bash scripts/setup-debian.sh --web-tests`);
-  server = await serve();
-  browser = await puppeteer.launch({browser: 'firefox', executablePath: firefoxPath, headless: true});
-  folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-firefox-'));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, {recursive: true, force: true});
-});
-
-// Lets the test hold the page's animation frames, and with them the timer's
-// ticks: what the test does while they are held reaches the water between
-// the same two ticks, as the lines of a scenario do.
-function framesToHold() {
-  const ask = window.requestAnimationFrame.bind(window);
-  let held = null;
-  window.requestAnimationFrame = (callback) => {
-    if (held === null) return ask(callback);
-    held.push(callback);
-    return 0;
-  };
-  // Resolves once the frames asked for before have run.
-  window.holdFrames = () => {
-    held ??= [];
-    return new Promise((resolve) => ask(() => ask(resolve)));
-  };
-  window.letFramesRun = () => {
-    for (const callback of held ?? []) ask(callback);
-    held = null;
-  };
-}
-
-// Opens `url` in a new private window, with the console's errors and the
-// page's uncaught exceptions collected in `errors`; waits until the page runs.
-async function openPage(url) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
-  });
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.evaluateOnNewDocument(framesToHold);
-  await page.goto(url);
-  await page.evaluate(() => window.kieselteich.ready);
-  return {context, page, errors};
-}
+// Opens `url` in a new private window of the site's Firefox.
+const openPage = (url) => openFirefoxPage(site.browser, url);
 
 // The view's pixels as RGB bytes, and the ticks run, at one moment.
 async function viewNow(page) {
@@ -89,40 +33,6 @@ async function viewNow(page) {
     return {ticks: window.kieselteich.ticks, encoded: btoa(text)};
   });
   return {ticks, view: new Uint8Array(Buffer.from(encoded, 'base64'))};
-}
-
-// play(scenario)'s frame and fields, or its error's message as {error}.
-async function playOnPage(page, scenario) {
-  const result = await page.evaluate(async (text) => {
-    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
-    try {
-      const {frame, fields} = await window.kieselteich.play(text);
-      return {frame: encode(frame), fields: encode(fields)};
-    } catch (error) {
-      return {error: error.message};
-    }
-  }, scenario);
-  if (result.error !== undefined) return result;
-  return {
-    frame: new Uint8Array(Buffer.from(result.frame, 'base64')),
-    fields: new Uint8Array(Buffer.from(result.fields, 'base64')),
-  };
-}
-
-// Fails naming the first byte where two byte arrays differ.
-function assertSameBytes(actual, expected, what) {
-  assert.equal(actual.length, expected.length, `${what}: sizes`);
-  const first = actual.findIndex((byte, i) => byte !== expected[i]);
-  assert.equal(first, -1, `${what}: byte ${first} is ${actual[first]}, expected ${expected[first]}`);
-}
-
-// Where the centre of view pixel (x, y) (of 512 x 512) is on the page; with
-// `whole`, a point on whole CSS pixels inside it, as Firefox gives fingers.
-async function viewPoint(page, x, y, {whole = false} = {}) {
-  const box = await (await page.$('#view')).boundingBox();
-  const [scaleX, scaleY] = [box.width / 512, box.height / 512];
-  if (whole) return {x: Math.ceil(box.x + x * scaleX), y: Math.ceil(box.y + y * scaleY)};
-  return {x: box.x + (x + 0.5) * scaleX, y: box.y + (y + 0.5) * scaleY};
 }
 
 // Runs `act` with the frames held, lets the timer run until it has ticked,
@@ -137,7 +47,7 @@ async function assertActedAs(page, act, scenario, what) {
   await page.evaluate(() => window.holdFrames());
   const {ticks, view} = await viewNow(page);
   await page.evaluate(() => window.letFramesRun());
-  const expected = await playOnPage(page, `${scenario}\nstep ${ticks - start}`);
+  const expected = await played(page, `${scenario}\nstep ${ticks - start}`);
   assert.equal(expected.error, undefined, `${what}: ${expected.error}`);
   assertSameBytes(view, expected.frame, what);
 }
@@ -162,15 +72,11 @@ async function scenarios() {
 for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
   test(`Firefox: play() gives what kieselteich-cli writes, byte for byte (${kernels} kernels)`,
        {skip: noCli}, async () => {
-    const {context, page, errors} = await openPage(server.url + query);
+    const {context, page, errors} = await openPage(site.url + query);
     try {
       assert.equal(await page.evaluate(() => window.kieselteich.kernels), kernels);
       for (const {name, text} of await scenarios()) {
-        const played = await playOnPage(page, text);
-        assert.equal(played.error, undefined, `${name}: ${played.error}`);
-        const cli = await runCli(folder, `${name}-${kernels}`, text);
-        assertSameBytes(played.frame, cli.frame, `${name}: the frame`);
-        assertSameBytes(played.fields, cli.fields, `${name}: the fields`);
+        await assertPlaysAsRunner(page, site.folder, `${name}-${kernels}`, text);
       }
       assert.deepEqual(errors, []);
     } finally {
@@ -182,7 +88,7 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
 // --- Input -----------------------------------------------------------------------------
 
 test('Firefox: the mouse and a finger drop and draw where they are, and the controls reach the water', async () => {
-  const {context, page, errors} = await openPage(server.url);
+  const {context, page, errors} = await openPage(site.url);
   try {
     const mouseAt = async (x, y) => {
       const point = await viewPoint(page, x, y);
@@ -238,7 +144,7 @@ test('Firefox: the mouse and a finger drop and draw where they are, and the cont
 // Firefox restores the ticks of a page loaded again from its own memory of
 // the form; the pond starts afresh, so the controls must show the pond's.
 test('Firefox: after a reload the controls show what the pond holds, whatever Firefox restores', async () => {
-  const {context, page, errors} = await openPage(server.url);
+  const {context, page, errors} = await openPage(site.url);
   try {
     await page.click('#plain');
     await page.click('#obstacle-slit input');
@@ -252,7 +158,7 @@ test('Firefox: after a reload the controls show what the pond holds, whatever Fi
     // obstacle the controls show, and stays so.
     await page.waitForFunction(() => window.kieselteich.ticks > 0);
     const {view} = await viewNow(page);
-    const expected = await playOnPage(page, `background ${controls.plain ? 'plain' : 'textured'}\n` +
+    const expected = await played(page, `background ${controls.plain ? 'plain' : 'textured'}\n` +
       `obstacle ${controls.obstacle?.replace('obstacle-', '')}\nstep 1`);
     assert.equal(expected.error, undefined, expected.error);
     assertSameBytes(view, expected.frame, `the view under ${JSON.stringify(controls)}`);
@@ -266,7 +172,7 @@ test('Firefox: after a reload the controls show what the pond holds, whatever Fi
 
 test('Firefox: snapshot() holds what kieselteich-cli gives for its scenario, and gif() writes the runner\'s GIF',
      {skip: noCli}, async () => {
-  const {context, page, errors} = await openPage(server.url);
+  const {context, page, errors} = await openPage(site.url);
   try {
     const point = await viewPoint(page, 150, 220);
     await page.mouse.click(point.x, point.y);
@@ -277,18 +183,14 @@ test('Firefox: snapshot() holds what kieselteich-cli gives for its scenario, and
     const session = await snapshot(page);
     await page.evaluate(() => window.letFramesRun());
     assert.match(session.scenario, /^press 150 220\n(step \d+\n)?release\n(step \d+\n)?background plain\n/m);
-    const cli = await runCli(folder, 'session', session.scenario);
-    assertSameBytes(session.frame, cli.frame, 'the frame');
-    assertSameBytes(session.fields, cli.fields, 'the fields');
+    await assertRunnerGives(site.folder, 'session', session.scenario, session, 'the session');
 
     const rain = await readFile(path.join(rootFolder, 'examples/rain.txt'), 'utf8');
     for (const [name, scenario, options, args] of [
       ['rain', rain, {every: 5, fps: 20}, ['--every', '5', '--fps', '20']],
       ['session', session.scenario, {every: 7, from: 9}, ['--every', '7', '--gif-from', '9']],
     ]) {
-      const {gif, error} = await pageGif(page, scenario, options);
-      assert.equal(error, undefined, `${name}: ${error}`);
-      assertSameBytes(gif, await cliGif(folder, `gif-${name}`, scenario, args), `${name}: the GIF`);
+      await assertGifAsRunner(page, site.folder, name, scenario, options, args);
     }
     assert.deepEqual(errors, []);
   } finally {
@@ -298,7 +200,7 @@ test('Firefox: snapshot() holds what kieselteich-cli gives for its scenario, and
 
 test('Firefox: walls drawn with the mouse and a picture of Firefox\'s own encoding replay in the runner byte for byte',
      {skip: noCli}, async () => {
-  const {context, page, errors} = await openPage(server.url);
+  const {context, page, errors} = await openPage(site.url);
   try {
     await page.click('#draw-walls');
     const drag = async (points, button) => {
@@ -337,10 +239,8 @@ test('Firefox: walls drawn with the mouse and a picture of Firefox\'s own encodi
     assert.match(session.scenario, /^obstacle walls\nwall /m);
     assert.match(session.scenario, /^unwall /m);
     assert.match(session.scenario, /^picture firefox\.png$/m);
-    await writeFile(path.join(folder, 'firefox.png'), Buffer.from(loaded, 'base64'));
-    const cli = await runCli(folder, 'walls', session.scenario);
-    assertSameBytes(session.frame, cli.frame, 'the frame');
-    assertSameBytes(session.fields, cli.fields, 'the fields');
+    await writeFile(path.join(site.folder, 'firefox.png'), Buffer.from(loaded, 'base64'));
+    await assertRunnerGives(site.folder, 'walls', session.scenario, session, 'the walls');
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
@@ -355,7 +255,7 @@ test('Firefox: the page works offline after its first visit, whatever the query'
   try {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-    const start = (await playOnPage(page, '')).frame;
+    const start = (await played(page, '')).frame;
     await own.close();
     for (const query of ['', '?kernels=plain', '?utm_source=offline']) {
       await page.goto(own.url + query);

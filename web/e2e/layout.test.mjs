@@ -5,17 +5,10 @@
 // the spin editors' keys and looks; waves made with the keyboard. Build the
 // site first (scripts/web.sh --build).
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {mkdtemp, mkdir, rm, writeFile} from 'node:fs/promises';
-import os from 'node:os';
-import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {chromium} from 'playwright-core';
-
-import {
-  chromiumPath, decodePng, launch, launchOptions, openPage, serve, siteFolder, viewPixels,
-} from './harness.mjs';
+import {assertActedAs, decodePng, viewPixels} from './assertions.mjs';
+import {launch, openPage, useSite, withMinimumFont} from './fixture.mjs';
 
 const mouseHint = 'Mit einem Mausklick\neine Welle auslösen.';
 const touchHint = 'Mit einem Tipp\neine Welle auslösen.';
@@ -36,52 +29,18 @@ const zoomed = ({viewport, ...options}, zoom, ratio = 1) => ({
 const textSpacing = `* { line-height: 1.5 !important; letter-spacing: 0.12em !important;
   word-spacing: 0.16em !important; } p { margin-bottom: 2em !important; }`;
 
-let server;
-let browser;
-
-before(async () => {
-  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
-    `no site in ${siteFolder}: bash scripts/web.sh --build`);
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// Debian's Chromium with other switches, for what a context cannot set.
-function launchWith(...switches) {
-  return chromium.launch({
-    ...launchOptions, executablePath: chromiumPath, args: [...launchOptions.args, ...switches],
-  });
-}
+const site = useSite();
 
 // Runs `use(page)` on the page opened in a browser whose profile sets a
 // minimum font size of `minimumFontPx`, as a reader who needs large
 // letters does.
-async function withMinimumFont(minimumFontPx, options, use) {
-  const profile = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-profile-'));
-  try {
-    await mkdir(path.join(profile, 'Default'));
-    await writeFile(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
-      webkit: {webprefs: {minimum_font_size: minimumFontPx, minimum_logical_font_size: minimumFontPx}},
-    }));
-    const context = await chromium.launchPersistentContext(profile, {
-      ...launchOptions, executablePath: chromiumPath, ...options,
-    });
-    try {
-      const page = context.pages()[0] ?? await context.newPage();
-      await page.goto(server.url);
-      await page.evaluate(() => window.kieselteich.ready);
-      await use(page);
-    } finally {
-      await context.close();
-    }
-  } finally {
-    await rm(profile, {recursive: true, force: true});
-  }
+function withLargeLetters(minimumFontPx, options, use) {
+  return withMinimumFont(minimumFontPx, options, async (context) => {
+    const page = context.pages()[0] ?? await context.newPage();
+    await page.goto(site.url);
+    await page.evaluate(() => window.kieselteich.ready);
+    await use(page);
+  });
 }
 
 // Everything on the page that is wrong with its layout, in words: text
@@ -168,7 +127,7 @@ test('nothing is cut or overlaps, targets are large enough and the whole pond sh
     {what: 'a phone without JavaScript', options: phone, scripted: false},
   ];
   // A context's javaScriptEnabled still runs <noscript> as if scripts ran.
-  const withoutScripts = await launchWith('--blink-settings=scriptEnabled=false');
+  const withoutScripts = await launch('--blink-settings=scriptEnabled=false');
   try {
     for (const {what, options, css, minimumFontPx, scripted = true} of cases) {
       const check = async (page) => {
@@ -187,18 +146,18 @@ test('nothing is cut or overlaps, targets are large enough and the whole pond sh
         assert.equal(await shows('#reset'), scripted, `${what}: the controls`);
       };
       if (minimumFontPx) {
-        await withMinimumFont(minimumFontPx, options, check);
+        await withLargeLetters(minimumFontPx, options, check);
       } else if (!scripted) {
         const context = await withoutScripts.newContext(options);
         try {
           const page = await context.newPage();
-          await page.goto(server.url);
+          await page.goto(site.url);
           await check(page);
         } finally {
           await context.close();
         }
       } else {
-        const {context, page} = await openPage(browser, server.url, options);
+        const {context, page} = await openPage(site.browser, site.url, options);
         try {
           await check(page);
         } finally {
@@ -290,12 +249,12 @@ test('each cell shows as k x k device pixels on whole device pixels, k the large
   // A context's deviceScaleFactor only emulates a ratio, laying out in CSS
   // pixels and scaling the result; a screen's own ratio is a switch.
   for (const ratio of [1, 1.25, 1.5, 2, 3]) {
-    const screen = await launchWith(`--force-device-scale-factor=${ratio}`);
+    const screen = await launch(`--force-device-scale-factor=${ratio}`);
     try {
       const context = await screen.newContext({viewport: null});
       const page = await context.newPage();
       await page.clock.install();
-      await page.goto(server.url);
+      await page.goto(site.url);
       await page.evaluate(() => window.kieselteich.ready);
       await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
       await page.evaluate(() => window.kieselteich.play('obstacle square\ndrop 60 70\nstep 30'));
@@ -324,7 +283,7 @@ test('each cell shows as k x k device pixels on whole device pixels, k the large
 });
 
 test('the view fits again when the window or the zoom changes', async () => {
-  const {context, page} = await openPage(browser, server.url, laptop);
+  const {context, page} = await openPage(site.browser, site.url, laptop);
   try {
     await assertExactCells(page, 2, 'at start', {onScreen: false});
     await page.setViewportSize(desktop.viewport);
@@ -348,39 +307,12 @@ test('the view fits again when the window or the zoom changes', async () => {
 
 // --- Input ---------------------------------------------------------------------------
 
-// The picture play(scenario) gives, as RGB bytes.
-async function playedFrame(page, scenario) {
-  const encoded = await page.evaluate(async (text) => {
-    const {frame} = await window.kieselteich.play(text);
-    return btoa(Array.from(frame, (b) => String.fromCharCode(b)).join(''));
-  }, scenario);
-  return new Uint8Array(Buffer.from(encoded, 'base64'));
-}
-
-// Runs `act` while the page's time stands still, lets 100 ms pass, and
-// checks that the view then shows what `scenario` and the ticks run give.
-async function assertActedAs(page, act, scenario, what) {
-  const ticks = () => page.evaluate(() => window.kieselteich.ticks);
-  const start = await ticks();
-  await act();
-  await page.clock.runFor(100);
-  const ran = (await ticks()) - start;
-  assert.ok(ran > 0, `${what}: no tick ran`);
-  const view = await viewPixels(page);
-  const calm = await playedFrame(page, '');
-  assert.ok(view.some((byte, i) => byte !== calm[i]), `${what}: the view shows no wave`);
-  const expected = await playedFrame(page, `${scenario}\nstep ${ran}`);
-  const first = view.findIndex((byte, i) => byte !== expected[i]);
-  assert.equal(first, -1, `${what}: the view differs at cell ${Math.floor(first / 3) % 256}, ` +
-                          `${Math.floor(first / 768)}`);
-}
-
 test('a tap or a click lands on the cell under it at fractional device pixel ratios', async () => {
   for (const {what, options} of [
     {what: 'a phone held sideways at ratio 1.5', options: {...phoneSideways, deviceScaleFactor: 1.5}},
     {what: 'a laptop at 110 % zoom', options: zoomed(laptop, 1.1)},
   ]) {
-    const {context, page} = await openPage(browser, server.url, {clock: true, ...options});
+    const {context, page} = await openPage(site.browser, site.url, {clock: true, ...options});
     try {
       const box = await page.locator('#view').boundingBox();
       const cell = box.width / 256;
@@ -397,7 +329,7 @@ test('a tap or a click lands on the cell under it at fractional device pixel rat
 });
 
 test('the view takes the keyboard: arrow keys move a cursor cell, Space or Enter drops there, held they draw a trail', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true, ...laptop});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true, ...laptop});
   try {
     const view = page.getByRole('application', {name: 'Teich'});
     assert.equal(await page.locator('#hint').innerText(), mouseHint);
@@ -443,7 +375,7 @@ test('the hint names the input at hand: the mouse, a touch screen or the keys', 
     {what: 'a laptop', options: laptop, hint: mouseHint},
     {what: 'a phone', options: phone, hint: touchHint},
   ]) {
-    const {context, page} = await openPage(browser, server.url, options);
+    const {context, page} = await openPage(site.browser, site.url, options);
     try {
       assert.equal(await page.locator('#hint').innerText(), hint, what);
       // A tap on a laptop's touch screen, a mouse on a tablet.
@@ -464,7 +396,7 @@ test('the hint names the input at hand: the mouse, a touch screen or the keys', 
 // --- The spin editors -----------------------------------------------------------------
 
 test('the spin editors take Page Up and Down by ten and Home and End to their ends', async () => {
-  const {context, page} = await openPage(browser, server.url, laptop);
+  const {context, page} = await openPage(site.browser, site.url, laptop);
   try {
     const keys = ['ArrowUp', 'ArrowUp', 'PageUp', 'End', 'Home', 'ArrowDown', 'PageUp', 'PageDown', 'PageDown'];
     for (const {name, values} of [
@@ -489,7 +421,7 @@ test('a spin editor is a stepper: its label on the value\'s line, its focus ring
     {what: 'a laptop', options: laptop},
     {what: 'a phone', options: {...phone, deviceScaleFactor: 2}},
   ]) {
-    const {context, page} = await openPage(browser, server.url, options);
+    const {context, page} = await openPage(site.browser, site.url, options);
     try {
       for (const name of ['strength', 'damping']) {
         // The label's words and the value's on one line.

@@ -3,113 +3,28 @@
 // offline use and a phone's screen. Build the site first (scripts/web.sh
 // --build); the comparisons with the runner need build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {mkdtemp, readFile, rm} from 'node:fs/promises';
-import os from 'node:os';
+import {readFile} from 'node:fs/promises';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
 import {
-  cliError, decodePng, launch, noCli, openPage, rootFolder, runCli, serve, siteFolder, viewPixels,
-} from './harness.mjs';
+  assertActedAs, assertPlaysAsRunner, assertSamePicture, cliError, cliMessage, decodePng, noCli,
+  played, runCli, viewPixels, viewPoint,
+} from './assertions.mjs';
+import {openPage, rootFolder, serve, useSite} from './fixture.mjs';
 
 const plainColour = [26, 201, 220];
 
-let server;
-let browser;
-let folder;
-
-before(async () => {
-  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
-    `no site in ${siteFolder}: bash scripts/web.sh --build`);
-  server = await serve();
-  browser = await launch();
-  folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-page-'));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, {recursive: true, force: true});
-});
-
-// --- Reading the page --------------------------------------------------------
-
-
-// play(scenario)'s result, or its error's message as {error}.
-async function playOnPage(page, scenario) {
-  const result = await page.evaluate(async (text) => {
-    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
-    try {
-      const {frame, fields} = await window.kieselteich.play(text);
-      return {frame: encode(frame), fields: encode(fields), frameSize: frame.length,
-              fieldsSize: fields.length, types: [frame.constructor.name, fields.constructor.name]};
-    } catch (error) {
-      return {error: error.message, type: error.constructor.name};
-    }
-  }, scenario);
-  if (result.error !== undefined) return result;
-  assert.deepEqual(result.types, ['Uint8Array', 'Uint8Array']);
-  assert.equal(result.frameSize, 256 * 256 * 3);
-  assert.equal(result.fieldsSize, 2 * 65536);
-  return {
-    frame: new Uint8Array(Buffer.from(result.frame, 'base64')),
-    fields: new Uint8Array(Buffer.from(result.fields, 'base64')),
-  };
-}
-
-// Fails naming the first pixel where two RGB pictures differ.
-function assertSamePicture(actual, expected, what) {
-  assert.equal(actual.length, expected.length, `${what}: sizes`);
-  for (let i = 0; i < expected.length; ++i) {
-    if (actual[i] !== expected[i]) {
-      const pixel = Math.floor(i / 3);
-      const at = (p) => Array.from(p.subarray(3 * pixel, 3 * pixel + 3)).join(', ');
-      assert.fail(`${what}: pixel (${pixel % 256}, ${Math.floor(pixel / 256)}) is ` +
-                  `(${at(actual)}), expected (${at(expected)})`);
-    }
-  }
-}
-
-function assertSameBytes(actual, expected, what) {
-  assert.equal(actual.length, expected.length, `${what}: sizes`);
-  const first = actual.findIndex((byte, i) => byte !== expected[i]);
-  assert.equal(first, -1, `${what}: byte ${first} is ${actual[first]}, expected ${expected[first]}`);
-}
-
-// Where the centre of view pixel (x, y) is on the page, in CSS pixels, for
-// a view whose content box lies `inset` from its border box's corner and
-// measures `size` (as its style says; by default, the whole box).
-async function viewPoint(page, x, y, {inset = [0, 0], size} = {}) {
-  const box = await page.locator('#view').boundingBox();
-  const scale = (size ?? box.width) / 512;
-  return {x: box.x + inset[0] + (x + 0.5) * scale, y: box.y + inset[1] + (y + 0.5) * scale};
-}
+const site = useSite({folder: 'page'});
 
 async function ticksRun(page) {
   return page.evaluate(() => window.kieselteich.ticks);
 }
 
-// Runs `act` while the page's time stands still, then lets `ms` pass; checks
-// that the view then shows what `scenario` followed by the ticks that ran
-// gives.
-async function assertActedAs(page, act, scenario, what, ms = 100) {
-  const start = await ticksRun(page);
-  await act();
-  await page.clock.runFor(ms);
-  const ticks = (await ticksRun(page)) - start;
-  assert.ok(ticks > 0, `${what}: no tick ran`);
-  const view = await viewPixels(page);
-  const calm = (await playOnPage(page, '')).frame;
-  assert.ok(view.some((byte, i) => byte !== calm[i]), `${what}: the view shows no wave`);
-  const expected = await playOnPage(page, `${scenario}\nstep ${ticks}`);
-  assertSamePicture(view, expected.frame, what);
-}
-
 // --- What the page shows ---------------------------------------------------------
 
 test('the page loads in German, with the window\'s texts and start values, and no console error', async () => {
-  const {context, page, errors} = await openPage(browser, server.url);
+  const {context, page, errors} = await openPage(site.browser, site.url);
   try {
     assert.equal(await page.title(), 'Kieselteich');
     assert.equal(await page.getAttribute('html', 'lang'), 'de');
@@ -189,15 +104,15 @@ for (const [kernels, query, init, what] of [
   ['plain', '', withoutSimd, ', in a browser without SIMD'],
 ]) {
   test(`at start the view shows the textured picture exactly (${kernels} kernels${what})`, async (t) => {
-    const {context, page, errors} = await openPage(browser, server.url + query, {clock: true, init});
+    const {context, page, errors} = await openPage(site.browser, site.url + query, {clock: true, init});
     try {
       assert.equal(await page.evaluate(() => window.kieselteich.kernels), kernels);
       const view = await viewPixels(page);
-      assertSamePicture(view, (await playOnPage(page, '')).frame, 'the view against play("")');
+      assertSamePicture(view, (await played(page, '')).frame, 'the view against play("")');
       if (noCli) {
         t.diagnostic(`not compared with the runner: ${noCli}`);
       } else {
-        assertSamePicture(view, (await runCli(folder, 'start', '')).frame, 'the view against the runner');
+        assertSamePicture(view, (await runCli(site.folder, 'start', '')).frame, 'the view against the runner');
       }
       assert.deepEqual(errors, []);
     } finally {
@@ -221,7 +136,7 @@ async function controlStates(page) {
 // Opens the page with the module's .wasm held back until release() is
 // called, without waiting for the page to run; with the page's clock.
 async function openHeldBack(options = {}) {
-  const context = await browser.newContext(options);
+  const context = await site.browser.newContext(options);
   const page = await context.newPage();
   let release;
   const released = new Promise((resolve) => { release = resolve; });
@@ -230,7 +145,7 @@ async function openHeldBack(options = {}) {
     await route.continue();
   });
   await page.clock.install();
-  await page.goto(server.url, {waitUntil: 'domcontentloaded'});
+  await page.goto(site.url, {waitUntil: 'domcontentloaded'});
   return {context, page, release};
 }
 
@@ -261,7 +176,7 @@ test('while the module loads the page shows its progress, its controls take noth
     const shown = await viewPixels(page);
     const ticks = await ticksRun(page);
     assert.ok(ticks > 0, 'the timer runs');
-    const expected = await playOnPage(page, `press ${cell.join(' ')}\nrelease\nstep ${ticks}`);
+    const expected = await played(page, `press ${cell.join(' ')}\nrelease\nstep ${ticks}`);
     assertSamePicture(shown, expected.frame, 'the click made while loading');
   } finally {
     await context.close();
@@ -279,12 +194,12 @@ test('a page that cannot run says so in German, with no developer text, and its 
      message: /^Dieser Browser kann kein WebAssembly ausführen/},
   ];
   for (const {what, route, init, message} of cases) {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     try {
       if (route) await page.route('**/*.wasm', route);
       if (init) await page.addInitScript(init);
-      await page.goto(server.url);
+      await page.goto(site.url);
       const outcome = await page.evaluate(() => window.kieselteich.ready.then(() => 'ran', () => 'failed'));
       assert.equal(outcome, 'failed', what);
       const alert = page.getByRole('alert');
@@ -304,7 +219,7 @@ test('a page that cannot run says so in German, with no developer text, and its 
 
 test('each of the picture\'s pixels shows as an exact square block at device pixel ratios 1 and 2', async () => {
   for (const ratio of [1, 2]) {
-    const {context, page} = await openPage(browser, server.url,
+    const {context, page} = await openPage(site.browser, site.url,
       {clock: true, deviceScaleFactor: ratio, viewport: {width: 1024, height: 700}});
     try {
       // Over the plain colour, so that the square's edges test the blocks' borders.
@@ -394,7 +309,7 @@ test('a press with any button, a pen or a finger drops where it lands, and moves
      scenario: 'press 60 300\npress 400 300\nmove 80 320\nmove 420 280\nmove 440 260\nrelease'},
   ];
   for (const {what, act, options, scenario} of cases) {
-    const {context, page, errors} = await openPage(browser, server.url, {clock: true, ...options});
+    const {context, page, errors} = await openPage(site.browser, site.url, {clock: true, ...options});
     try {
       await assertActedAs(page, () => act(page), scenario, what);
       assert.deepEqual(errors, [], what);
@@ -405,7 +320,7 @@ test('a press with any button, a pen or a finger drops where it lands, and moves
 });
 
 test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any scale and border', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     const cases = [
       {css: '', x: 37, y: 201},
@@ -430,7 +345,7 @@ test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any s
 });
 
 test('a pointer that moves with no button down has lost its release: the drag ends there', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     const cdp = await context.newCDPSession(page);
     const mouse = async (type, x, y, buttons) => {
@@ -453,7 +368,7 @@ test('a pointer that moves with no button down has lost its release: the drag en
 });
 
 test('drop() takes whole numbers only, and the amplitude of a click when it is left out', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     // The arguments as JavaScript, since not all of them cross to the page as values.
     const cases = [
@@ -491,7 +406,7 @@ test('drop() takes whole numbers only, and the amplitude of a click when it is l
 });
 
 test('the view offers no context menu', async () => {
-  const {context, page} = await openPage(browser, server.url);
+  const {context, page} = await openPage(site.browser, site.url);
   try {
     const prevented = await page.evaluate(() => {
       const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
@@ -507,7 +422,7 @@ test('the view offers no context menu', async () => {
 // --- Controls ------------------------------------------------------------------------
 
 test('"einfarbiger Grund" shows the plain colour after "Zurücksetzen"', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     await page.evaluate(() => window.kieselteich.drop(128, 128));
     await page.clock.runFor(100);
@@ -526,7 +441,7 @@ test('"einfarbiger Grund" shows the plain colour after "Zurücksetzen"', async (
 });
 
 test('"Quadrathindernis" stands white with a black edge over the water', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     await page.getByLabel('einfarbiger Grund').check();
     await page.getByLabel('Quadrathindernis').check();
@@ -547,7 +462,7 @@ test('"Quadrathindernis" stands white with a black edge over the water', async (
 });
 
 test('the spin editors step by exactly one by their buttons and arrow keys, take no typing, and stay within their ranges', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     for (const {name, minimum, maximum, start} of [
       {name: 'Stärke', minimum: 1, maximum: 50, start: 20},
@@ -591,11 +506,11 @@ test('the spin editors step by exactly one by their buttons and arrow keys, take
 });
 
 test('after Back the controls show what the pond holds, whatever the browser restores', async () => {
-  const {context, page} = await openPage(browser, server.url);
+  const {context, page} = await openPage(site.browser, site.url);
   try {
     await page.getByLabel('einfarbiger Grund').check();
     await page.getByLabel('Spalt').check();
-    await page.goto(`${server.url}manifest.json`);
+    await page.goto(`${site.url}manifest.json`);
     await page.goBack();
     await page.evaluate(() => window.kieselteich.ready);
     const controls = await page.evaluate(() => ({
@@ -606,7 +521,7 @@ test('after Back the controls show what the pond holds, whatever the browser res
     // obstacle the controls show, and stays so.
     await page.waitForFunction(() => window.kieselteich.ticks > 0);
     const view = await viewPixels(page);
-    const expected = await playOnPage(page, `background ${controls.plain ? 'plain' : 'textured'}\n` +
+    const expected = await played(page, `background ${controls.plain ? 'plain' : 'textured'}\n` +
       `obstacle ${controls.obstacle.replace('obstacle-', '')}\nstep 1`);
     assertSamePicture(view, expected.frame, `the view under ${JSON.stringify(controls)}`);
   } finally {
@@ -617,10 +532,10 @@ test('after Back the controls show what the pond holds, whatever the browser res
 // --- The timer ---------------------------------------------------------------------
 
 test('the timer ticks every 3 ms of running frames, and drops the ticks of a long pause', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     // Waves that never die down, so that the timer never sleeps.
-    await playOnPage(page, 'damping 0\ndrop 128 128\ndrop 30 200');
+    await played(page, 'damping 0\ndrop 128 128\ndrop 30 200');
     const start = await ticksRun(page);
     await page.clock.runFor(3000);
     const running = (await ticksRun(page)) - start;
@@ -637,7 +552,7 @@ test('the timer ticks every 3 ms of running frames, and drops the ticks of a lon
 });
 
 test('calm water runs no tick and asks for no frame until something happens', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     // Counts the frames the page asks for from now on.
     await page.evaluate(() => {
@@ -702,15 +617,11 @@ const scenarios = [
 for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
   test(`play() gives what kieselteich-cli writes for the same scenario, byte for byte (${kernels} kernels)`,
        {skip: noCli}, async () => {
-    const {context, page, errors} = await openPage(browser, server.url + query, {clock: true});
+    const {context, page, errors} = await openPage(site.browser, site.url + query, {clock: true});
     try {
       for (const {name, file, text} of scenarios) {
         const scenario = text ?? await readFile(path.join(rootFolder, file), 'utf8');
-        const played = await playOnPage(page, scenario);
-        assert.equal(played.error, undefined, `${name}: ${played.error}`);
-        const cli = await runCli(folder, `${name}-${kernels}`, scenario);
-        assertSamePicture(played.frame, cli.frame, `${name}: the frame`);
-        assertSameBytes(played.fields, cli.fields, `${name}: the fields`);
+        const cli = await assertPlaysAsRunner(page, site.folder, `${name}-${kernels}`, scenario);
         // The page then shows that state, with the controls as the scenario left them.
         assertSamePicture(await viewPixels(page), cli.frame, `${name}: the view after play()`);
       }
@@ -722,7 +633,7 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
       }));
       assert.deepEqual(controls, {strength: '20', damping: '2', plain: true, obstacle: '2'});
       // And runs on: the timer goes on from the played state.
-      await playOnPage(page, 'drop 128 128\nstep 1');
+      await played(page, 'drop 128 128\nstep 1');
       const ticks = await ticksRun(page);
       await page.clock.runFor(100);
       assert.ok((await ticksRun(page)) > ticks);
@@ -734,7 +645,7 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
 }
 
 test('a bad scenario rejects with its line and the runner\'s message, and changes nothing', async (t) => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     await page.evaluate(() => window.kieselteich.drop(50, 50));
     await page.clock.runFor(30);
@@ -751,11 +662,11 @@ test('a bad scenario rejects with its line and the runner\'s message, and change
       ['step 1\r\nstep x', 2],
     ];
     for (const [scenario, line] of cases) {
-      const {error, type} = await playOnPage(page, scenario);
+      const {error, type} = await played(page, scenario);
       assert.equal(type, 'Error', JSON.stringify(scenario));
       assert.match(error, new RegExp(`^${line}: \\S`), JSON.stringify(scenario));
       if (!noCli) {
-        const cli = await cliError(folder, 'bad', scenario);
+        const cli = await cliError(site.folder, 'bad', scenario);
         assert.equal(cli.status, 2);
         assert.equal(error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), JSON.stringify(scenario));
       }
@@ -771,7 +682,7 @@ test('a bad scenario rejects with its line and the runner\'s message, and change
 });
 
 test('a scenario of a billion ticks leaves the page answering, and its AbortSignal ends it', async () => {
-  const {context, page, errors} = await openPage(browser, server.url);
+  const {context, page, errors} = await openPage(site.browser, site.url);
   try {
     const start = await viewPixels(page);
     await page.evaluate(() => {
@@ -793,7 +704,7 @@ test('a scenario of a billion ticks leaves the page answering, and its AbortSign
 });
 
 test('a newer play(), reset(), "Zurücksetzen" or the AbortSignal ends a play with an AbortError', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     const endless = 'damping 0\nobstacle square\ndrop 50 50\nstep 1000000000';
     const cases = [
@@ -806,7 +717,7 @@ test('a newer play(), reset(), "Zurücksetzen" or the AbortSignal ends a play wi
       {what: 'a signal aborted before', end: async () => {}, then: '', aborted: true},
     ];
     for (const {what, end, then, aborted} of cases) {
-      await playOnPage(page, '');
+      await played(page, '');
       await page.evaluate(([text, early]) => {
         window.stop = new AbortController();
         if (early) window.stop.abort();
@@ -816,7 +727,7 @@ test('a newer play(), reset(), "Zurücksetzen" or the AbortSignal ends a play wi
       await end();
       assert.equal(await page.evaluate(() => window.played), 'DOMException AbortError', what);
       // The page shows what came after, not the ended play's pond.
-      assertSamePicture(await viewPixels(page), (await playOnPage(page, then)).frame, what);
+      assertSamePicture(await viewPixels(page), (await played(page, then)).frame, what);
     }
     assert.deepEqual(errors, []);
   } finally {
@@ -825,7 +736,7 @@ test('a newer play(), reset(), "Zurücksetzen" or the AbortSignal ends a play wi
 });
 
 test('too long a scenario is refused before it reaches the core\'s memory, as the runner refuses it', async (t) => {
-  const {context, page} = await openPage(browser, server.url);
+  const {context, page} = await openPage(site.browser, site.url);
   try {
     const limit = 16 << 20;
     // [head, unit, count]: the scenario head + unit repeated count times.
@@ -847,8 +758,7 @@ test('too long a scenario is refused before it reaches the core\'s memory, as th
       assert.equal(error, message, what);
       if (message.endsWith('MiB')) assert.equal(after, before, `${what}: the core's memory`);
       if (!noCli && count <= limit) {
-        const cli = await cliError(folder, 'long', head + unit.repeat(count));
-        assert.equal(error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), `${what}: the runner`);
+        assert.equal(error, await cliMessage(site.folder, 'long', head + unit.repeat(count)), `${what}: the runner`);
       }
     }
     if (noCli) t.diagnostic(`messages not compared with the runner's: ${noCli}`);
@@ -871,10 +781,10 @@ test('too long a scenario is refused before it reaches the core\'s memory, as th
 
 test('the page works offline after its first visit, with either module', async () => {
   const own = await serve();
-  const {context, page, errors} = await openPage(browser, own.url);
+  const {context, page, errors} = await openPage(site.browser, own.url);
   try {
     await page.evaluate(() => navigator.serviceWorker.ready);
-    const start = (await playOnPage(page, '')).frame;
+    const start = (await played(page, '')).frame;
     await own.close();
     await context.setOffline(true);
     for (const query of ['', '?kernels=plain']) {
@@ -892,7 +802,7 @@ test('the page works offline after its first visit, with either module', async (
 });
 
 test('on a phone the view fits the screen with square pixels, the controls below it, and a tap drops where it lands', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {
+  const {context, page, errors} = await openPage(site.browser, site.url, {
     clock: true, viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
   });
   try {

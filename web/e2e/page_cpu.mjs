@@ -10,7 +10,7 @@
 // prints each as a share of one core. Linux only.
 import {readdirSync, readFileSync} from 'node:fs';
 
-import {launch, openPage, serve} from './harness.mjs';
+import {launch, openPage, serve} from './fixture.mjs';
 
 const seconds = Number(process.argv[2] ?? 20);
 const clockTicksPerSecond = 100; // USER_HZ on Linux

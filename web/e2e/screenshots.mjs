@@ -7,13 +7,10 @@
 // The README's pictures are laptop-1.png (docs/web-screenshot.png) and
 // phone-2.png (docs/web-screenshot-phone.png). The waves are a scenario's,
 // played through kieselteich.play().
-import {mkdtemp, mkdir, rm, writeFile} from 'node:fs/promises';
-import os from 'node:os';
+import {mkdir} from 'node:fs/promises';
 import path from 'node:path';
 
-import {chromium} from 'playwright-core';
-
-import {chromiumPath, launch, launchOptions, serve} from './harness.mjs';
+import {launch, serve, withMinimumFont} from './fixture.mjs';
 
 const waves = [
   'obstacle square', 'strength 20',
@@ -64,23 +61,10 @@ try {
 }
 
 // Chromium's minimum font size is a setting of its profile.
-const profile = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-profile-'));
 try {
-  await mkdir(path.join(profile, 'Default'));
-  await writeFile(path.join(profile, 'Default', 'Preferences'), JSON.stringify({
-    webkit: {webprefs: {minimum_font_size: largeFontPx, minimum_logical_font_size: largeFontPx}},
-  }));
   for (const [size, options] of sizes) {
-    const context = await chromium.launchPersistentContext(profile, {
-      ...launchOptions, executablePath: chromiumPath, ...options,
-    });
-    try {
-      await shoot(context, `${size}-large-font.png`);
-    } finally {
-      await context.close();
-    }
+    await withMinimumFont(largeFontPx, options, (context) => shoot(context, `${size}-large-font.png`));
   }
 } finally {
-  await rm(profile, {recursive: true, force: true});
   await server.close();
 }

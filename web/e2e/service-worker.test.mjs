@@ -6,25 +6,17 @@
 // which it may rebuild as the build does.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {existsSync} from 'node:fs';
 import {appendFile, cp, mkdtemp, readFile, rm} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {after, test} from 'node:test';
 
-import {launch, openPage, rootFolder, serve, siteFolder} from './harness.mjs';
+import {openPage, rootFolder, serve, siteFolder, useSite} from './fixture.mjs';
 
-let browser;
+const site = useSite({serving: false});
 const folders = [];
 
-before(async () => {
-  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
-    `no site in ${siteFolder}: bash scripts/web.sh --build`);
-  browser = await launch();
-});
-
 after(async () => {
-  await browser?.close();
   await Promise.all(folders.map((folder) => rm(folder, {recursive: true, force: true})));
 });
 
@@ -50,7 +42,7 @@ async function servedCopy() {
 // Opens the site and waits until the service worker has kept it and answers
 // the page's requests.
 async function firstVisit(url) {
-  const opened = await openPage(browser, url);
+  const opened = await openPage(site.browser, url);
   await opened.page.evaluate(() => navigator.serviceWorker.ready);
   await opened.page.waitForFunction(() => navigator.serviceWorker.controller !== null);
   return opened;

@@ -6,76 +6,22 @@
 // first (scripts/web.sh --build); the comparisons with the runner need
 // build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {mkdtemp, readFile, rm} from 'node:fs/promises';
-import os from 'node:os';
+import {readFile} from 'node:fs/promises';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import zlib from 'node:zlib';
 
 import {
-  cliError, cliGif as gifOfCli, decodePng, launch, noCli, openPage, pageGif, rootFolder, runCli, serve,
-  siteFolder, snapshot, viewPixels,
-} from './harness.mjs';
+  assertGifAsRunner, assertRunnerGives, assertSameBytes, assertSameState, cliGif, cliMessage, decodePng,
+  noCli, pageGif, played, runCli, snapshot, viewPixels, viewPoint,
+} from './assertions.mjs';
+import {openPage, rootFolder, useSite} from './fixture.mjs';
 
-let server;
-let browser;
-let folder;
-
-before(async () => {
-  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
-    `no site in ${siteFolder}: bash scripts/web.sh --build`);
-  server = await serve();
-  browser = await launch();
-  folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-session-'));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, {recursive: true, force: true});
-});
-
-const fromBase64 = (text) => new Uint8Array(Buffer.from(text, 'base64'));
-
-// kieselteich.play(scenario)'s {frame, fields}, or {error}.
-async function played(page, scenario) {
-  const result = await page.evaluate(async (text) => {
-    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
-    try {
-      const {frame, fields} = await window.kieselteich.play(text);
-      return {frame: encode(frame), fields: encode(fields)};
-    } catch (error) {
-      return {error: error.message};
-    }
-  }, scenario);
-  return result.error === undefined
-    ? {frame: fromBase64(result.frame), fields: fromBase64(result.fields)} : result;
-}
-
-// The GIF the runner writes for `scenario` with `options` (--every etc.).
-const cliGif = (name, scenario, options) => gifOfCli(folder, name, scenario, options);
-
-function assertSameBytes(actual, expected, what) {
-  assert.equal(actual.length, expected.length, `${what}: sizes`);
-  const first = actual.findIndex((byte, i) => byte !== expected[i]);
-  assert.equal(first, -1, `${what}: byte ${first} is ${actual[first]}, expected ${expected[first]}`);
-}
-
-function assertSameState(actual, expected, what) {
-  assertSameBytes(actual.frame, expected.frame, `${what}: the frame`);
-  assertSameBytes(actual.fields, expected.fields, `${what}: the fields`);
-}
+const site = useSite({folder: 'session'});
 
 // The sum of a scenario's step lines.
 const ticksOf = (scenario) => [...scenario.matchAll(/^step (\d+)$/gm)]
   .reduce((sum, [, count]) => sum + Number(count), 0);
-
-// Where the centre of view position (x, y) (0 to 511) is on the page.
-async function viewPoint(page, x, y) {
-  const box = await page.locator('#view').boundingBox();
-  return {x: box.x + (x + 0.5) * box.width / 512, y: box.y + (y + 0.5) * box.height / 512};
-}
 
 // A session of everything a user does: the mouse, a finger, the keys and
 // every control, with the timer running in between.
@@ -123,7 +69,7 @@ async function useEverything(page) {
 }
 
 test('a session of mouse, finger, keys and controls is a scenario that the runner and play() replay byte for byte', async (t) => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true, hasTouch: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true, hasTouch: true});
   try {
     await useEverything(page);
     const session = await snapshot(page);
@@ -138,7 +84,7 @@ test('a session of mouse, finger, keys and controls is a scenario that the runne
     if (noCli) {
       t.diagnostic(`not compared with the runner: ${noCli}`);
     } else {
-      assertSameState(await runCli(folder, 'session', session.scenario), session, 'the runner');
+      await assertRunnerGives(site.folder, 'session', session.scenario, session, 'the runner');
     }
     // Played, the scenario becomes the session again, word for word.
     assertSameState(await played(page, session.scenario), session, 'play()');
@@ -152,7 +98,7 @@ test('a session of mouse, finger, keys and controls is a scenario that the runne
 });
 
 test('"Anhalten" and pause() stop the timer, "Schritt" and step() run exactly one tick each, "Weiter" runs it again', async () => {
-  const {context, page} = await openPage(browser, server.url, {clock: true});
+  const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     const ticks = () => page.evaluate(() => window.kieselteich.ticks);
     const pauseButton = page.locator('#pause');
@@ -206,7 +152,7 @@ test('"Anhalten" and pause() stop the timer, "Schritt" and step() run exactly on
 });
 
 test('gif() writes what kieselteich-cli --gif writes for the same scenario and options, byte for byte', {skip: noCli}, async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     const rain = await readFile(path.join(rootFolder, 'examples/rain.txt'), 'utf8');
     const drag = 'background plain\nobstacle square\npress 40 300\nstep 3\nmove 90 330\nstep 4\n' +
@@ -219,10 +165,7 @@ test('gif() writes what kieselteich-cli --gif writes for the same scenario and o
        args: ['--every', '7', '--fps', '50', '--gif-from', '12']},
     ];
     for (const {name, scenario, options, args} of cases) {
-      const gif = await pageGif(page, scenario, options);
-      assert.equal(gif.error, undefined, `${name}: ${gif.error}`);
-      assert.equal(gif.type, 'Uint8Array');
-      assertSameBytes(gif.gif, await cliGif(name, scenario, args), name);
+      await assertGifAsRunner(page, site.folder, name, scenario, options, args);
     }
 
     // The runner's limits and errors; none of them touches the page's session.
@@ -248,8 +191,7 @@ test('gif() writes what kieselteich-cli --gif writes for the same scenario and o
       assert.match(result.error, message, what);
     }
     const bad = await pageGif(page, 'step 3\nfrobnicate', {});
-    const cli = await cliError(folder, 'bad-gif', 'step 3\nfrobnicate');
-    assert.equal(bad.error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''));
+    assert.equal(bad.error, await cliMessage(site.folder, 'bad-gif', 'step 3\nfrobnicate'));
     const after = await snapshot(page);
     assert.equal(after.scenario, before.scenario);
     assertSameState(after, before, 'the session after gif()');
@@ -269,7 +211,7 @@ async function downloaded(page, name) {
 }
 
 test('the buttons save the session, the picture and a recorded stretch as the runner writes them', {skip: noCli}, async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     assert.equal(await page.locator('#save-gif').isVisible(), false, 'no GIF before a recording');
     await page.mouse.click(...Object.values(await viewPoint(page, 300, 200)));
@@ -292,13 +234,13 @@ test('the buttons save the session, the picture and a recorded stretch as the ru
     const png = decodePng(picture.bytes);
     assert.deepEqual([png.width, png.height], [256, 256]);
     assertSameBytes(png.rgb, now.frame, 'the picture saved');
-    assertSameBytes(png.rgb, (await runCli(folder, 'saved', text.bytes.toString('utf8'))).frame,
+    assertSameBytes(png.rgb, (await runCli(site.folder, 'saved', text.bytes.toString('utf8'))).frame,
       'the picture against the runner\'s save-frame');
 
     const gif = await downloaded(page, 'GIF speichern …');
     assert.match(gif.name, /\.gif$/);
     const from = ticksOf(start.scenario) + 1;
-    assertSameBytes(new Uint8Array(gif.bytes), await cliGif('recorded', end.scenario,
+    assertSameBytes(new Uint8Array(gif.bytes), await cliGif(site.folder, 'recorded', end.scenario,
       ['--every', '7', '--fps', '50', '--gif-from', String(from)]), 'the recorded stretch');
     assert.deepEqual(errors, []);
   } finally {
@@ -307,7 +249,7 @@ test('the buttons save the session, the picture and a recorded stretch as the ru
 });
 
 test('"Link kopieren" makes a link that reproduces the session in a new page', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {
+  const {context, page, errors} = await openPage(site.browser, site.url, {
     clock: true, hasTouch: true, permissions: ['clipboard-read', 'clipboard-write'],
   });
   try {
@@ -316,13 +258,13 @@ test('"Link kopieren" makes a link that reproduces the session in a new page', a
     await page.getByRole('status').getByText('Der Link ist kopiert.').waitFor();
     const session = await snapshot(page);
     const link = await page.evaluate(() => navigator.clipboard.readText());
-    assert.ok(link.startsWith(`${server.url}#s=`), link);
+    assert.ok(link.startsWith(`${site.url}#s=`), link);
     assert.match(link.slice(link.indexOf('#s=') + 3), /^[A-Za-z0-9_-]+$/);
     // The format: base64url of the scenario's raw DEFLATE.
     const packed = Buffer.from(link.slice(link.indexOf('#s=') + 3), 'base64url');
     assert.equal(zlib.inflateRawSync(packed).toString('utf8'), session.scenario);
 
-    const other = await openPage(browser, link, {clock: true});
+    const other = await openPage(site.browser, link, {clock: true});
     try {
       await other.page.locator('#view:not([aria-busy])').waitFor();
       const opened = await snapshot(other.page);
@@ -351,7 +293,7 @@ test('"Link kopieren" makes a link that reproduces the session in a new page', a
 });
 
 test('a link longer than browsers keep is refused when made, offering the file', async () => {
-  const {context, page} = await openPage(browser, server.url, {
+  const {context, page} = await openPage(site.browser, site.url, {
     clock: true, permissions: ['clipboard-read', 'clipboard-write'],
   });
   try {
@@ -379,7 +321,7 @@ test('a link longer than browsers keep is refused when made, offering the file',
 const linkHash = (text) => `#s=${zlib.deflateRawSync(Buffer.from(text)).toString('base64url')}`;
 
 test('a damaged link, a bad file and one too long say why in German and change nothing', async (t) => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     await page.mouse.click(...Object.values(await viewPoint(page, 200, 200)));
     await page.clock.runFor(60);
@@ -431,8 +373,7 @@ test('a damaged link, a bad file and one too long say why in German and change n
         if (noCli) {
           t.diagnostic(`not compared with the runner: ${noCli}`);
         } else {
-          const cli = await cliError(folder, 'bad-open', bad);
-          assert.equal(said, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), what);
+          assert.equal(said, await cliMessage(site.folder, 'bad-open', bad), what);
         }
       }
       const after = await snapshot(page);

@@ -6,60 +6,17 @@
 // Build the site first (scripts/web.sh --build); the comparisons with the
 // runner need build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
-import {existsSync} from 'node:fs';
-import {mkdtemp, rm, writeFile} from 'node:fs/promises';
-import os from 'node:os';
+import {writeFile} from 'node:fs/promises';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import zlib from 'node:zlib';
 
-import {launch, noCli, openPage, runCli, serve, siteFolder, snapshot, viewPixels} from './harness.mjs';
+import {
+  assertRunnerGives, assertSameBytes, assertSameState, noCli, played, snapshot, viewPixels, viewPoint,
+} from './assertions.mjs';
+import {openPage, useSite} from './fixture.mjs';
 
-let server;
-let browser;
-let folder;
-
-before(async () => {
-  assert.ok(existsSync(path.join(siteFolder, 'index.html')),
-    `no site in ${siteFolder}: bash scripts/web.sh --build`);
-  server = await serve();
-  browser = await launch();
-  folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-walls-'));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (folder) await rm(folder, {recursive: true, force: true});
-});
-
-const fromBase64 = (text) => new Uint8Array(Buffer.from(text, 'base64'));
-
-function assertSameBytes(actual, expected, what) {
-  assert.equal(actual.length, expected.length, `${what}: sizes`);
-  const first = actual.findIndex((byte, i) => byte !== expected[i]);
-  assert.equal(first, -1, `${what}: byte ${first} is ${actual[first]}, expected ${expected[first]}`);
-}
-
-function assertSameState(actual, expected, what) {
-  assertSameBytes(actual.frame, expected.frame, `${what}: the frame`);
-  assertSameBytes(actual.fields, expected.fields, `${what}: the fields`);
-}
-
-// kieselteich.play(scenario)'s {frame, fields}, or {error}.
-async function played(page, scenario) {
-  const result = await page.evaluate(async (text) => {
-    const encode = (bytes) => btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join(''));
-    try {
-      const {frame, fields} = await window.kieselteich.play(text);
-      return {frame: encode(frame), fields: encode(fields)};
-    } catch (error) {
-      return {error: error.message};
-    }
-  }, scenario);
-  return result.error === undefined
-    ? {frame: fromBase64(result.frame), fields: fromBase64(result.fields)} : result;
-}
+const site = useSite({folder: 'walls'});
 
 // kieselteich.picture(file, name): undefined, or the message it rejected with.
 function givePicture(page, file, name) {
@@ -76,11 +33,8 @@ function givePicture(page, file, name) {
 
 const run = (page, ms) => page.clock.runFor(ms);
 
-// Where the centre of view position (x, y) (0 to 511) is on the page.
-async function viewPoint(page, x, y) {
-  const box = await page.locator('#view').boundingBox();
-  return [box.x + (x + 0.5) * box.width / 512, box.y + (y + 0.5) * box.height / 512];
-}
+// Where the centre of view position (x, y) (0 to 511) is on the page, as [x, y].
+const viewPlace = async (page, x, y) => Object.values(await viewPoint(page, x, y));
 
 // Drops a file of `bytes` named `name` onto the view.
 function dropOnView(page, bytes, name) {
@@ -132,20 +86,20 @@ function pngHeader(width, height) {
 }
 
 test('walls drawn with the mouse and the keys are wall and unwall lines that the runner and play() replay byte for byte', async (t) => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     const tick = (ms) => run(page, ms);
     const drag = async (points, options) => {
-      await page.mouse.move(...await viewPoint(page, ...points[0]));
+      await page.mouse.move(...await viewPlace(page, ...points[0]));
       await page.mouse.down(options);
       for (const point of points.slice(1)) {
-        await page.mouse.move(...await viewPoint(page, ...point), {steps: 3});
+        await page.mouse.move(...await viewPlace(page, ...point), {steps: 3});
         await tick(7);
       }
       await page.mouse.up(options);
     };
 
-    await page.mouse.click(...await viewPoint(page, 256, 256));
+    await page.mouse.click(...await viewPlace(page, 256, 256));
     await tick(30);
     await page.getByLabel('Wände zeichnen').check();
     // A cavity: a ring open at its right, drawn in one stroke.
@@ -173,7 +127,7 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
     await tick(20);
 
     await page.getByLabel('Wände zeichnen').uncheck();
-    await page.mouse.click(...await viewPoint(page, 220, 256));
+    await page.mouse.click(...await viewPlace(page, 220, 256));
     await tick(80);
     const session = await snapshot(page);
     const lines = session.scenario.split('\n');
@@ -203,7 +157,7 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
     if (noCli) {
       t.diagnostic(`not compared with the runner: ${noCli}`);
     } else {
-      assertSameState(await runCli(folder, 'drawn', session.scenario), session, 'the runner');
+      await assertRunnerGives(site.folder, 'drawn', session.scenario, session, 'the runner');
     }
     assertSameState(await played(page, session.scenario), session, 'play()');
     assert.deepEqual(errors, []);
@@ -213,7 +167,7 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
 });
 
 test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture FILE, and play() finds it by its name', async (t) => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     const cases = [
       {name: 'stripes.png', type: 'image/png', width: 300, height: 200, load: 'api'},
@@ -240,8 +194,8 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
       if (noCli) {
         t.diagnostic(`not compared with the runner: ${noCli}`);
       } else {
-        await writeFile(path.join(folder, name), file);
-        assertSameState(await runCli(folder, 'picture', session.scenario), session, `${what}: the runner`);
+        await writeFile(path.join(site.folder, name), file);
+        await assertRunnerGives(site.folder, 'picture', session.scenario, session, `${what}: the runner`);
       }
       assertSameState(await played(page, session.scenario), session, `${what}: play()`);
     }
@@ -253,7 +207,7 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
     const texture = await played(page, 'drop 9 9\npicture texture\nstep 3\n');
     assertSameState(texture, await played(page, 'drop 9 9\nstep 3\n'), 'picture texture');
     assert.deepEqual(await played(page, 'step 1\npicture fremd.png\n'),
-      {error: '2: Bild „fremd.png“ ist hier nicht geladen'});
+      {error: '2: Bild „fremd.png“ ist hier nicht geladen', type: 'Error'});
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
@@ -261,7 +215,7 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
 });
 
 test('files that cannot be pictures are refused in German, naming them, and change nothing', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {clock: true});
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     await page.evaluate(() => window.kieselteich.drop(100, 100));
     await run(page, 30);
@@ -292,7 +246,7 @@ test('files that cannot be pictures are refused in German, naming them, and chan
 });
 
 test('a link of a session with a picture of its own says that it lacks the picture', async () => {
-  const {context, page, errors} = await openPage(browser, server.url, {
+  const {context, page, errors} = await openPage(site.browser, site.url, {
     clock: true, permissions: ['clipboard-read', 'clipboard-write'],
   });
   try {

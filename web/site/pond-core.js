@@ -1,0 +1,278 @@
+// The core as the page sees it: the one module that touches emscripten's.
+// It chooses the module (SIMD128 where the engine has WebAssembly SIMD, the
+// plain one otherwise or when ?kernels=plain asks for it), fetches and
+// starts it, and offers the core's C functions (web/page_api.cpp, whose
+// EMSCRIPTEN_KEEPALIVE functions are the whole list) as the methods of a
+// Pond: numbers and strings in and out, every byte the page keeps copied
+// out of the module's memory here, since that memory moves when it grows.
+
+// A module of one function returning a SIMD value: valid only where the
+// engine has WebAssembly SIMD.
+const simdProbe = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // type: () -> v128
+  0x03, 0x02, 0x01, 0x00, // one function of that type
+  0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b, // i32.const 0, i8x16.splat
+]);
+
+/// Whether this engine runs WebAssembly at all.
+export const haveWebAssembly = typeof WebAssembly === 'object';
+
+// The module's code, fetched here so that `progress(received, total)` can
+// tell how much of it has come, where the server says how much there is.
+async function fetchCode(url, progress) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
+  const total = Number(response.headers.get('content-length'));
+  if (!response.body || !(total > 0)) return response.arrayBuffer();
+  const parts = [];
+  const reader = response.body.getReader();
+  for (let received = 0; ;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    parts.push(value);
+    received += value.length;
+    progress(Math.min(received, total), total);
+  }
+  return new Blob(parts).arrayBuffer();
+}
+
+/// Fetches and starts the core; resolves to its Pond. Needs WebAssembly.
+export async function loadPond({progress = () => {}} = {}) {
+  const wantsPlain = new URLSearchParams(location.search).get('kernels') === 'plain';
+  const name = WebAssembly.validate(simdProbe) && !wantsPlain ? 'kieselteich-core' : 'kieselteich-core-plain';
+  const [{default: makeCore}, wasmBinary] =
+    await Promise.all([import(`./${name}.js`), fetchCode(`./${name}.wasm`, progress)]);
+  return new Pond(await makeCore({wasmBinary}), wantsPlain);
+}
+
+// `size` bytes of the module's memory at `address`, written in pieces with
+// the memory found anew at each, since it may have grown in between.
+class CoreBytes {
+  constructor(core, address, size) {
+    this.core = core;
+    this.address = address;
+    this.size = size;
+  }
+
+  /// Puts `bytes` at `at`.
+  set(bytes, at) {
+    this.core.HEAPU8.set(bytes, this.address + at);
+  }
+
+  /// Puts the UTF-8 of `text` at `at`, as far as it fits; returns the bytes written.
+  encode(encoder, text, at) {
+    return encoder.encodeInto(text, this.core.HEAPU8.subarray(this.address + at, this.address + this.size))
+      .written;
+  }
+}
+
+/// The page's session in the core (kt::TSession), with what the page asks
+/// of it besides: the table, runs of scenarios in pieces, pictures.
+export class Pond {
+  #core;
+  #rgba = null;
+
+  constructor(core, plain) {
+    this.#core = core;
+    /// The core's table (kt_table): controls, obstacles, timing, sizes, texts.
+    this.table = JSON.parse(this.#string(core._kt_table()));
+    /// The kernels the session runs on ("simd128" or "plain").
+    this.kernels = this.#string(core._kt_start(plain ? 1 : 0));
+  }
+
+  // The NUL-terminated UTF-8 at `address`.
+  #string(address) {
+    const heap = this.#core.HEAPU8;
+    let end = address;
+    while (heap[end] !== 0) ++end;
+    return new TextDecoder().decode(heap.subarray(address, end));
+  }
+
+  // A copy of `count` bytes at `address`.
+  #bytes(address, count) {
+    return this.#core.HEAPU8.slice(address, address + count);
+  }
+
+  #pictureBytes(channels) {
+    return channels * this.table.pictureSize * this.table.pictureSize;
+  }
+
+  /// The bytes of memory the core holds.
+  get memoryBytes() {
+    return this.#core.HEAPU8.length;
+  }
+
+  // --- Input on the view, in view positions (0 to the picture's size times
+  // the view's scale) ------------------------------------------------------------
+  // What the pointer and the keys do reaches the pond through these alone.
+
+  press(x, y) {
+    this.#core._kt_press(x, y);
+  }
+
+  move(x, y) {
+    this.#core._kt_move(x, y);
+  }
+
+  release() {
+    this.#core._kt_release();
+  }
+
+  /// The wall brush at (x, y), or the eraser; the dabs until endStroke()
+  /// are one stroke.
+  strokeWall(x, y, erase) {
+    this.#core._kt_stroke_wall(x, y, erase ? 1 : 0);
+  }
+
+  endStroke() {
+    this.#core._kt_end_stroke();
+  }
+
+  // --- The controls and the timer ----------------------------------------------
+
+  changeSettings(strength, damping) {
+    this.#core._kt_change_settings(strength, damping);
+  }
+
+  setPlainBackground(plain) {
+    this.#core._kt_set_plain_background(plain ? 1 : 0);
+  }
+
+  setObstacle(mode) {
+    this.#core._kt_set_obstacle(mode);
+  }
+
+  resetWater() {
+    this.#core._kt_reset_water();
+  }
+
+  drop(x, y, amplitude) {
+    this.#core._kt_drop(x, y, amplitude);
+  }
+
+  /// `count` timer ticks at once.
+  tick(count) {
+    this.#core._kt_ticks(count);
+  }
+
+  /// Whether a tick would change nothing.
+  still() {
+    return this.#core._kt_still() !== 0;
+  }
+
+  /// What the controls show: {strength, damping, plainBackground, obstacle}.
+  settings() {
+    return {
+      strength: this.#core._kt_strength(),
+      damping: this.#core._kt_damping(),
+      plainBackground: this.#core._kt_plain_background() !== 0,
+      obstacle: this.#core._kt_obstacle(),
+    };
+  }
+
+  /// The shown picture as RGBA bytes for ImageData, in the module's memory:
+  /// the same array until that memory moves.
+  rgba() {
+    const address = this.#core._kt_rgba();
+    if (this.#rgba?.buffer !== this.#core.HEAPU8.buffer) {
+      this.#rgba = new Uint8ClampedArray(this.#core.HEAPU8.buffer, address, this.#pictureBytes(4));
+    }
+    return this.#rgba;
+  }
+
+  // --- The session ------------------------------------------------------------------
+
+  /// The session so far as scenario text.
+  scenario() {
+    const address = this.#core._kt_session_scenario();
+    return new TextDecoder().decode(this.#core.HEAPU8.subarray(address,
+      address + this.#core._kt_session_scenario_length()));
+  }
+
+  /// The ticks the session has run.
+  sessionTicks() {
+    return this.#core._kt_session_ticks();
+  }
+
+  /// Whether the session put a picture of one's own under the water.
+  usedOwnPicture() {
+    return this.#core._kt_used_own_picture() !== 0;
+  }
+
+  /// The session's state now: {frame, fields}, as keptState() gives it.
+  state() {
+    this.#core._kt_keep_state();
+    return this.keptState();
+  }
+
+  /// The state the core kept last (a play's end, or state()): the shown
+  /// picture as RGB bytes and CurField then OldField.
+  keptState() {
+    return {
+      frame: this.#bytes(this.#core._kt_kept_frame(), this.#pictureBytes(3)),
+      fields: this.#bytes(this.#core._kt_kept_fields(), 2 * this.table.fieldCells),
+    };
+  }
+
+  /// Puts the picture of file `bytes` under the water, kept under `name`;
+  /// returns null, or the core's words for why it cannot be.
+  loadPicture(bytes, name) {
+    const nameBytes = new TextEncoder().encode(name);
+    const address = this.#core._kt_picture_begin(nameBytes.length, bytes.length);
+    if (address === 0) throw new Error('out of memory');
+    this.#core.HEAPU8.set(nameBytes, address);
+    this.#core.HEAPU8.set(bytes, address + nameBytes.length);
+    const refusal = this.#core._kt_picture_load();
+    return refusal === 0 ? null : this.#string(refusal);
+  }
+
+  // --- Runs of scenarios in pieces ----------------------------------------------------
+  // begin(size) makes room for the scenario's `size` bytes (null without
+  // memory), resume(budget) reads and plays on: 0 while there is more to
+  // do, 1 when done, 2 when it failed (runError() says why).
+
+  /// A play, whose session becomes the page's at its end (keptState() then holds it).
+  playBegin(size) {
+    return this.#run(this.#core._kt_play_begin(size), size);
+  }
+
+  playResume(budget) {
+    return this.#core._kt_play_resume(budget);
+  }
+
+  playCancel() {
+    this.#core._kt_play_cancel();
+  }
+
+  /// A GIF of `{every, fps, from}`, checked as the runner checks them.
+  gifBegin(size, {every, fps, from}) {
+    return this.#run(this.#core._kt_gif_begin(size, every, fps, from), size);
+  }
+
+  gifResume(budget) {
+    return this.#core._kt_gif_resume(budget);
+  }
+
+  gifCancel() {
+    this.#core._kt_gif_cancel();
+  }
+
+  /// The GIF made, copied; the core lets it go.
+  takeGif() {
+    const gif = this.#bytes(this.#core._kt_gif_bytes(), this.#core._kt_gif_size());
+    this.#core._kt_gif_cancel();
+    return gif;
+  }
+
+  /// Why the core gave up the last run: "LINE: message" for a bad line.
+  runError() {
+    const line = this.#core._kt_run_error_line();
+    const text = this.#string(this.#core._kt_run_error());
+    return new Error(line > 0 ? `${line}: ${text}` : text);
+  }
+
+  #run(address, size) {
+    return address === 0 ? null : new CoreBytes(this.#core, address, size);
+  }
+}

@@ -1,0 +1,193 @@
+// Playing a scenario: it is measured, copied into the core, read and played
+// on a session of its own, all in slices, so that the page keeps answering
+// however long it is or runs. Meanwhile the page's session runs on and
+// takes the pointer and the controls as ever; when the scenario is done its
+// session takes the page's place, with the controls as the scenario left
+// them. A newer play(), reset() or the AbortSignal given ends a play early.
+// A GIF is made the same way, on a session of its own that then goes.
+
+// One slice: as many pieces of work as fit in this time, at least one.
+const sliceMs = 5;
+// A bound on a slice's pieces that holds even where the clock stands still.
+const mostPiecesPerSlice = 64;
+// Pieces: this many UTF-16 units of the text measured or copied (or bytes
+// copied), or this many of the core's units of work (commands, ticks, a
+// few lines read); a GIF's tick also encodes a frame.
+const pieceText = 1 << 18;
+const piecePlay = 8;
+const pieceGif = 1;
+
+const isHighSurrogate = (unit) => unit >= 0xd800 && unit < 0xdc00;
+const isLowSurrogate = (unit) => unit >= 0xdc00 && unit < 0xe000;
+
+// The scenario's UTF-8 length in bytes, counted without encoding it; one
+// longer than the core takes (`table`'s maxScenarioBytes) is refused as the
+// core refuses it (at the line that holds the first byte past the limit),
+// before any of it is copied.
+function* scenarioBytes(text, table) {
+  const limit = table.maxScenarioBytes;
+  // The parser skips a byte-order mark before it measures.
+  const mark = text.startsWith('\ufeff') ? 1 : 0;
+  let bytes = 0;
+  let newlines = 0;
+  for (let i = mark, pause = pieceText; i < text.length; ++i) {
+    if (i >= pause) {
+      yield;
+      pause += pieceText;
+    }
+    const unit = text.charCodeAt(i);
+    let size = 3; // the rest of the first plane, and a lone surrogate as U+FFFD
+    if (unit < 0x80) {
+      size = 1;
+    } else if (unit < 0x800) {
+      size = 2;
+    } else if (isHighSurrogate(unit) && isLowSurrogate(text.charCodeAt(i + 1))) {
+      size = 4;
+      ++i;
+    }
+    if (bytes + size > limit) throw new Error(`${newlines + 1}: ${table.scenarioTooLong}`);
+    bytes += size;
+    if (unit === 0x0a) ++newlines;
+  }
+  return bytes + 3 * mark;
+}
+
+// Copies the scenario, text or bytes, to where begin(size) makes room for
+// it, in pieces, each followed by a yield.
+function* copyScenario(scenario, table, begin) {
+  // Bytes are a file's or a link's, no longer than the core needs to know
+  // that they are too long: the core measures them itself.
+  const size = typeof scenario === 'string' ? yield* scenarioBytes(scenario, table) : scenario.length;
+  const target = begin(size);
+  if (target === null) throw new Error('out of memory');
+  if (typeof scenario !== 'string') {
+    for (let start = 0; start < size; start += pieceText) {
+      target.set(scenario.subarray(start, start + pieceText), start);
+      yield;
+    }
+    return;
+  }
+  const encoder = new TextEncoder();
+  for (let start = 0, written = 0; start < scenario.length;) {
+    let end = Math.min(scenario.length, start + pieceText);
+    // A surrogate pair stays whole.
+    if (end < scenario.length && isHighSurrogate(scenario.charCodeAt(end - 1))) --end;
+    written += target.encode(encoder, scenario.slice(start, end), written);
+    start = end;
+    yield;
+  }
+}
+
+// A run's work in pieces, each followed by a yield: the copy, then
+// resume(budget) until it is done; returns the core's last word, 1 when
+// the scenario is done, 2 when it failed.
+function* runPieces(scenario, table, begin, resume, budget) {
+  yield* copyScenario(scenario, table, begin);
+  for (;;) {
+    const state = resume(budget);
+    if (state !== 0) return state;
+    yield;
+  }
+}
+
+/// The runs of `page` ({pond}). `played()` is called when a play's session
+/// has become the page's.
+export function createRuns(page, {played}) {
+  // The run in progress of each kind, {cancel(reason)} while there is one.
+  const playing = {run: null};
+  const makingGif = {run: null};
+
+  // The next slice runs as the next task, after input and painting: without
+  // a timer's minimum delay, and whatever the page's clock does.
+  const channel = new MessageChannel();
+  const due = [];
+  channel.port1.onmessage = () => due.shift()();
+  function nextTask(task) {
+    due.push(task);
+    channel.port2.postMessage(null);
+  }
+
+  // Runs `pieces` in slices as the one run of its `kind`; resolves to what
+  // finish(state) returns at their end. `signal` or kind.run.cancel(reason)
+  // ends it early, and cancelCore() then drops what the core holds of it.
+  function runInSlices(kind, pieces, signal, {cancelCore, finish}) {
+    return new Promise((resolve, reject) => {
+      const onAbort = () => run.cancel(signal.reason);
+      const end = () => {
+        if (kind.run === run) kind.run = null;
+        signal?.removeEventListener('abort', onAbort);
+      };
+      const run = {
+        cancel(reason) {
+          cancelCore();
+          end();
+          reject(reason);
+        },
+      };
+      const slice = () => {
+        if (kind.run !== run) return;
+        const until = performance.now() + sliceMs;
+        try {
+          for (let count = 0; count < mostPiecesPerSlice; ++count) {
+            const {done, value} = pieces.next();
+            if (done) {
+              end();
+              resolve(finish(value));
+              return;
+            }
+            if (performance.now() >= until) break;
+          }
+        } catch (error) {
+          run.cancel(error);
+          return;
+        }
+        nextTask(slice);
+      };
+      kind.run = run;
+      signal?.addEventListener('abort', onAbort);
+      slice();
+    });
+  }
+
+  // Ends the play in progress, which rejects with an AbortError.
+  function cancelPlay(why) {
+    playing.run?.cancel(new DOMException(`The scenario was not played to its end: ${why}`, 'AbortError'));
+  }
+
+  // `scenario`: text, or a file's or a link's bytes.
+  function play(scenario, signal) {
+    signal?.throwIfAborted();
+    cancelPlay('a newer play() began');
+    const {pond} = page;
+    const pieces = runPieces(scenario, pond.table, (size) => pond.playBegin(size),
+      (budget) => pond.playResume(budget), piecePlay);
+    return runInSlices(playing, pieces, signal, {
+      cancelCore: () => pond.playCancel(),
+      finish: (state) => {
+        if (state !== 1) throw pond.runError();
+        const left = pond.keptState();
+        played();
+        return left;
+      },
+    });
+  }
+
+  // The GIF's bytes; `choice` is {every, fps, from}, checked.
+  function makeGif(scenario, choice, signal) {
+    signal?.throwIfAborted();
+    makingGif.run?.cancel(
+      new DOMException('The GIF was not made to its end: a newer gif() began', 'AbortError'));
+    const {pond} = page;
+    const pieces = runPieces(scenario, pond.table, (size) => pond.gifBegin(size, choice),
+      (budget) => pond.gifResume(budget), pieceGif);
+    return runInSlices(makingGif, pieces, signal, {
+      cancelCore: () => pond.gifCancel(),
+      finish: (state) => {
+        if (state !== 1) throw pond.runError();
+        return pond.takeGif();
+      },
+    });
+  }
+
+  return {play, makeGif, cancelPlay, nextTask};
+}
