@@ -40,6 +40,8 @@ export function createControls(page, {wake, reset}) {
     damping.set(settings.damping);
     plainBox.checked = settings.plainBackground;
     for (const button of obstacleButtons) button.checked = Number(button.value) === settings.obstacle;
+    drawBox.checked = settings.drawWalls;
+    page.view.classList.toggle('drawing', settings.drawWalls);
   }
 
   // A spin button changed: both values are taken, as in the window.
@@ -92,7 +94,10 @@ export function createControls(page, {wake, reset}) {
 
     drawBox.autocomplete = 'off';
     drawBox.after(` ${drawWallsLabel}`);
-    drawBox.addEventListener('change', () => view.classList.toggle('drawing', drawBox.checked));
+    drawBox.addEventListener('change', () => {
+      pond.setDrawWalls(drawBox.checked);
+      view.classList.toggle('drawing', drawBox.checked);
+    });
 
     showInputHints(document.getElementById('hint'), view, table.hint);
     const resetButton = document.getElementById('reset');

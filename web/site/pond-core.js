@@ -107,26 +107,38 @@ export class Pond {
   // the view's scale) ------------------------------------------------------------
   // What the pointer and the keys do reaches the pond through these alone.
 
-  press(x, y) {
-    this.#core._kt_press(x, y);
+  /// A pointer (the browser's pointerId) goes down at view position (x, y)
+  /// with `button` (the event's: 2 is the right one) and Shift or not; what
+  /// that does, a drop, a wall or an erased wall, the core decides.
+  pointerDown(pointer, x, y, button, shift) {
+    this.#core._kt_pointer_down(pointer, x, y, button, shift ? 1 : 0);
   }
 
-  move(x, y) {
-    this.#core._kt_move(x, y);
+  pointerMove(pointer, x, y) {
+    this.#core._kt_pointer_move(pointer, x, y);
   }
 
-  release() {
-    this.#core._kt_release();
+  pointerUp(pointer) {
+    this.#core._kt_pointer_up(pointer);
   }
 
-  /// The wall brush at (x, y), or the eraser; the dabs until endStroke()
-  /// are one stroke.
-  strokeWall(x, y, erase) {
-    this.#core._kt_stroke_wall(x, y, erase ? 1 : 0);
+  /// A key on the view (viewKeys' numbers); true when the view takes it.
+  keyDown(key, shift) {
+    return this.#core._kt_key_down(key, shift ? 1 : 0) !== 0;
   }
 
-  endStroke() {
-    this.#core._kt_end_stroke();
+  keyUp(key) {
+    return this.#core._kt_key_up(key) !== 0;
+  }
+
+  /// The view lost the keyboard: the keys held are let go.
+  loseKeys() {
+    this.#core._kt_lose_keys();
+  }
+
+  /// The keyboard's cursor cell, [column, row].
+  cursor() {
+    return [this.#core._kt_cursor(0), this.#core._kt_cursor(1)];
   }
 
   // --- The controls and the timer ----------------------------------------------
@@ -168,7 +180,13 @@ export class Pond {
       damping: this.#core._kt_damping(),
       plainBackground: this.#core._kt_plain_background() !== 0,
       obstacle: this.#core._kt_obstacle(),
+      drawWalls: this.#core._kt_tool() === 1,
     };
+  }
+
+  /// "Wände zeichnen" ticked or clear: what a press on the view does.
+  setDrawWalls(drawWalls) {
+    this.#core._kt_set_tool(drawWalls ? 1 : 0);
   }
 
   /// The shown picture as RGBA bytes for ImageData, in the module's memory:

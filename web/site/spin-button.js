@@ -78,6 +78,7 @@ export class SpinButton {
 
   // Shows `value` without telling anyone: for what the core already holds.
   set(value) {
+    if (value === this.value) return;
     this.value = value;
     this.box.textContent = String(value);
     this.box.setAttribute('aria-valuenow', String(value));
