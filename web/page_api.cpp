@@ -1,8 +1,9 @@
 // The page's way into the core: plain C functions over one session, called
-// from web/site/kieselteich.js. The page forwards its controls, its pointer
-// and its timer here, as the window forwards its widgets' signals, and
-// builds its controls from kt_table(); the session keeps all of it as a
-// scenario, which the page saves, links and records GIFs from.
+// from web/site/pond-core.js alone; these EMSCRIPTEN_KEEPALIVE functions are
+// all the module exports. The page hands its controls, its raw pointer and
+// keys and its timer here, as the window hands its widgets' events to its
+// session, and builds its controls from kt_table(); the session keeps all of
+// it as a scenario, which the page saves, links and records GIFs from.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
