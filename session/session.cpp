@@ -3,22 +3,35 @@
 #include <algorithm>
 
 #include "pond/controls.h"
+#include "session/language.h"
 #include "session/scenario.h"
 
 namespace kt {
 
 namespace {
 
+// The line of a command of `kind` with these numbers, as the language writes it.
+std::string Line(TCommandKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
+                 std::int64_t d = 0) {
+    TCommand command;
+    command.kind = kind;
+    command.a = a;
+    command.b = b;
+    command.c = c;
+    command.d = d;
+    return CommandLine(command);
+}
+
 std::string ObstacleLine(TObstacleMode mode) {
-    return std::string("obstacle ") + kObstacles[mode].word;
+    return Line(TCommandKind::Obstacle, mode);
 }
 
 std::string BackgroundLine(bool plain) {
-    return std::string("background ") + kBackgroundWords[plain ? bgPlain : bgTextured];
+    return Line(TCommandKind::Background, plain ? bgPlain : bgTextured);
 }
 
-std::string PositionLine(const char* command, int x, int y) {
-    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y);
+std::string PositionLine(TCommandKind kind, int x, int y) {
+    return Line(kind, x, y);
 }
 
 }  // namespace
@@ -27,28 +40,28 @@ TSession::TSession(const TKernels& kernels) : events_(kernels) {
     // A scenario played elsewhere starts from that program's start values;
     // stating them keeps the session's meaning should those ever change.
     const TSettings& start = events_.Settings();
-    Write(std::string(kStrengthControl.word) + " " + std::to_string(start.strength));
-    Write(std::string(kDampingControl.word) + " " + std::to_string(start.damping));
+    Write(Line(TCommandKind::Strength, start.strength));
+    Write(Line(TCommandKind::Damping, start.damping));
     Write(BackgroundLine(start.plainBackground));
     Write(ObstacleLine(start.obstacle));
 }
 
 void TSession::Press(int x, int y) {
     events_.Press(x, y);
-    Write(PositionLine("press", x, y));
+    Write(PositionLine(TCommandKind::Press, x, y));
 }
 
 void TSession::Move(int x, int y) {
     // A move with no button held drops nothing.
     if (!events_.MouseHeld()) return;
     events_.Move(x, y);
-    Write(PositionLine("move", x, y));
+    Write(PositionLine(TCommandKind::Move, x, y));
 }
 
 void TSession::Release() {
     if (!events_.MouseHeld()) return;
     events_.Release();
-    Write("release");
+    Write(Line(TCommandKind::Release));
 }
 
 void TSession::ChangeSettings(int strength, int damping) {
@@ -57,10 +70,10 @@ void TSession::ChangeSettings(int strength, int damping) {
     // The values as clamped, which a scenario line must hold.
     const TSettings& after = events_.Settings();
     if (after.strength != before.strength) {
-        Write(std::string(kStrengthControl.word) + " " + std::to_string(after.strength));
+        Write(Line(TCommandKind::Strength, after.strength));
     }
     if (after.damping != before.damping) {
-        Write(std::string(kDampingControl.word) + " " + std::to_string(after.damping));
+        Write(Line(TCommandKind::Damping, after.damping));
     }
 }
 
@@ -78,7 +91,7 @@ void TSession::SetObstacle(TObstacleMode mode) {
 
 void TSession::ResetWater() {
     events_.ResetWater();
-    Write("reset");
+    Write(Line(TCommandKind::Reset));
 }
 
 void TSession::Tick(std::int64_t ticks) {
@@ -87,7 +100,7 @@ void TSession::Tick(std::int64_t ticks) {
     ticks_ += static_cast<std::uint64_t>(ticks);
     while (ticks > 0) {
         if (stepLineStart_ == std::string::npos || stepTicks_ == kMaxStepTicks) {
-            Write("step 0");
+            Write(Line(TCommandKind::Step, 0));
             stepLineStart_ = scenario_.rfind('\n', scenario_.size() - 2) + 1;
             stepTicks_ = 0;
         }
@@ -95,15 +108,13 @@ void TSession::Tick(std::int64_t ticks) {
         stepTicks_ += added;
         ticks -= added;
         scenario_.resize(stepLineStart_);
-        scenario_ += "step " + std::to_string(stepTicks_) + "\n";
+        scenario_ += Line(TCommandKind::Step, stepTicks_) + "\n";
     }
 }
 
 void TSession::DropAt(int x, int y, int amplitude) {
     events_.DropAt(x, y, amplitude);
-    std::string line = PositionLine("drop", x, y);
-    if (amplitude != kDropAmplitude) line.append(" ").append(std::to_string(amplitude));
-    Write(line);
+    Write(Line(TCommandKind::Drop, x, y, amplitude));
 }
 
 void TSession::Wall(int x0, int y0, int x1, int y1) {
@@ -116,9 +127,8 @@ void TSession::Unwall(int x0, int y0, int x1, int y1) {
 
 void TSession::SetWalls(const TCellRectangle& rectangle, bool wall) {
     if (!events_.SetWalls(rectangle, wall)) return;
-    Write(std::string(wall ? "wall " : "unwall ") + std::to_string(rectangle.x0) + " " +
-          std::to_string(rectangle.y0) + " " + std::to_string(rectangle.x1) + " " +
-          std::to_string(rectangle.y1));
+    Write(Line(wall ? TCommandKind::Wall : TCommandKind::Unwall, rectangle.x0, rectangle.y0,
+               rectangle.x1, rectangle.y1));
 }
 
 void TSession::StrokeWall(int x, int y, bool erase) {
@@ -156,7 +166,7 @@ void TSession::SetPicture(const std::string& name, const TPicture& picture) {
 void TSession::SetTexture() {
     if (!Pond().HasOwnPicture()) return;
     events_.SetTexture();
-    Write(std::string("picture ") + kTextureWord);
+    Write(Line(TCommandKind::Texture));
 }
 
 void TSession::Write(const std::string& line) {
