@@ -81,8 +81,9 @@ std::unique_ptr<TRun> gGif;
 // A state the page reads: the end of the last play(), or a snapshot.
 std::vector<std::uint8_t> gKeptFrame;
 std::vector<std::uint8_t> gKeptFields;
-// Why the last run failed.
+// Why the last run failed, in German and in the runner's words.
 std::string gRunError;
+std::string gRunErrorRunner;
 double gRunErrorLine = 0;
 
 // The pictures of one's own loaded in the tab, under the names their
@@ -313,6 +314,7 @@ void StartPlayer(TRun& run) {
 // why, gRunErrorLine names the bad line (0 when the run itself failed).
 int Resume(TRun& run, std::uint64_t units) {
     gRunError.clear();
+    gRunErrorRunner.clear();
     gRunErrorLine = 0;
     try {
         if (!run.player) {
@@ -329,12 +331,14 @@ int Resume(TRun& run, std::uint64_t units) {
         if (run.encoder) run.encoder->Finish();
     } catch (const kt::TScenarioError& error) {
         gRunError = error.German();
+        gRunErrorRunner = error.what();
         // Lines are counted in 64 bits; a double holds every count a 16 MiB
         // scenario can reach.
         gRunErrorLine = static_cast<double>(error.line);
         return 2;
     } catch (const std::bad_alloc&) {
         gRunError = kt::kOutOfMemoryText;
+        gRunErrorRunner = "out of memory";
         return 2;
     }
     return 1;
@@ -538,7 +542,7 @@ EMSCRIPTEN_KEEPALIVE char* kt_play_begin(std::size_t size) {
 /// the run failed), and the page's session is as it was.
 EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
     if (!gPlay) {
-        gRunError = "no scenario is being played";
+        gRunError = gRunErrorRunner = "no scenario is being played";
         gRunErrorLine = 0;
         return 2;
     }
@@ -573,7 +577,7 @@ EMSCRIPTEN_KEEPALIVE char* kt_gif_begin(std::size_t size, double every, double f
 /// kt_gif_size bytes at kt_gif_bytes, until kt_gif_cancel.
 EMSCRIPTEN_KEEPALIVE int kt_gif_resume(int budget) {
     if (!gGif) {
-        gRunError = "no GIF is being made";
+        gRunError = gRunErrorRunner = "no GIF is being made";
         gRunErrorLine = 0;
         return 2;
     }
@@ -607,6 +611,13 @@ EMSCRIPTEN_KEEPALIVE double kt_run_error_line() {
 /// which are the script interface's: "the GIF would get no frame: …".
 EMSCRIPTEN_KEEPALIVE const char* kt_run_error() {
     return gRunError.c_str();
+}
+
+/// The same in the runner's words, without the line: what kieselteich-cli
+/// prints after "FILE:LINE: " ("unknown command 'jump'"), for comparing the
+/// two.
+EMSCRIPTEN_KEEPALIVE const char* kt_run_error_runner() {
+    return gRunErrorRunner.c_str();
 }
 
 /// The kept shown picture, 256 x 256 RGB bytes.
