@@ -26,6 +26,8 @@
 #include "render/picture_file.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
+#include "text/catalogue.h"
+#include "text/format.h"
 #include "water_view.h"
 
 namespace {
@@ -79,9 +81,6 @@ constexpr int kWindowHeight = kResetTop + 37 + kSessionRowHeight * (kDrawingRow 
                               kSessionGroupGap * kDrawingGroup + kSessionButtonHeight +
                               kBottomMargin;
 constexpr QSize kWindowSize(694, kWindowHeight);
-
-const char* const kLoadPictureLabel = "Bild laden …";
-const char* const kCannotWriteText = "Die Datei kann nicht geschrieben werden: ";
 
 // A new text for a button with a shortcut: setText alone would put the
 // text's mnemonic, none, in the shortcut's place.
@@ -236,7 +235,7 @@ void TPondWindow::buildDrawingControls() {
     const QRect boxRow = sessionButtonPlace(kDrawingRow, kDrawingGroup);
     drawWallsBox_ = placed(new QCheckBox(kt::kDrawWallsLabel, this), "drawWallsBox",
                            {boxRow.left(), boxRow.top() + 4, boxRow.width(), 17});
-    loadPictureButton_ = placed(new QPushButton(kLoadPictureLabel, this), "loadPictureButton",
+    loadPictureButton_ = placed(new QPushButton(kt::kLoadPictureLabel, this), "loadPictureButton",
                                 sessionButtonPlace(kDrawingRow + 1, kDrawingGroup));
     connect(drawWallsBox_, &QCheckBox::clicked, this, &TPondWindow::onDrawWallsClicked);
     loadPictureButton_->setShortcut(Qt::CTRL | Qt::Key_L);
@@ -386,9 +385,9 @@ void TPondWindow::onStepClicked() {
 }
 
 void TPondWindow::onOpenScenarioClicked() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(kt::kOpenScenarioLabel).chopped(2), {},
-                                     "Szenarien (*.txt);;Alle Dateien (*)");
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(kt::kOpenScenarioLabel).chopped(2), {},
+        QString(kt::kScenarioFilesFilter) + ";;" + kt::kAllFilesFilter);
     if (!path.isEmpty()) openScenario(path);
 }
 
@@ -399,26 +398,25 @@ bool TPondWindow::openScenario(const QString& path) {
         startSession(std::move(scenario), std::move(pictures));
         return true;
     } catch (const kt::TScenarioError& error) {
-        showMessage(kt::kCannotOpenScenarioText + QString::number(error.line) + ": " +
-                    QString::fromUtf8(error.what()));
+        showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(error.German()));
     } catch (const kt::TReadError& error) {
-        showMessage(kt::kCannotOpenScenarioText + QString::fromUtf8(error.what()));
+        showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(error.German()));
     }
     return false;
 }
 
 void TPondWindow::onSaveScenarioClicked() {
-    saveAs(kt::kSaveScenarioLabel, "Szenarien (*.txt)", "kieselteich.txt",
+    saveAs(kt::kSaveScenarioLabel, kt::kScenarioFilesFilter, kt::kScenarioFileName,
            &TPondWindow::saveScenario);
 }
 
 void TPondWindow::onSavePictureClicked() {
-    saveAs(kt::kSavePictureLabel, "PNG-Bilder (*.png)", "kieselteich.png",
+    saveAs(kt::kSavePictureLabel, kt::kPngFilesFilter, kt::kPictureFileName,
            &TPondWindow::savePicture);
 }
 
 void TPondWindow::onSaveGifClicked() {
-    saveAs(kt::kSaveGifLabel, "GIF-Bilder (*.gif)", "kieselteich.gif", &TPondWindow::saveGif);
+    saveAs(kt::kSaveGifLabel, kt::kGifFilesFilter, kt::kGifFileName, &TPondWindow::saveGif);
 }
 
 void TPondWindow::onRecordClicked() {
@@ -435,8 +433,8 @@ void TPondWindow::onRecordClicked() {
 }
 
 void TPondWindow::onLoadPictureClicked() {
-    const QString path = QFileDialog::getOpenFileName(this, QString(kLoadPictureLabel).chopped(2),
-                                                      {}, "Bilder (*.png *.jpg *.jpeg)");
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(kt::kLoadPictureLabel).chopped(2), {}, kt::kPictureFilesFilter);
     if (!path.isEmpty()) loadPicture(path);
 }
 
@@ -448,12 +446,13 @@ bool TPondWindow::loadPicture(const QString& path) {
         const kt::TPicture picture = kt::ReadPictureFile(name);
         session_->SetPicture(name, picture);
     } catch (const kt::TPictureFileError& error) {
-        showMessage(QString("Das Bild „%1“ %2")
-                        .arg(QDir::toNativeSeparators(fullPath), QString::fromUtf8(error.what())));
+        showMessage(QString::fromStdString(
+            kt::Format(kt::kPictureRefusedText,
+                       {QDir::toNativeSeparators(fullPath).toStdString(), error.German()})));
         return false;
     } catch (const std::bad_alloc&) {
-        showMessage(QString("Das Bild „%1“ passt nicht in den Speicher")
-                        .arg(QDir::toNativeSeparators(fullPath)));
+        showMessage(QString::fromStdString(kt::Format(
+            kt::kPictureOutOfMemoryText, {QDir::toNativeSeparators(fullPath).toStdString()})));
         return false;
     }
     view_->update();
@@ -490,13 +489,12 @@ bool TPondWindow::writeFile(const QString& path, Write write) {
         write(fileName(path));
         return true;
     } catch (const kt::TWriteError& error) {
-        showMessage(kCannotWriteText + QString::fromUtf8(error.what()));
+        showMessage(kt::kCannotWriteText + QString::fromStdString(error.German()));
         return false;
     } catch (const kt::TScenarioError& error) {
         // A session replays what it wrote, so this would be a fault of its
         // own; the file is not written, and the program goes on.
-        showMessage(kCannotWriteText + QString::number(error.line) + ": " +
-                    QString::fromUtf8(error.what()));
+        showMessage(kt::kCannotWriteText + QString::fromStdString(error.German()));
         return false;
     }
 }

@@ -22,9 +22,9 @@
 #include "files/scenario_files.h"
 #include "files/temporary_files.h"
 #include "kernels/kernels.h"
-#include "session/message_text.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
+#include "text/escaped.h"
 
 namespace {
 

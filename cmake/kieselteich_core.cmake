@@ -4,7 +4,7 @@
 #
 #   kt_add_core(SUFFIX BACKGROUNDS target [LEVELS file...] [OPTIONS flag...])
 #
-# defines kieselteich_sim, _render, _kernels, _pond and _session, each name
+# defines kieselteich_text, _sim, _render, _kernels, _pond and _session, each name
 # followed by SUFFIX. BACKGROUNDS is the target that gives TexturedPicture()
 # and PlainPicture() (decoded from embedded PNGs, or carried raw); LEVELS are
 # the kernel levels' sources beside the plain one; OPTIONS go to every
@@ -17,6 +17,15 @@ function(kt_add_core suffix)
   target_compile_options(${flavour} INTERFACE ${arg_OPTIONS})
   target_link_options(${flavour} INTERFACE ${arg_OPTIONS})
 
+  # The texts the program shows, in German, and text from the user made
+  # fit to show: below everything else, so that every layer may use them.
+  add_library(kieselteich_text${suffix} STATIC
+    ${root}/text/catalogue.h ${root}/text/catalogue.cpp
+    ${root}/text/format.h ${root}/text/format.cpp
+    ${root}/text/escaped.h ${root}/text/escaped.cpp)
+  target_include_directories(kieselteich_text${suffix} PUBLIC ${root})
+  target_link_libraries(kieselteich_text${suffix} PUBLIC ${flavour} PRIVATE kt_warnings)
+
   # The water: height fields, the wave step's reference, drops, obstacles
   # and drawn walls.
   add_library(kieselteich_sim${suffix} STATIC
@@ -25,8 +34,7 @@ function(kt_add_core suffix)
     ${root}/sim/drop.h ${root}/sim/drop.cpp
     ${root}/sim/obstacle.h ${root}/sim/obstacle.cpp
     ${root}/sim/walls.h ${root}/sim/walls.cpp)
-  target_include_directories(kieselteich_sim${suffix} PUBLIC ${root})
-  target_link_libraries(kieselteich_sim${suffix} PUBLIC ${flavour} PRIVATE kt_warnings)
+  target_link_libraries(kieselteich_sim${suffix} PUBLIC kieselteich_text${suffix} PRIVATE kt_warnings)
 
   # The pictures: the frame's reference, the obstacle's drawing and the
   # user's own picture files; the backgrounds come from BACKGROUNDS.
@@ -71,7 +79,8 @@ function(kt_add_core suffix)
   # window, their tests, the fuzzers and the page share them.
   add_library(kieselteich_session${suffix} STATIC
     ${root}/session/scenario.h ${root}/session/scenario.cpp
-    ${root}/session/message_text.h ${root}/session/message_text.cpp
+    ${root}/session/language.h ${root}/session/language.cpp
+    ${root}/session/scenario_error.h ${root}/session/scenario_error.cpp
     ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
     ${root}/session/session.h ${root}/session/session.cpp
     ${root}/session/output_name.h ${root}/session/output_name.cpp

@@ -15,8 +15,10 @@
 #include <optional>
 
 #include "files/temporary_files.h"
-#include "session/message_text.h"
 #include "session/output_name.h"
+#include "text/catalogue.h"
+#include "text/escaped.h"
+#include "text/format.h"
 
 namespace kt {
 
@@ -82,7 +84,7 @@ std::string LinkTarget(const std::string& link) {
 
 TOutputFile::TOutputFile(std::string path) : name_(Escaped(path)) {
     if (const std::string problem = OutputNameProblem(path); !problem.empty()) {
-        throw TWriteError(name_ + ": " + problem);
+        throw TWriteError(name_ + ": " + problem, OutputNameProblemGerman(path));
     }
     std::string target = std::move(path);
     for (int links = 0;; ++links) {
@@ -190,7 +192,8 @@ void TOutputFile::Commit() {
 
 void TOutputFile::Fail(const char* doing, int error) {
     Discard();
-    throw TWriteError(name_ + ": " + doing + ": " + std::strerror(error));
+    throw TWriteError(name_ + ": " + doing + ": " + std::strerror(error),
+                      Format(kFileProblemText, {name_, SystemErrorText(error)}));
 }
 
 std::string FrameFileName(const std::string& folder, std::uint64_t tick, std::uint64_t lastTick) {

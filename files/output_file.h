@@ -13,9 +13,15 @@
 
 namespace kt {
 
-/// A file could not be written; the message names it and says why.
+/// A file could not be written; the message names it and says why,
+/// German() in German (the message's where none is given).
 struct TWriteError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit TWriteError(const std::string& what, std::string german = {})
+        : std::runtime_error(what), german_(std::move(german)) {}
+    std::string German() const { return german_.empty() ? what() : german_; }
+
+private:
+    std::string german_;
 };
 
 /// An output, written as what its path names:

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "files/output_file.h"
-#include "session/message_text.h"
+#include "text/catalogue.h"
+#include "text/escaped.h"
+#include "text/format.h"
 
 namespace kt {
 
@@ -49,12 +51,12 @@ TPicture ReadPictureFile(const std::string& path) {
     }
     if (fd >= 0) close(fd);
     if (error != 0) {
-        throw TPictureFileError(std::string("kann nicht gelesen werden (") + std::strerror(error) +
-                                ")");
+        throw TPictureFileError(Format(kPictureUnreadableText, {std::strerror(error)}),
+                                Format(kPictureUnreadableText, {SystemErrorText(error)}));
     }
     if (bytes.size() > kMaxPictureFileBytes) {
-        throw TPictureFileError("ist größer als " + std::to_string(kMaxPictureFileBytes >> 20) +
-                                " MiB");
+        throw TPictureFileError(
+            Format(kPictureFileTooLongText, {std::to_string(kMaxPictureFileBytes >> 20)}));
     }
     return DecodePictureFile(bytes);
 }
@@ -64,7 +66,8 @@ TScenarioPictures ReadScenarioPictures(const std::vector<TCommand>& scenario) {
         try {
             return ReadPictureFile(path);
         } catch (const TPictureFileError& error) {
-            throw TPictureFileError("„" + Escaped(path) + "“ " + error.what());
+            const std::string name = Format(kQuotedText, {Escaped(path)}) + " ";
+            throw TPictureFileError(name + error.what(), name + error.German());
         }
     });
 }

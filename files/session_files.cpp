@@ -11,9 +11,11 @@
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "pond/controls.h"
-#include "session/message_text.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
+#include "text/catalogue.h"
+#include "text/escaped.h"
+#include "text/format.h"
 
 namespace kt {
 
@@ -35,7 +37,9 @@ std::vector<TCommand> ReadScenarioFile(const std::string& path) {
         text.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (!file && !file.eof()) {
-        throw TReadError("'" + Escaped(path, 80) + "': " + std::strerror(errno ? errno : EIO));
+        const int error = errno ? errno : EIO;
+        throw TReadError("'" + Escaped(path, 80) + "': " + std::strerror(error),
+                         Format(kFileProblemText, {Escaped(path, 80), SystemErrorText(error)}));
     }
     return ParseScenario(text);
 }

@@ -15,9 +15,15 @@
 
 namespace kt {
 
-/// A scenario file that cannot be read; the message names it and says why.
+/// A scenario file that cannot be read; the message names it and says why,
+/// German() in German.
 struct TReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    TReadError(const std::string& what, std::string german)
+        : std::runtime_error(what), german_(std::move(german)) {}
+    const std::string& German() const { return german_; }
+
+private:
+    std::string german_;
 };
 
 /// Reads and parses the scenario file `path`. Throws TReadError, or

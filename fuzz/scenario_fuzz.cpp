@@ -1,8 +1,9 @@
 // Parses arbitrary text as a scenario and plays what parses, with the ticks
 // bounded so that one input stays fast, every output going to /dev/null and
 // the built-in pictures standing in for the files of picture lines.
-// Every error names a line and quotes the input only escaped and short; every
-// save path that parses is one the runner may try to write.
+// Every error names a line and quotes the input only escaped and short, in
+// the runner's words and in German; every save path that parses is one the
+// runner may try to write.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,11 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         scenario = kt::ParseScenario(text);
     } catch (const kt::TScenarioError& error) {
         if (error.line < 1) __builtin_trap();
-        const std::string_view what = error.what();
-        if (what.size() > 200) __builtin_trap();
-        for (const char c : what) {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+        // The runner's words and the front-ends' German alike.
+        for (const std::string& message : {std::string(error.what()), error.German()}) {
+            if (message.size() > 250) __builtin_trap();
+            for (const char c : message) {
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+            }
         }
+        if (std::string_view(error.what()).size() > 200) __builtin_trap();
         return 0;
     }
     std::int64_t ticksLeft = kTicksPerInput;
@@ -38,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command.kind == kt::TCommandKind::Step) {
             command.a = std::min(command.a, ticksLeft);
             ticksLeft -= command.a;
+        }
+        // A picture's name is written down as a line that reads back as it.
+        if (command.kind == kt::TCommandKind::Picture) {
+            const std::string line = kt::PictureLine(command.path);
+            if (line.size() <= kt::kMaxLineBytes &&
+                kt::ParseScenario(line).front().path != command.path) {
+                __builtin_trap();
+            }
         }
         if (command.kind == kt::TCommandKind::SaveFrame ||
             command.kind == kt::TCommandKind::SaveFields) {

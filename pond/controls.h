@@ -1,18 +1,17 @@
 // What the program offers and every front-end shows: its controls with
-// their texts, ranges and start values, the obstacles and backgrounds with
-// their labels and scenario words, and the constants of its timing and view.
-// The window, the runner's scenario language and the page read them here.
+// their ranges, start values and labels (the labels' words are in
+// text/catalogue.h), the obstacles and backgrounds with their scenario
+// words, and the constants of its timing and view. The window, the runner's
+// scenario language and the page read them here.
 #pragma once
 
 #include <cstdint>
 
 #include "sim/drop.h"
 #include "sim/obstacle.h"
+#include "text/catalogue.h"
 
 namespace kt {
-
-/// The program's title.
-inline constexpr const char* kProgramTitle = "Kieselteich";
 
 /// A spin editor: whole numbers from `minimum` to `maximum` in steps of one.
 struct TSpinControl {
@@ -22,9 +21,9 @@ struct TSpinControl {
 };
 
 /// "Stärke": the radius of a drop in cells.
-inline constexpr TSpinControl kStrengthControl{"Stärke", "strength", 1, 50, 20};
+inline constexpr TSpinControl kStrengthControl{kStrengthLabel, "strength", 1, 50, 20};
 /// "Dämpfung": the damping in thousandths a step.
-inline constexpr TSpinControl kDampingControl{"Dämpfung", "damping", 0, 100, 2};
+inline constexpr TSpinControl kDampingControl{kDampingLabel, "damping", 0, 100, 2};
 
 /// The two backgrounds, chosen by the check box; the scenario's word for each.
 enum TBackground : std::uint8_t { bgTextured, bgPlain };
@@ -33,36 +32,7 @@ inline constexpr const char* kBackgroundWords[] = {"textured", "plain"};
 /// brush while "Wände zeichnen" is ticked; the scenario's word for each.
 enum TTool : std::uint8_t { toolDrops, toolWalls };
 inline constexpr const char* kToolWords[] = {"drops", "walls"};
-inline constexpr const char* kDrawWallsLabel = "Wände zeichnen";
 
-/// The check box's text: ticked means the plain background.
-inline constexpr const char* kPlainBackgroundLabel = "einfarbiger Grund";
-
-/// The other texts of the controls.
-inline constexpr const char* kHintText = "Mit einem Mausklick\neine Welle auslösen.";
-inline constexpr const char* kResetLabel = "Zurücksetzen";
-
-/// The session's controls: the timer, the scenario, the picture and a
-/// recorded stretch as a GIF. "…" marks the ones that ask for a file.
-inline constexpr const char* kPauseLabel = "Anhalten";
-inline constexpr const char* kResumeLabel = "Weiter";
-inline constexpr const char* kStepLabel = "Schritt";
-inline constexpr const char* kOpenScenarioLabel = "Szenario öffnen …";
-inline constexpr const char* kSaveScenarioLabel = "Szenario speichern …";
-inline constexpr const char* kSavePictureLabel = "Bild speichern …";
-inline constexpr const char* kStartRecordingLabel = "Aufnahme beginnen";
-inline constexpr const char* kStopRecordingLabel = "Aufnahme beenden";
-inline constexpr const char* kSaveGifLabel = "GIF speichern …";
-/// The page's alone: a link that replays the session.
-inline constexpr const char* kCopyLinkLabel = "Link kopieren";
-
-/// What a scenario that cannot be played shows, followed by the runner's
-/// "LINE: what is wrong".
-inline constexpr const char* kCannotOpenScenarioText = "Das Szenario kann nicht geöffnet werden: ";
-inline constexpr const char* kLinkDamagedText = "Der Link ist beschädigt.";
-inline constexpr const char* kLinkTooLongText =
-    "Der Link wäre zu lang. Bitte das Szenario als Datei speichern.";
-inline constexpr const char* kLinkCopiedText = "Der Link ist kopiert.";
 /// Links longer than browsers keep are refused when made.
 inline constexpr int kMaxLinkLength = 2'000'000;
 

@@ -14,6 +14,9 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include "text/catalogue.h"
+#include "text/format.h"
+
 namespace kt {
 namespace {
 
@@ -143,24 +146,24 @@ TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
 }  // namespace
 
 TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file) {
-    if (file.empty()) throw TPictureFileError("ist leer");
+    if (file.empty()) throw TPictureFileError(kPictureEmptyText);
     // stb_image counts bytes in an int.
-    if (file.size() > static_cast<std::size_t>(INT_MAX)) throw TPictureFileError("ist zu groß");
+    if (file.size() > static_cast<std::size_t>(INT_MAX))
+        throw TPictureFileError(kPictureTooLargeText);
     // Files that begin as a PNG or a JPEG does but cannot be read are damaged.
     const bool jpeg = StartsAs(file, kJpegStart);
-    if (jpeg && !HuffmanTablesFit(file)) throw TPictureFileError("ist beschädigt");
+    if (jpeg && !HuffmanTablesFit(file)) throw TPictureFileError(kPictureDamagedText);
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
                                &channels)) {
-        throw TPictureFileError(jpeg || StartsAs(file, kPngSignature)
-                                    ? "ist beschädigt"
-                                    : "ist kein PNG- oder JPEG-Bild");
+        throw TPictureFileError(jpeg || StartsAs(file, kPngSignature) ? kPictureDamagedText
+                                                                      : kPictureNotPngOrJpegText);
     }
-    if (width <= 0 || height <= 0) throw TPictureFileError("ist beschädigt");
+    if (width <= 0 || height <= 0) throw TPictureFileError(kPictureDamagedText);
     if (std::int64_t{width} * height > kMaxPictureFilePixels) {
-        throw TPictureFileError("ist zu groß (" + std::to_string(width) + " × " +
-                                std::to_string(height) + " Bildpunkte, höchstens " +
-                                std::to_string(kMaxPictureFilePixels / 1'000'000) + " Megapixel)");
+        throw TPictureFileError(
+            Format(kPictureTooManyPixelsText, {std::to_string(width), std::to_string(height),
+                                               std::to_string(kMaxPictureFilePixels / 1'000'000)}));
     }
     return {width, height};
 }
@@ -175,9 +178,9 @@ TPicture DecodePictureFile(std::span<const std::uint8_t> file) {
     if (!rgb) {
         // Memory a large picture cannot have is no fault of the file.
         if (std::string_view(stbi_failure_reason()) == "outofmem") throw std::bad_alloc();
-        throw TPictureFileError("ist beschädigt");
+        throw TPictureFileError(kPictureDamagedText);
     }
-    if (width != size.width || height != size.height) throw TPictureFileError("ist beschädigt");
+    if (width != size.width || height != size.height) throw TPictureFileError(kPictureDamagedText);
     return ScalePicture(rgb.get(), width, height);
 }
 

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 #include "render/picture.h"
 
@@ -38,11 +39,18 @@ namespace kt {
 inline constexpr std::int64_t kMaxPictureFilePixels = 50'000'000;
 
 /// A file that cannot become the background. The message says what is wrong
-/// with it in words that follow the file's name: "ist leer", "ist kein PNG-
-/// oder JPEG-Bild", "ist beschädigt", "ist zu groß (W × H Bildpunkte,
-/// höchstens 50 Megapixel)".
+/// with it in words that follow the file's name (text/catalogue.h): "ist
+/// leer", "ist kein PNG- oder JPEG-Bild", "ist beschädigt", "ist zu groß (W ×
+/// H Bildpunkte, höchstens 50 Megapixel)". German() is the same for the
+/// window and the page, but for words of the system's, which the runner
+/// gives as the C library says them and German() in German.
 struct TPictureFileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit TPictureFileError(const std::string& what, std::string german = {})
+        : std::runtime_error(what), german_(std::move(german)) {}
+    std::string German() const { return german_.empty() ? what() : german_; }
+
+private:
+    std::string german_;
 };
 
 /// Width and height of a picture file.

@@ -1,17 +1,13 @@
 #include "session/scenario.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <climits>
 #include <optional>
 #include <span>
 
-#include "pond/controls.h"
-#include "session/message_text.h"
+#include "session/language.h"
 #include "session/output_name.h"
-#include "sim/drop.h"
-#include "sim/obstacle.h"
+#include "text/escaped.h"
 
 namespace kt {
 
@@ -20,88 +16,208 @@ namespace {
 // Enough of a word to recognise it, however long the line.
 constexpr std::size_t kExcerptCharacters = 40;
 
-// The obstacles' words, in the order of their modes.
-constexpr auto kObstacleWords = [] {
-    std::array<const char*, kObstacleModes> words{};
-    for (int i = 0; i < kObstacleModes; ++i) words[i] = kObstacles[i].word;
-    return words;
-}();
+std::string Excerpt(std::string_view word) {
+    return Escaped(word, kExcerptCharacters);
+}
 
-std::string Quoted(std::string_view word) {
-    // Appended rather than added up: GCC 12 at -O3 takes "'" + text for an
-    // overlapping copy and warns.
-    std::string quoted(1, '\'');
-    quoted += Escaped(word, kExcerptCharacters);
-    quoted += '\'';
-    return quoted;
+bool Blank(char c) {
+    return c == ' ' || c == '\t';
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && Blank(line[i])) ++i;
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && !Blank(line[i])) ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
     return words;
 }
 
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads one line's command by its entry in the language's table.
 class TLineReader {
 public:
-    TLineReader(std::uint64_t line, std::vector<std::string_view> words)
-        : line_(line), words_(std::move(words)) {}
+    TLineReader(std::uint64_t number, std::string_view line, std::vector<std::string_view> words)
+        : number_(number), line_(line), words_(std::move(words)) {}
 
-    // Checks the number of words after the command: between `least` and `most`.
-    void ExpectArguments(std::size_t least, std::size_t most) const {
-        const std::size_t given = words_.size() - 1;
-        if (given >= least && given <= most) return;
-        std::string expected = std::to_string(least);
-        if (most != least) expected += " to " + std::to_string(most);
-        Fail(Quoted(words_[0]) + " takes " + expected + " argument" +
-             (least == 1 && most == 1 ? "" : "s") + ", got " + std::to_string(given));
+    std::optional<TCommand> Read() {
+        const TWord* word = FindWord(words_[0]);
+        if (word == nullptr) Fail(TScenarioProblem::UnknownCommand, {Excerpt(words_[0])});
+        TCommand command;
+        command.kind = word->kind;
+        command.line = number_;
+        const std::span<const TArgument> arguments = word->arguments;
+        const bool nameToTheEnd =
+            !arguments.empty() && arguments.back().kind == TArgumentKind::PictureName;
+        if (!nameToTheEnd) ExpectArguments(*word);
+        std::int64_t* const values[] = {&command.a, &command.b, &command.c, &command.d};
+        std::size_t next = 0;  // the value the next number or choice goes to
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            const TArgument& argument = arguments[i];
+            const std::size_t index = i + 1;  // of its word on the line
+            switch (argument.kind) {
+                case TArgumentKind::Number:
+                    *values[next++] = index < words_.size()
+                                          ? Number(words_[index], argument.least, argument.most)
+                                          : argument.fallback;
+                    break;
+                case TArgumentKind::Choice:
+                    *values[next++] = Choice(words_[index], argument.choices);
+                    break;
+                case TArgumentKind::FileName:
+                    command.path = FileName(words_[index]);
+                    break;
+                case TArgumentKind::PictureName:
+                    if (index >= words_.size()) {
+                        Fail(TScenarioProblem::PictureNameMissing,
+                             {words_[0], argument.choices.front()});
+                    }
+                    command.path = PictureName(index, argument.choices);
+                    if (keyword_) command.kind = word->keywordKind;
+                    break;
+            }
+        }
+        return command;
     }
 
-    bool Has(std::size_t index) const { return index < words_.size(); }
-    std::string_view Word(std::size_t index) const { return words_[index]; }
+private:
+    [[noreturn]] void Fail(TScenarioProblem problem,
+                           std::initializer_list<std::string_view> arguments) const {
+        TScenarioMessage message{problem, {}};
+        for (const std::string_view argument : arguments) message.arguments.emplace_back(argument);
+        throw TScenarioError(number_, std::move(message));
+    }
 
-    std::int64_t Number(std::size_t index, std::int64_t least, std::int64_t most) const {
-        const std::string_view word = words_[index];
+    // Checks the number of words after the command against its arguments.
+    void ExpectArguments(const TWord& word) const {
+        const std::size_t most = word.arguments.size();
+        const std::size_t least = static_cast<std::size_t>(
+            std::count_if(word.arguments.begin(), word.arguments.end(),
+                          [](const TArgument& argument) { return !argument.optional; }));
+        const std::size_t given = words_.size() - 1;
+        if (given >= least && given <= most) return;
+        const std::string command = Excerpt(words_[0]);
+        const std::string got = std::to_string(given);
+        if (least != most) {
+            Fail(TScenarioProblem::ArgumentRange,
+                 {command, std::to_string(least), std::to_string(most), got});
+        }
+        if (least == 0) Fail(TScenarioProblem::NoArgument, {command, got});
+        if (least == 1) Fail(TScenarioProblem::OneArgument, {command, got});
+        Fail(TScenarioProblem::Arguments, {command, std::to_string(least), got});
+    }
+
+    std::int64_t Number(std::string_view word, std::int64_t least, std::int64_t most) const {
         std::int64_t value = 0;
         const char* end = word.data() + word.size();
         const auto [stop, error] = std::from_chars(word.data(), end, value);
-        if (error == std::errc::result_out_of_range) {
-            Fail(Quoted(word) + " is out of range " + Range(least, most));
+        const bool whole = error == std::errc() && stop == end;
+        if (error != std::errc::result_out_of_range && !whole) {
+            Fail(TScenarioProblem::NotWholeNumber, {Excerpt(word)});
         }
-        if (error != std::errc() || stop != end) Fail(Quoted(word) + " is not a whole number");
-        if (value < least || value > most) {
-            Fail(Quoted(word) + " is out of range " + Range(least, most));
+        if (!whole || value < least || value > most) {
+            Fail(TScenarioProblem::OutOfRange,
+                 {Excerpt(word), std::to_string(least), std::to_string(most)});
         }
         return value;
     }
 
-    // The position of the word among `names`.
-    std::int64_t Choice(std::size_t index, std::span<const char* const> names) const {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (words_[index] == names[i]) return static_cast<std::int64_t>(i);
+    // The position of the word among `choices`.
+    std::int64_t Choice(std::string_view word, std::span<const char* const> choices) const {
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            if (word == choices[i]) return static_cast<std::int64_t>(i);
         }
-        std::string known;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            known += (i ? ", " : "") + std::string(names[i]);
-        }
-        Fail("unknown word " + Quoted(words_[index]) + ": expected " + known);
+        TScenarioMessage message{TScenarioProblem::UnknownWord, {Excerpt(word)}};
+        for (const char* choice : choices) message.arguments.emplace_back(choice);
+        throw TScenarioError(number_, std::move(message));
     }
 
-    [[noreturn]] void Fail(const std::string& what) const { throw TScenarioError(line_, what); }
-
-private:
-    static std::string Range(std::int64_t least, std::int64_t most) {
-        return std::to_string(least) + " to " + std::to_string(most);
+    std::string FileName(std::string_view word) const {
+        constexpr TScenarioProblem kProblems[] = {
+            TScenarioProblem::Given, TScenarioProblem::FileNameEmpty,
+            TScenarioProblem::FileNameHoldsNul, TScenarioProblem::FileNameTooLong,
+            TScenarioProblem::FolderName};
+        const TOutputNameProblem problem = CheckOutputName(word);
+        if (problem != TOutputNameProblem::None) {
+            Fail(kProblems[static_cast<std::size_t>(problem)],
+                 {Excerpt(word), std::to_string(MaxOutputNameBytes())});
+        }
+        return std::string(word);
     }
 
-    std::uint64_t line_;
+    // The name from the word at `index` to the end of the line: in quotes,
+    // or as it stands, blanks at its end left out. An unquoted keyword
+    // gives an empty name, and keyword_ set.
+    std::string PictureName(std::size_t index, std::span<const char* const> keywords) {
+        std::string_view rest =
+            line_.substr(static_cast<std::size_t>(words_[index].data() - line_.data()));
+        while (Blank(rest.back())) rest.remove_suffix(1);
+        std::string name;
+        if (rest.front() == '"') {
+            name = Unquoted(rest);
+        } else {
+            if (std::find(keywords.begin(), keywords.end(), rest) != keywords.end()) {
+                keyword_ = true;
+                return {};
+            }
+            name = rest;
+        }
+        if (name.find('\0') != std::string::npos) {
+            Fail(TScenarioProblem::NameHoldsNul, {Excerpt(rest)});
+        }
+        return name;
+    }
+
+    // The name in the quotes that `written` begins with, which must end it.
+    std::string Unquoted(std::string_view written) const {
+        std::string name;
+        for (std::size_t i = 1; i < written.size(); ++i) {
+            const char c = written[i];
+            if (c == '"') {
+                if (i + 1 < written.size())
+                    Fail(TScenarioProblem::TextAfterQuote, {Excerpt(written)});
+                return name;
+            }
+            if (c != '\\') {
+                name += c;
+                continue;
+            }
+            const std::string_view escape = written.substr(i, 2);
+            if (escape == "\\\\" || escape == "\\\"") {
+                name += escape[1];
+            } else if (escape == "\\n") {
+                name += '\n';
+            } else if (escape == "\\r") {
+                name += '\r';
+            } else if (escape == "\\t") {
+                name += '\t';
+            } else if (escape == "\\x" && i + 3 < written.size() && HexDigit(written[i + 2]) >= 0 &&
+                       HexDigit(written[i + 3]) >= 0) {
+                name += static_cast<char>(HexDigit(written[i + 2]) * 16 + HexDigit(written[i + 3]));
+                i += 2;
+            } else {
+                Fail(TScenarioProblem::UnknownEscape,
+                     {Excerpt(written), Escaped(written.substr(i, escape == "\\x" ? 4 : 2))});
+            }
+            ++i;
+        }
+        Fail(TScenarioProblem::UnclosedQuote, {Excerpt(written)});
+    }
+
+    std::uint64_t number_;
+    std::string_view line_;
     std::vector<std::string_view> words_;
+    bool keyword_ = false;
 };
 
 std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
@@ -111,81 +227,13 @@ std::optional<TCommand> ParseLine(std::uint64_t number, std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::vector<std::string_view> words = SplitWords(line);
     if (words.empty()) return std::nullopt;
-    const TLineReader in(number, words);
-    const std::string_view name = words[0];
-    TCommand command;
-    command.line = number;
-    if (name == kStrengthControl.word || name == kDampingControl.word) {
-        in.ExpectArguments(1, 1);
-        const bool strength = name == kStrengthControl.word;
-        const TSpinControl& control = strength ? kStrengthControl : kDampingControl;
-        command.kind = strength ? TCommandKind::Strength : TCommandKind::Damping;
-        command.a = in.Number(1, control.minimum, control.maximum);
-    } else if (name == "background") {
-        in.ExpectArguments(1, 1);
-        command.kind = TCommandKind::Background;
-        command.a = in.Choice(1, kBackgroundWords);
-    } else if (name == "obstacle") {
-        in.ExpectArguments(1, 1);
-        command.kind = TCommandKind::Obstacle;
-        command.a = in.Choice(1, kObstacleWords);
-    } else if (name == "tool") {
-        in.ExpectArguments(1, 1);
-        command.kind = TCommandKind::Tool;
-        command.a = in.Choice(1, kToolWords);
-    } else if (name == "drop") {
-        in.ExpectArguments(2, 3);
-        command.kind = TCommandKind::Drop;
-        command.a = in.Number(1, INT_MIN, INT_MAX);
-        command.b = in.Number(2, INT_MIN, INT_MAX);
-        command.c = in.Has(3) ? in.Number(3, INT_MIN, INT_MAX) : kDropAmplitude;
-    } else if (name == "press" || name == "move") {
-        in.ExpectArguments(2, 2);
-        command.kind = name == "press" ? TCommandKind::Press : TCommandKind::Move;
-        command.a = in.Number(1, INT_MIN, INT_MAX);
-        command.b = in.Number(2, INT_MIN, INT_MAX);
-    } else if (name == "release" || name == "reset") {
-        in.ExpectArguments(0, 0);
-        command.kind = name == "release" ? TCommandKind::Release : TCommandKind::Reset;
-    } else if (name == "step") {
-        in.ExpectArguments(0, 1);
-        command.kind = TCommandKind::Step;
-        command.a = in.Has(1) ? in.Number(1, 0, kMaxStepTicks) : 1;
-    } else if (name == "save-frame" || name == "save-fields") {
-        in.ExpectArguments(1, 1);
-        command.kind = name == "save-frame" ? TCommandKind::SaveFrame : TCommandKind::SaveFields;
-        command.path = std::string(in.Word(1));
-        if (const std::string problem = OutputNameProblem(command.path); !problem.empty()) {
-            in.Fail(Quoted(command.path) + ": " + problem);
-        }
-    } else if (name == "wall" || name == "unwall") {
-        in.ExpectArguments(4, 4);
-        command.kind = name == "wall" ? TCommandKind::Wall : TCommandKind::Unwall;
-        command.a = in.Number(1, INT_MIN, INT_MAX);
-        command.b = in.Number(2, INT_MIN, INT_MAX);
-        command.c = in.Number(3, INT_MIN, INT_MAX);
-        command.d = in.Number(4, INT_MIN, INT_MAX);
-    } else if (name == "picture") {
-        if (!in.Has(1)) in.Fail("'picture' takes a picture's name or texture, got nothing");
-        // The name runs to the end of the line, blanks and all.
-        std::string_view rest =
-            line.substr(static_cast<std::size_t>(words[1].data() - line.data()));
-        while (rest.back() == ' ' || rest.back() == '\t') rest.remove_suffix(1);
-        if (rest.find('\0') != std::string_view::npos) {
-            in.Fail(Quoted(rest) + ": the name holds a NUL byte");
-        }
-        command.kind = rest == kTextureWord ? TCommandKind::Texture : TCommandKind::Picture;
-        if (command.kind == TCommandKind::Picture) command.path = std::string(rest);
-    } else {
-        in.Fail("unknown command " + Quoted(name));
-    }
-    return command;
+    return TLineReader(number, line, std::move(words)).Read();
 }
 
 }  // namespace
 
-std::string ScenarioTooLongMessage() {
-    return "the scenario is longer than " + std::to_string(kMaxScenarioBytes >> 20) + " MiB";
+TScenarioMessage ScenarioTooLongMessage() {
+    return {TScenarioProblem::ScenarioTooLong, {std::to_string(kMaxScenarioBytes >> 20)}};
 }
 
 std::vector<TCommand> ParseScenario(std::string_view text) {
@@ -212,8 +260,8 @@ bool TScenarioReader::Read(std::uint64_t lines) {
         rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
         ++number_;
         if (line.size() > kMaxLineBytes) {
-            throw TScenarioError(
-                number_, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+            throw TScenarioError(number_,
+                                 {TScenarioProblem::LineTooLong, {std::to_string(kMaxLineBytes)}});
         }
         if (std::optional<TCommand> command = ParseLine(number_, line)) {
             scenario_.push_back(std::move(*command));
@@ -223,16 +271,16 @@ bool TScenarioReader::Read(std::uint64_t lines) {
 }
 
 std::string PictureLine(std::string_view name) {
+    TCommand command;
+    command.kind = TCommandKind::Picture;
+    command.path = name;
+    return CommandLine(command);
+}
+
+std::string WrittenPictureName(std::string_view name) {
     std::string written(name);
-    for (char& c : written) {
-        if (c == '\n' || c == '\r' || c == '\0' || c == '#') c = '_';
-    }
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!written.empty() && blank(written.back())) written.pop_back();
-    written.erase(0, std::min(written.find_first_not_of(" \t"), written.size()));
-    if (written.empty()) written.assign(1, '_');
-    if (written == kTextureWord) written.insert(0, "./");
-    return std::string("picture ").append(written);
+    std::replace(written.begin(), written.end(), '\0', '_');
+    return written;
 }
 
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "session/scenario_error.h"
 
 namespace kt {
 
@@ -36,13 +37,6 @@ struct TCommand {
     std::uint64_t line = 0;  ///< where it stands in the scenario, from 1
 };
 
-/// A bad line: `what` says what is wrong with it.
-struct TScenarioError : std::runtime_error {
-    TScenarioError(std::uint64_t line, const std::string& what)
-        : std::runtime_error(what), line(line) {}
-    std::uint64_t line;
-};
-
 /// Limits far beyond any written or generated scenario, so that endless or
 /// wrong input (/dev/zero, a picture) ends in an error instead of taking all
 /// memory. A reader needs no more than kMaxScenarioBytes + 1 bytes to know.
@@ -53,7 +47,7 @@ constexpr std::size_t kMaxLineBytes = 8 << 10;
 constexpr std::int64_t kMaxStepTicks = 1'000'000'000;
 
 /// What is wrong with a scenario longer than kMaxScenarioBytes.
-std::string ScenarioTooLongMessage();
+TScenarioMessage ScenarioTooLongMessage();
 
 /// Reads a whole scenario; throws TScenarioError at the first bad line. A
 /// leading UTF-8 byte-order mark is skipped; the messages quote only a short,
@@ -82,12 +76,15 @@ private:
 /// The word of `picture texture`, which no picture's name can be.
 inline constexpr const char* kTextureWord = "texture";
 
-/// The line `picture NAME` that puts the picture of `name` under the water.
-/// The name is the rest of its line, blanks at its ends left out, up to a
-/// `#`; a name a line cannot hold so is written as near as it can: each line
-/// break, NUL and `#` as `_`, the blanks at its ends left out, an empty name
-/// as `_` and "texture" as "./texture".
+/// The line `picture NAME` that puts the picture of `name` under the water,
+/// which reads back as exactly that name (see PictureArgument in
+/// session/language.h): as it is where it can be, else in quotes with
+/// escapes, `picture "texture"` for a picture named so.
 std::string PictureLine(std::string_view name);
+
+/// The name PictureLine(name) reads back as: `name`, but for a NUL byte,
+/// which no file's name holds and no line does, written as `_`.
+std::string WrittenPictureName(std::string_view name);
 
 /// The ticks a scenario's step commands add up to.
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario);

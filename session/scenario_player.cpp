@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "session/message_text.h"
+#include "render/picture_file.h"
+#include "text/escaped.h"
 
 namespace kt {
 
@@ -21,6 +22,8 @@ TScenarioPictures LoadScenarioPictures(const std::vector<TCommand>& scenario,
             pictures.emplace(command.path, load(command.path));
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const TPictureFileError& error) {
+            throw TScenarioError(command.line, error.what(), error.German());
         } catch (const std::exception& error) {
             throw TScenarioError(command.line, error.what());
         }
@@ -112,7 +115,7 @@ void TScenarioPlayer::Do(const TCommand& command) {
             const auto picture = pictures_.find(command.path);
             if (picture == pictures_.end()) {
                 throw TScenarioError(command.line,
-                                     "Bild „" + Escaped(command.path) + "“ ist nicht geladen");
+                                     {TScenarioProblem::PictureNotLoaded, {Escaped(command.path)}});
             }
             session_.SetPicture(command.path, picture->second);
             break;

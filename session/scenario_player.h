@@ -17,7 +17,7 @@ namespace kt {
 
 /// Gives the picture of a name; throws an exception whose message says what
 /// is wrong with it in words that follow a line's number: "„a.png“ ist
-/// beschädigt".
+/// beschädigt" (a TPictureFileError's German() for the front-ends).
 using TPictureLoader = std::function<TPicture(const std::string& name)>;
 
 /// Loads every picture the scenario names, each name once. Throws

@@ -5,26 +5,23 @@
 #include "sim/drop.h"
 
 #include "pond/controls.h"
+#include "session/language.h"
 #include "session/scenario.h"
 
 namespace kt {
 
 namespace {
 
-std::string ObstacleLine(TObstacleMode mode) {
-    return std::string("obstacle ") + kObstacles[mode].word;
-}
-
-std::string BackgroundLine(bool plain) {
-    return std::string("background ") + kBackgroundWords[plain ? bgPlain : bgTextured];
-}
-
-std::string ToolLine(TTool tool) {
-    return std::string("tool ") + kToolWords[tool];
-}
-
-std::string PositionLine(const char* command, int x, int y) {
-    return std::string(command) + " " + std::to_string(x) + " " + std::to_string(y);
+// The line of a command of `kind` with these numbers, as the language writes it.
+std::string Line(TCommandKind kind, std::int64_t a = 0, std::int64_t b = 0, std::int64_t c = 0,
+                 std::int64_t d = 0) {
+    TCommand command;
+    command.kind = kind;
+    command.a = a;
+    command.b = b;
+    command.c = c;
+    command.d = d;
+    return CommandLine(command);
 }
 
 }  // namespace
@@ -33,10 +30,10 @@ TSession::TSession(const TKernels& kernels) : pond_(kernels) {
     // A scenario played elsewhere starts from that program's start values;
     // stating them keeps the session's meaning should those ever change.
     const TSettings& start = pond_.Settings();
-    Write(std::string(kStrengthControl.word) + " " + std::to_string(start.strength));
-    Write(std::string(kDampingControl.word) + " " + std::to_string(start.damping));
-    Write(BackgroundLine(start.plainBackground));
-    Write(ObstacleLine(start.obstacle));
+    Write(Line(TCommandKind::Strength, start.strength));
+    Write(Line(TCommandKind::Damping, start.damping));
+    Write(Line(TCommandKind::Background, start.plainBackground ? bgPlain : bgTextured));
+    Write(Line(TCommandKind::Obstacle, start.obstacle));
 }
 
 void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift) {
@@ -48,7 +45,7 @@ void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift
     }
     if (std::find(held_.begin(), held_.end(), pointer) == held_.end()) held_.push_back(pointer);
     pond_.DropAt(CellOfView(x), CellOfView(y), kDropAmplitude);
-    Write(PositionLine("press", x, y));
+    Write(Line(TCommandKind::Press, x, y));
 }
 
 void TSession::PointerMove(int pointer, int x, int y) {
@@ -58,7 +55,7 @@ void TSession::PointerMove(int pointer, int x, int y) {
     }
     if (std::find(held_.begin(), held_.end(), pointer) == held_.end()) return;
     pond_.DropAt(CellOfView(x), CellOfView(y), kDropAmplitude);
-    Write(PositionLine("move", x, y));
+    Write(Line(TCommandKind::Move, x, y));
 }
 
 void TSession::PointerUp(int pointer) {
@@ -70,7 +67,7 @@ void TSession::PointerUp(int pointer) {
     if (held == held_.end()) return;
     held_.erase(held);
     // Every finger's trail is one mouse's: it comes up with the last one.
-    if (held_.empty()) Write("release");
+    if (held_.empty()) Write(Line(TCommandKind::Release));
 }
 
 bool TSession::KeyDown(TViewKey key, bool shift) {
@@ -111,34 +108,34 @@ void TSession::ChangeSettings(int strength, int damping) {
     // The values as clamped, which a scenario line must hold.
     const TSettings& after = pond_.Settings();
     if (after.strength != before.strength) {
-        Write(std::string(kStrengthControl.word) + " " + std::to_string(after.strength));
+        Write(Line(TCommandKind::Strength, after.strength));
     }
     if (after.damping != before.damping) {
-        Write(std::string(kDampingControl.word) + " " + std::to_string(after.damping));
+        Write(Line(TCommandKind::Damping, after.damping));
     }
 }
 
 void TSession::SetPlainBackground(bool plain) {
     if (plain == pond_.Settings().plainBackground) return;
     pond_.SelectBackground(plain);
-    Write(BackgroundLine(plain));
+    Write(Line(TCommandKind::Background, plain ? bgPlain : bgTextured));
 }
 
 void TSession::SetObstacle(TObstacleMode mode) {
     if (mode == pond_.Settings().obstacle) return;
     pond_.SetObstacle(mode);
-    Write(ObstacleLine(mode));
+    Write(Line(TCommandKind::Obstacle, mode));
 }
 
 void TSession::SetTool(TTool tool) {
     if (tool == pond_.Settings().tool) return;
     pond_.SetTool(tool);
-    Write(ToolLine(tool));
+    Write(Line(TCommandKind::Tool, tool));
 }
 
 void TSession::ResetWater() {
     pond_.Reset();
-    Write("reset");
+    Write(Line(TCommandKind::Reset));
 }
 
 void TSession::Tick(std::int64_t ticks) {
@@ -147,7 +144,7 @@ void TSession::Tick(std::int64_t ticks) {
     ticks_ += static_cast<std::uint64_t>(ticks);
     while (ticks > 0) {
         if (stepLineStart_ == std::string::npos || stepTicks_ == kMaxStepTicks) {
-            Write("step 0");
+            Write(Line(TCommandKind::Step, 0));
             stepLineStart_ = scenario_.rfind('\n', scenario_.size() - 2) + 1;
             stepTicks_ = 0;
         }
@@ -155,15 +152,13 @@ void TSession::Tick(std::int64_t ticks) {
         stepTicks_ += added;
         ticks -= added;
         scenario_.resize(stepLineStart_);
-        scenario_ += "step " + std::to_string(stepTicks_) + "\n";
+        scenario_ += Line(TCommandKind::Step, stepTicks_) + "\n";
     }
 }
 
 void TSession::DropAt(int x, int y, int amplitude) {
     pond_.DropAt(x, y, amplitude);
-    std::string line = PositionLine("drop", x, y);
-    if (amplitude != kDropAmplitude) line.append(" ").append(std::to_string(amplitude));
-    Write(line);
+    Write(Line(TCommandKind::Drop, x, y, amplitude));
 }
 
 void TSession::Wall(int x0, int y0, int x1, int y1) {
@@ -176,9 +171,8 @@ void TSession::Unwall(int x0, int y0, int x1, int y1) {
 
 void TSession::SetWalls(const TCellRectangle& rectangle, bool wall) {
     if (!pond_.SetWalls(rectangle, wall)) return;
-    Write(std::string(wall ? "wall " : "unwall ") + std::to_string(rectangle.x0) + " " +
-          std::to_string(rectangle.y0) + " " + std::to_string(rectangle.x1) + " " +
-          std::to_string(rectangle.y1));
+    Write(Line(wall ? TCommandKind::Wall : TCommandKind::Unwall, rectangle.x0, rectangle.y0,
+               rectangle.x1, rectangle.y1));
 }
 
 void TSession::StrokeWall(int x, int y) {
@@ -204,17 +198,15 @@ void TSession::Brush(int x, int y, bool erase) {
 
 const std::string& TSession::SetPicture(const std::string& name, const TPicture& picture) {
     pond_.SetPicture(picture);
-    const std::string line = PictureLine(name);
-    Write(line);
+    Write(PictureLine(name));
     // Kept under the name its line gives back, by which a replay finds it.
-    const std::vector<TCommand> read = ParseScenario(line);
-    return pictures_.insert_or_assign(read.front().path, picture).first->first;
+    return pictures_.insert_or_assign(WrittenPictureName(name), picture).first->first;
 }
 
 void TSession::SetTexture() {
     if (!pond_.HasOwnPicture()) return;
     pond_.SetTexture();
-    Write(std::string("picture ") + kTextureWord);
+    Write(Line(TCommandKind::Texture));
 }
 
 void TSession::Write(const std::string& line) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/height_field.h"
+#include "text/catalogue.h"
 
 namespace kt {
 
@@ -30,7 +31,7 @@ struct TRectangle {
 
 /// One obstacle the program offers.
 struct TObstacle {
-    const char* label;  ///< the option button's text
+    const char* label;  ///< the option button's text, from text/catalogue.h
     const char* word;   ///< the scenario's word: `obstacle square`
     std::span<const TRectangle> rectangles;
 };
@@ -44,16 +45,17 @@ inline constexpr TRectangle kSlitRectangles[] = {{118, -1, 138, 118}, {118, 138,
 enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit, omWalls };
 
 /// Every obstacle, in the order of the option buttons. A new obstacle is one
-/// entry here (and its rectangles above); the mask, the drawing, the
-/// scenario word and the buttons of the window and the page follow from it.
+/// entry here (and its rectangles above, its label in text/catalogue.h); the
+/// mask, the drawing, the scenario word and the buttons of the window and
+/// the page follow from it.
 /// The walls the user draws have no rectangles: their cells are the pond's
 /// (TWalls in sim/walls.h), and the pond takes their mask and drawing from
 /// there while omWalls is in effect.
 inline constexpr TObstacle kObstacles[] = {
-    {"kein Hindernis", "none", {}},
-    {"Quadrathindernis", "square", kSquareRectangles},
-    {"Spalt", "slit", kSlitRectangles},
-    {"eigene Wände", "walls", {}},
+    {kNoObstacleLabel, "none", {}},
+    {kSquareObstacleLabel, "square", kSquareRectangles},
+    {kSlitObstacleLabel, "slit", kSlitRectangles},
+    {kDrawnWallsLabel, "walls", {}},
 };
 
 inline constexpr int kObstacleModes = static_cast<int>(std::size(kObstacles));

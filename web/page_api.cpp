@@ -26,13 +26,15 @@
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_encoder.h"
-#include "session/message_text.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
 #include "sim/drop.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
+#include "text/catalogue.h"
+#include "text/escaped.h"
+#include "text/format.h"
 
 namespace {
 
@@ -79,8 +81,9 @@ std::unique_ptr<TRun> gGif;
 // A state the page reads: the end of the last play(), or a snapshot.
 std::vector<std::uint8_t> gKeptFrame;
 std::vector<std::uint8_t> gKeptFields;
-// Why the last run failed.
+// Why the last run failed, in German and in the runner's words.
 std::string gRunError;
+std::string gRunErrorRunner;
 double gRunErrorLine = 0;
 
 // The pictures of one's own loaded in the tab, under the names their
@@ -153,6 +156,47 @@ std::string Number(double value) {
     return text;
 }
 
+// Every text of the catalogue that the page shows, keyed by its constant's
+// name without the k. lineText is a pattern: "Zeile {1}: {2}".
+std::string TextsJson() {
+    const auto text = [](std::string_view name, const std::string& value) {
+        return Field(name, Quoted(value));
+    };
+    return Object({
+        text("programTitle", kt::kProgramTitle),
+        text("strengthLabel", kt::kStrengthLabel),
+        text("dampingLabel", kt::kDampingLabel),
+        text("plainBackgroundLabel", kt::kPlainBackgroundLabel),
+        text("resetLabel", kt::kResetLabel),
+        text("hintText", kt::kHintText),
+        text("touchHintText", kt::kTouchHintText),
+        text("keyboardHintText", kt::kKeyboardHintText),
+        text("pauseLabel", kt::kPauseLabel),
+        text("resumeLabel", kt::kResumeLabel),
+        text("stepLabel", kt::kStepLabel),
+        text("openScenarioLabel", kt::kOpenScenarioLabel),
+        text("saveScenarioLabel", kt::kSaveScenarioLabel),
+        text("savePictureLabel", kt::kSavePictureLabel),
+        text("startRecordingLabel", kt::kStartRecordingLabel),
+        text("stopRecordingLabel", kt::kStopRecordingLabel),
+        text("saveGifLabel", kt::kSaveGifLabel),
+        text("drawWallsLabel", kt::kDrawWallsLabel),
+        text("loadPictureLabel", kt::kLoadPictureLabel),
+        text("copyLinkLabel", kt::kCopyLinkLabel),
+        text("scenarioFileName", kt::kScenarioFileName),
+        text("pictureFileName", kt::kPictureFileName),
+        text("gifFileName", kt::kGifFileName),
+        text("cannotOpenScenarioText", kt::kCannotOpenScenarioText),
+        text("lineText", kt::kLineText),
+        text("scenarioTooLongText", kt::GermanText(kt::ScenarioTooLongMessage())),
+        text("linkDamagedText", kt::kLinkDamagedText),
+        text("linkTooLongText", kt::kLinkTooLongText),
+        text("linkCopiedText", kt::kLinkCopiedText),
+        text("linkInAddressBarText", kt::kLinkInAddressBarText),
+        text("linkLacksPictureText", kt::kLinkLacksPictureText),
+    });
+}
+
 std::string TableJson() {
     const auto obstacle = [](const kt::TObstacle& o) {
         return Object({Field("label", Quoted(o.label)), Field("word", Quoted(o.word))});
@@ -193,10 +237,11 @@ std::string TableJson() {
         Field("pictureSize", std::to_string(kt::kPictureSize)),
         Field("fieldCells", std::to_string(kt::kFieldCells)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
-        Field("scenarioTooLong", Quoted(kt::ScenarioTooLongMessage())),
+        Field("scenarioTooLong", Quoted(kt::RunnerText(kt::ScenarioTooLongMessage()))),
         Field("gifMostEvery", std::to_string(kGifMostEvery)),
         Field("gifLeastFps", Number(kt::kMinFramesPerSecond)),
         Field("gifMostFps", Number(kt::kMaxFramesPerSecond)),
+        Field("texts", TextsJson()),
     });
 }
 
@@ -219,7 +264,7 @@ void KeepState(const kt::TPond& pond) {
 kt::TPicture LoadedPicture(const std::string& name) {
     const auto loaded = gPictures.find(name);
     if (loaded == gPictures.end()) {
-        throw std::runtime_error("Bild „" + kt::Escaped(name) + "“ ist hier nicht geladen");
+        throw std::runtime_error(kt::Format(kt::kPictureNotLoadedHereText, {kt::Escaped(name)}));
     }
     return loaded->second;
 }
@@ -269,6 +314,7 @@ void StartPlayer(TRun& run) {
 // why, gRunErrorLine names the bad line (0 when the run itself failed).
 int Resume(TRun& run, std::uint64_t units) {
     gRunError.clear();
+    gRunErrorRunner.clear();
     gRunErrorLine = 0;
     try {
         if (!run.player) {
@@ -284,13 +330,15 @@ int Resume(TRun& run, std::uint64_t units) {
         if (!run.player->Resume(units)) return 0;
         if (run.encoder) run.encoder->Finish();
     } catch (const kt::TScenarioError& error) {
-        gRunError = error.what();
+        gRunError = error.German();
+        gRunErrorRunner = error.what();
         // Lines are counted in 64 bits; a double holds every count a 16 MiB
         // scenario can reach.
         gRunErrorLine = static_cast<double>(error.line);
         return 2;
     } catch (const std::bad_alloc&) {
-        gRunError = "out of memory";
+        gRunError = kt::kOutOfMemoryText;
+        gRunErrorRunner = "out of memory";
         return 2;
     }
     return 1;
@@ -317,8 +365,9 @@ extern "C" {
 /// and start values, the session's controls and messages, the obstacles and
 /// backgrounds, the drop's amplitude, the timer's interval, the view's
 /// scale, the picture's size, the number of cells of a height field, how
-/// long a scenario and a link may be, a recording's GIF options, and the
-/// limits of a GIF's options.
+/// long a scenario and a link may be, a recording's GIF options, the
+/// limits of a GIF's options, and under "texts" every text of
+/// text/catalogue.h that the page shows (see TextsJson).
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();
@@ -412,10 +461,10 @@ EMSCRIPTEN_KEEPALIVE const char* kt_picture_load() {
         const kt::TPicture picture = kt::DecodePictureFile(bytes);
         gPictures.insert_or_assign(gSession->SetPicture(name, picture), picture);
     } catch (const kt::TPictureFileError& error) {
-        gPictureRefusal = "Das Bild „" + kt::Escaped(name) + "“ " + error.what();
+        gPictureRefusal = kt::Format(kt::kPictureRefusedText, {kt::Escaped(name), error.German()});
         return gPictureRefusal.c_str();
     } catch (const std::bad_alloc&) {
-        gPictureRefusal = "Das Bild „" + kt::Escaped(name) + "“: out of memory";
+        gPictureRefusal = kt::Format(kt::kPictureOutOfMemoryText, {kt::Escaped(name)});
         return gPictureRefusal.c_str();
     }
     return nullptr;
@@ -517,7 +566,7 @@ EMSCRIPTEN_KEEPALIVE char* kt_play_begin(std::size_t size) {
 /// the run failed), and the page's session is as it was.
 EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
     if (!gPlay) {
-        gRunError = "no scenario is being played";
+        gRunError = gRunErrorRunner = "no scenario is being played";
         gRunErrorLine = 0;
         return 2;
     }
@@ -552,7 +601,7 @@ EMSCRIPTEN_KEEPALIVE char* kt_gif_begin(std::size_t size, double every, double f
 /// kt_gif_size bytes at kt_gif_bytes, until kt_gif_cancel.
 EMSCRIPTEN_KEEPALIVE int kt_gif_resume(int budget) {
     if (!gGif) {
-        gRunError = "no GIF is being made";
+        gRunError = gRunErrorRunner = "no GIF is being made";
         gRunErrorLine = 0;
         return 2;
     }
@@ -579,9 +628,20 @@ EMSCRIPTEN_KEEPALIVE double kt_run_error_line() {
     return gRunErrorLine;
 }
 
-/// The last failed run's message, NUL-terminated UTF-8 (escaped by the parser).
+/// The last failed run's message in German, NUL-terminated UTF-8, as the
+/// page shows it: "Zeile 4: unbekannter Befehl „jump“" for a bad line (the
+/// line also from kt_run_error_line), the words alone when the run itself
+/// failed. The GIF's checks of its options say it in the runner's words,
+/// which are the script interface's: "the GIF would get no frame: …".
 EMSCRIPTEN_KEEPALIVE const char* kt_run_error() {
     return gRunError.c_str();
+}
+
+/// The same in the runner's words, without the line: what kieselteich-cli
+/// prints after "FILE:LINE: " ("unknown command 'jump'"), for comparing the
+/// two.
+EMSCRIPTEN_KEEPALIVE const char* kt_run_error_runner() {
+    return gRunErrorRunner.c_str();
 }
 
 /// The kept shown picture, 256 x 256 RGB bytes.

@@ -81,6 +81,7 @@ private slots:
     void droppedPictureLoads();
     void badPictureChangesNothing_data();
     void badPictureChangesNothing();
+    void unwritableFileSaysWhy();
 
 private:
     template <typename T>
@@ -975,16 +976,20 @@ void WindowTest::droppedScenarioFileOpens() {
 void WindowTest::damagedScenarioChangesNothing_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("message");
+    // In German, the runner's line numbers and quoting kept; %1 the file.
     const QString prefix = "Das Szenario kann nicht geöffnet werden: ";
     QTest::newRow("out of range") << QByteArray("step 3\nstrength 99\n")
-                                  << prefix + "2: '99' is out of range 1 to 50";
-    QTest::newRow("unknown command")
-        << QByteArray("drop 1 2\n\n# fine so far\njump\n") << prefix + "4: unknown command 'jump'";
+                                  << prefix + "Zeile 2: „99“ liegt nicht zwischen 1 und 50";
+    QTest::newRow("unknown command") << QByteArray("drop 1 2\n\n# fine so far\njump\n")
+                                     << prefix + "Zeile 4: unbekannter Befehl „jump“";
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
-                            << prefix + "1: unknown command '\\x89PNG'";
-    QTest::newRow("missing") << QByteArray() << prefix + "'";
-    QTest::newRow("picture missing") << QByteArray("step 1\npicture nowhere.png\n")
-                                     << prefix + "2: „nowhere.png“ kann nicht gelesen werden";
+                            << prefix + "Zeile 1: unbekannter Befehl „\\x89PNG“";
+    QTest::newRow("missing") << QByteArray() << prefix + "„%1“: Datei oder Ordner nicht gefunden";
+    QTest::newRow("picture missing")
+        << QByteArray("step 1\npicture nowhere.png\n")
+        << prefix +
+               "Zeile 2: „nowhere.png“ kann nicht gelesen werden (Datei oder Ordner nicht "
+               "gefunden)";
 }
 
 // A file that cannot be played says why and leaves the session as it was.
@@ -1008,7 +1013,7 @@ void WindowTest::damagedScenarioChangesNothing() {
     auto* box = window_->findChild<QMessageBox*>("messageBox");
     QVERIFY(box != nullptr);
     QVERIFY(box->isVisible());
-    QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
+    QCOMPARE(box->text(), message.contains("%1") ? message.arg(path) : message);
     box->close();
     QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
 }
@@ -1203,7 +1208,8 @@ void WindowTest::badPictureChangesNothing_data() {
     QTest::newRow("cut short") << png.left(png.size() / 2) << "ist beschädigt";
     QTest::newRow("60 megapixels")
         << huge << "ist zu groß (10000 × 6000 Bildpunkte, höchstens 50 Megapixel)";
-    QTest::newRow("missing") << QByteArray("missing") << "kann nicht gelesen werden (";
+    QTest::newRow("missing") << QByteArray("missing")
+                             << "kann nicht gelesen werden (Datei oder Ordner nicht gefunden)";
 }
 
 // A file that cannot become the background says why, named by its path,
@@ -1231,6 +1237,24 @@ void WindowTest::badPictureChangesNothing() {
     const QString message = "Das Bild „" + QDir::toNativeSeparators(path) + "“ " + words;
     QVERIFY2(box->text().startsWith(message), qPrintable(box->text()));
     box->close();
+    QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+}
+
+// A file that cannot be written says why in German, naming it.
+void WindowTest::unwritableFileSaysWhy() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString unwritable[] = {folder.filePath("nowhere/a.txt"),
+                                  folder.filePath("nowhere/a.png")};
+    QVERIFY(!window_->saveScenario(unwritable[0]));
+    QVERIFY(!window_->savePicture(unwritable[1]));
+    const QList<QMessageBox*> boxes = window_->findChildren<QMessageBox*>("messageBox");
+    QCOMPARE(boxes.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(boxes[i]->text(), "Die Datei kann nicht geschrieben werden: „" + unwritable[i] +
+                                       "“: Datei oder Ordner nicht gefunden");
+        boxes[i]->close();
+    }
     QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
 }
 

@@ -481,6 +481,35 @@ TEST_F(Cli, PictureLinesPutTheDecodedFileUnderTheWater) {
                   std::string(pond.OldField().begin(), pond.OldField().end()));
 }
 
+// Files whose names no unquoted line holds are named in quotes, and the
+// runner reads exactly those files.
+TEST_F(Cli, PictureLinesInQuotesNameTheirFilesExactly) {
+    const std::string names[] = {"a#b \"c\"\nd\\e.png", " Rand\t.png ", "texture"};
+    const std::string png = RandomPictureFile(64, 64, 0, 4);
+    std::string scenario;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        Write(names[i], png);
+        scenario += PictureLine(names[i]) + "\nsave-frame " + std::to_string(i) + ".png\n";
+        scenario += "picture texture\n";
+    }
+    // The same name unquoted reads as it always did: "texture" is the
+    // built-in picture, and a name ends at a "#".
+    scenario += "picture a#b \"c\"\nsave-frame last.png\n";
+    Write("s.txt", scenario);
+    Write("a", png);
+    ASSERT_EQ(Run("s.txt"), 0) << errors_;
+    EXPECT_EQ(errors_, "");
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const std::string frame = Read(dir_ / (std::to_string(i) + ".png"));
+        EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(frame.data()),
+                               frame.size()}) == Decoded(png))
+            << i;
+    }
+    const std::string last = Read(dir_ / "last.png");
+    EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(last.data()), last.size()}) ==
+                Decoded(png));
+}
+
 // A picture that cannot be read or decoded is an error of its line, found
 // before the run: nothing is written, not even what the lines before it save.
 TEST_F(Cli, BadPicturesExitTwoBeforeTheRunAndWriteNothing) {

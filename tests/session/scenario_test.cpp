@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 
-#include "session/message_text.h"
 #include "sim/obstacle.h"
+#include "text/escaped.h"
 
 namespace kt {
 namespace {
@@ -105,6 +106,14 @@ TEST(ParseScenario, RejectsBadLines) {
         {"picture  \t # a comment", 1, "'picture' takes a picture's name or texture"},
         {"picture a\0b.png"s, 1, "'a\\x00b.png': the name holds a NUL byte"},
         {"obstacle wall", 1, "unknown word 'wall': expected none, square, slit, walls"},
+        // Names in quotes.
+        {"picture \"a.png", 1, "'\"a.png': the quoted name has no closing quote"},
+        {"picture \"a.png\\\"", 1, "'\"a.png\\\\\"': the quoted name has no closing quote"},
+        {"picture \"a\" b", 1, "'\"a\" b': more follows the quoted name"},
+        {"picture \"a\\qb\"", 1, "'\"a\\\\qb\"': '\\\\q' is no escape a quoted name may hold"},
+        {"picture \"a\\x2\"", 1, "'\\\\x2\"' is no escape a quoted name may hold"},
+        {"picture \"a\\x00b\"", 1, "'\"a\\\\x00b\"': the name holds a NUL byte"},
+        {"picture \"a # b\"", 1, "the quoted name has no closing quote"},
         {"# fine\n\nstep 3\ndamping ten # oops", 4, "'ten' is not a whole number"},
         // What a message quotes is short and escaped.
         {"jump\x1b]0;owned\x07", 1, "unknown command 'jump\\x1b]0;owned\\x07'"},
@@ -134,6 +143,56 @@ TEST(ParseScenario, RejectsBadLines) {
     }
 }
 
+// The window and the page say what is wrong in German, naming the line; the
+// words of the scenario quoted as the runner quotes them.
+TEST(ScenarioError, SaysWhatIsWrongInGerman) {
+    std::string tooLong;
+    for (std::size_t i = 0; i <= kMaxScenarioBytes / 2; ++i) tooLong += "#\n";
+    const struct {
+        std::string text;
+        std::string german;
+    } cases[] = {
+        {"step\njump", "Zeile 2: unbekannter Befehl „jump“"},
+        {"strength", "Zeile 1: „strength“ nimmt genau ein Argument, die Zeile hat 0"},
+        {"release now", "Zeile 1: „release“ nimmt kein Argument, die Zeile hat 1"},
+        {"wall 1 2 3", "Zeile 1: „wall“ nimmt genau 4 Argumente, die Zeile hat 3"},
+        {"drop 1", "Zeile 1: „drop“ nimmt 2 bis 3 Argumente, die Zeile hat 1"},
+        {"strength 51", "Zeile 1: „51“ liegt nicht zwischen 1 und 50"},
+        {"drop 0 -2147483649",
+         "Zeile 1: „-2147483649“ liegt nicht zwischen -2147483648 und 2147483647"},
+        {"damping 2.5", "Zeile 1: „2.5“ ist keine ganze Zahl"},
+        {"background blue", "Zeile 1: unbekanntes Wort „blue“, erwartet: „textured“ oder „plain“"},
+        {"obstacle o",
+         "Zeile 1: unbekanntes Wort „o“, erwartet: „none“, „square“, „slit“ oder „walls“"},
+        {"picture", "Zeile 1: „picture“ braucht den Namen eines Bildes oder „texture“"},
+        {"picture a\0b"s, "Zeile 1: „a\\x00b“: der Name enthält ein NUL-Byte"},
+        {"picture \"a", "Zeile 1: „\"a“: dem Namen fehlt das schließende Anführungszeichen"},
+        {"picture \"a\\q\"", "Zeile 1: „\"a\\\\q\"“: „\\\\q“ ist im Namen nicht erlaubt"},
+        {"picture \"a\"b",
+         "Zeile 1: „\"a\"b“: nach dem Namen in Anführungszeichen steht noch etwas"},
+        {"save-frame out/", "Zeile 1: „out/“ ist der Name eines Ordners, nicht einer Datei"},
+        {"save-fields a\0b"s, "Zeile 1: „a\\x00b“: der Dateiname enthält ein NUL-Byte"},
+        {"save-frame " + std::string(5000, 'p'),
+         "Zeile 1: „" + std::string(40, 'p') + "...“: der Dateiname ist länger als 4095 Bytes"},
+        {"\n" + std::string(kMaxLineBytes + 1, 's'),
+         "Zeile 2: die Zeile ist länger als 8192 Bytes"},
+        {tooLong, "Zeile " + std::to_string(kMaxScenarioBytes / 2 + 1) +
+                      ": das Szenario ist länger als 16 MiB"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseScenario(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const TScenarioError& error) {
+            EXPECT_EQ(error.German(), c.german) << error.what();
+        }
+    }
+    // A message made elsewhere says what it was given; a run's has no line.
+    EXPECT_EQ(TScenarioError(3, "the words").German(), "Zeile 3: the words");
+    EXPECT_EQ(TScenarioError(0, "the words", "die Worte").German(), "die Worte");
+    EXPECT_STREQ(TScenarioError(0, "the words", "die Worte").what(), "the words");
+}
+
 // Walls take four corners of any 32-bit value, in any order; a picture's
 // name is the rest of its line, blanks within it and all.
 TEST(ParseScenario, ReadsWallsAndPictures) {
@@ -145,8 +204,12 @@ TEST(ParseScenario, ReadsWallsAndPictures) {
         "picture  Meine Bilder/See im Mai.jpg \t# from the holiday\r\n"
         "picture texture\n"
         "picture ./texture\n"
-        "picture texture.png\n");
-    ASSERT_EQ(scenario.size(), 8u);
+        "picture texture.png\n"
+        "picture a\"b\\c\" \n"
+        "picture \"texture\"\n"
+        "picture  \" Rand \\\"1\\\" \\\\ \\x23\\t\\r\\n\\xC3\\xa4\xC3\xA4\" \t# quoted\r\n"
+        "picture \"\"\n");
+    ASSERT_EQ(scenario.size(), 12u);
     EXPECT_EQ(scenario[0].kind, TCommandKind::Wall);
     EXPECT_EQ((std::array{scenario[0].a, scenario[0].b, scenario[0].c, scenario[0].d}),
               (std::array<std::int64_t, 4>{100, 100, 156, 156}));
@@ -162,7 +225,13 @@ TEST(ParseScenario, ReadsWallsAndPictures) {
                     {TCommandKind::Picture, "Meine Bilder/See im Mai.jpg"},
                     {TCommandKind::Texture, ""},
                     {TCommandKind::Picture, "./texture"},
-                    {TCommandKind::Picture, "texture.png"}};
+                    {TCommandKind::Picture, "texture.png"},
+                    // Quotes and backslashes within a name are its own.
+                    {TCommandKind::Picture, "a\"b\\c\""},
+                    // In quotes: exactly what they hold, escapes read.
+                    {TCommandKind::Picture, "texture"},
+                    {TCommandKind::Picture, " Rand \"1\" \\ #\t\r\n\xC3\xA4\xC3\xA4"},
+                    {TCommandKind::Picture, ""}};
     for (std::size_t i = 0; i < std::size(pictures); ++i) {
         EXPECT_EQ(scenario[3 + i].kind, pictures[i].kind) << i;
         EXPECT_EQ(scenario[3 + i].path, pictures[i].path) << i;
@@ -170,30 +239,59 @@ TEST(ParseScenario, ReadsWallsAndPictures) {
     }
 }
 
-// A picture's line names it so that reading the line gives the name back;
-// a name no line can hold comes as near as one can.
-TEST(PictureLine, ReadsBackAsTheNameOrTheNearestALineHolds) {
+// A picture's line reads back as exactly its name, whatever bytes a file's
+// name may hold; a name the unquoted rule reads back is written as it is.
+TEST(PictureLine, ReadsBackAsExactlyTheName) {
     const struct {
         std::string name;
-        std::string read;
+        std::string line;  // "" where only reading it back matters
     } cases[] = {
-        {"bild", "bild"},
-        {"/home/anna/Meine Bilder/See.png", "/home/anna/Meine Bilder/See.png"},
-        {"C:\\Bilder\\See.jpg", "C:\\Bilder\\See.jpg"},
-        {"Bild #3.png", "Bild _3.png"},
-        {"zwei\nZeilen\r.png", "zwei_Zeilen_.png"},
-        {"a\0b"s, "a_b"},
-        {"  Rand.png\t ", "Rand.png"},
-        {"", "_"},
-        {"texture", "./texture"},
+        {"bild", "picture bild"},
+        {"/home/anna/Meine Bilder/See.png", "picture /home/anna/Meine Bilder/See.png"},
+        {"C:\\Bilder\\See.jpg", "picture C:\\Bilder\\See.jpg"},
+        {"Zitat \"x\".png", "picture Zitat \"x\".png"},
+        {"Ärger\x1b.png", "picture Ärger\x1b.png"},
+        {"texture.png", "picture texture.png"},
+        {"./texture", "picture ./texture"},
+        {"/tmp/a#b.png", "picture \"/tmp/a\\x23b.png\""},
+        {"zwei\nZeilen\r.png", "picture \"zwei\\nZeilen\\r.png\""},
+        {"  Rand.png\t ", "picture \"  Rand.png\\t \""},
+        {"\"quoted\"", "picture \"\\\"quoted\\\"\""},
+        {"", "picture \"\""},
+        {"texture", "picture \"texture\""},
+        {"a\\\"#\n\xff\xC3\x28\x7f\xC2\x85 ",
+         "picture \"a\\\\\\\"\\x23\\n\\xff\\xc3(\\x7f\\xc2\\x85 \""},
+        {"Straße/Überfluß – 🌊.jpg", ""},
+        {"\t", ""},
+        {"\r", ""},
+        {"a\r", ""},
+        {"#", ""},
+        {"\\", ""},
+        {"\\x41", ""},
+        {"\"", ""},
+        {"\" \"", ""},
     };
     for (const auto& c : cases) {
         const std::string line = PictureLine(c.name);
-        const std::vector<TCommand> scenario = ParseScenario(line);
+        if (!c.line.empty()) {
+            EXPECT_EQ(line, c.line);
+        }
+        const std::vector<TCommand> scenario = ParseScenario(line + " # note\r\n");
         ASSERT_EQ(scenario.size(), 1u) << line;
         EXPECT_EQ(scenario[0].kind, TCommandKind::Picture) << line;
-        EXPECT_EQ(scenario[0].path, c.read) << line;
+        EXPECT_EQ(scenario[0].path, c.name) << line;
     }
+    // Any bytes but NUL, which no file's name holds and which is written as _.
+    std::mt19937 random(11);
+    for (int i = 0; i < 2000; ++i) {
+        std::string name(random() % 12, ' ');
+        for (char& c : name) c = static_cast<char>(1 + random() % 255);
+        const std::vector<TCommand> scenario = ParseScenario(PictureLine(name));
+        ASSERT_EQ(scenario.size(), 1u) << Escaped(name);
+        EXPECT_EQ(scenario[0].path, name) << Escaped(name);
+    }
+    EXPECT_EQ(PictureLine("a\0b"s), "picture a_b");
+    EXPECT_EQ(WrittenPictureName("a\0b\0"s), "a_b_");
 }
 
 TEST(ParseScenario, SkipsALeadingByteOrderMark) {
@@ -240,29 +338,6 @@ TEST(ScenarioReader, ReadsInPiecesWhatParseScenarioReads) {
             }
         }
     }
-}
-
-TEST(Escaped, KeepsPrintableTextAndEscapesTheRest) {
-    const struct {
-        std::string text;
-        std::size_t most;
-        std::string shown;
-    } cases[] = {
-        {"plain words, 100% (ok)", std::string::npos, "plain words, 100% (ok)"},
-        {"a\\b\n\t\r", std::string::npos, "a\\\\b\\n\\t\\r"},
-        {"\0\x1b\x7f"s, std::string::npos, "\\x00\\x1b\\x7f"},
-        {"Stärke ≈ 🌊", std::string::npos, "Stärke ≈ 🌊"},
-        {"\xC2\x85", std::string::npos, "\\xc2\\x85"},                    // a C1 control
-        {"\xC0\xAF", std::string::npos, "\\xc0\\xaf"},                    // an overlong '/'
-        {"\xED\xA0\x80", std::string::npos, "\\xed\\xa0\\x80"},           // a surrogate
-        {"\xF4\x90\x80\x80", std::string::npos, "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-        {"\xE2\x82", std::string::npos, "\\xe2\\x82"},                    // cut short
-        {"abcdef", 3, "abc..."},
-        {"äbc", 1, "ä..."},  // a character is never cut
-        {"abc", 3, "abc"},
-        {"\x01\x02\x03", 9, "\\x01\\x02..."},  // escapes count as what they show
-    };
-    for (const auto& c : cases) EXPECT_EQ(Escaped(c.text, c.most), c.shown) << c.text;
 }
 
 }  // namespace

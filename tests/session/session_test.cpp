@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/backgrounds.h"
+#include "render/picture_file.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "sim/drop.h"
@@ -256,7 +257,7 @@ TEST(Session, WritesEachChangeOnceAndMergesTicks) {
              s.SetPicture("texture", TexturedPicture());
          },
          "picture /home/anna/Meine Bilder/See.png\npicture bild\npicture texture\n"
-         "picture ./texture\n"},
+         "picture \"texture\"\n"},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -358,6 +359,7 @@ TEST(Session, PicturesPlayBackUnderTheirNames) {
     } catch (const TScenarioError& error) {
         EXPECT_EQ(error.line, 7u);
         EXPECT_STREQ(error.what(), "Bild „See im Mai.jpg“ ist nicht geladen");
+        EXPECT_EQ(error.German(), "Zeile 7: Bild „See im Mai.jpg“ ist nicht geladen");
     }
     // A loader's refusal is an error of the first line naming the picture.
     try {
@@ -368,6 +370,18 @@ TEST(Session, PicturesPlayBackUnderTheirNames) {
     } catch (const TScenarioError& error) {
         EXPECT_EQ(error.line, 7u);
         EXPECT_STREQ(error.what(), "„See im Mai.jpg“ ist beschädigt");
+        EXPECT_EQ(error.German(), "Zeile 7: „See im Mai.jpg“ ist beschädigt");
+    }
+    // A picture file's refusal has German words of its own for the front-ends.
+    try {
+        LoadScenarioPictures(scenario, [](const std::string&) -> TPicture {
+            throw TPictureFileError("kann nicht gelesen werden (Permission denied)",
+                                    "kann nicht gelesen werden (keine Berechtigung)");
+        });
+        ADD_FAILURE() << "loaded a refused picture";
+    } catch (const TScenarioError& error) {
+        EXPECT_STREQ(error.what(), "kann nicht gelesen werden (Permission denied)");
+        EXPECT_EQ(error.German(), "Zeile 7: kann nicht gelesen werden (keine Berechtigung)");
     }
 }
 

@@ -1,4 +1,4 @@
-#include "session/message_text.h"
+#include "text/escaped.h"
 
 #include <cstdint>
 #include <cstdio>

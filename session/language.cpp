@@ -1,0 +1,205 @@
+#include "session/language.h"
+
+#include <array>
+#include <climits>
+
+#include "pond/controls.h"
+#include "sim/drop.h"
+#include "sim/obstacle.h"
+#include "text/escaped.h"
+
+namespace kt {
+
+namespace {
+
+// The obstacles' words, in the order of their modes.
+constexpr auto kObstacleWords = [] {
+    std::array<const char*, kObstacleModes> words{};
+    for (int i = 0; i < kObstacleModes; ++i) words[i] = kObstacles[i].word;
+    return words;
+}();
+
+constexpr const char* kPictureKeywords[] = {kTextureWord};
+
+// Positions and cells: any 32-bit integer, clipped where it is used.
+constexpr TArgument Coordinate(const char* name) {
+    return {.name = name, .kind = TArgumentKind::Number, .least = INT_MIN, .most = INT_MAX};
+}
+
+constexpr TArgument Setting(const TSpinControl& control) {
+    return {.name = "N",
+            .kind = TArgumentKind::Number,
+            .least = control.minimum,
+            .most = control.maximum};
+}
+
+constexpr TArgument kStrengthArguments[] = {Setting(kStrengthControl)};
+constexpr TArgument kDampingArguments[] = {Setting(kDampingControl)};
+constexpr TArgument kBackgroundArguments[] = {
+    {.name = "BACKGROUND", .kind = TArgumentKind::Choice, .choices = kBackgroundWords}};
+constexpr TArgument kObstacleArguments[] = {
+    {.name = "OBSTACLE", .kind = TArgumentKind::Choice, .choices = kObstacleWords}};
+constexpr TArgument kToolArguments[] = {
+    {.name = "TOOL", .kind = TArgumentKind::Choice, .choices = kToolWords}};
+constexpr TArgument kRectangleArguments[] = {Coordinate("X0"), Coordinate("Y0"), Coordinate("X1"),
+                                             Coordinate("Y1")};
+constexpr TArgument kPictureArguments[] = {
+    {.name = "FILE", .kind = TArgumentKind::PictureName, .choices = kPictureKeywords}};
+constexpr TArgument kDropArguments[] = {Coordinate("X"),
+                                        Coordinate("Y"),
+                                        {.name = "A",
+                                         .kind = TArgumentKind::Number,
+                                         .least = INT_MIN,
+                                         .most = INT_MAX,
+                                         .optional = true,
+                                         .fallback = kDropAmplitude}};
+constexpr TArgument kPositionArguments[] = {Coordinate("X"), Coordinate("Y")};
+constexpr TArgument kStepArguments[] = {{.name = "N",
+                                         .kind = TArgumentKind::Number,
+                                         .least = 0,
+                                         .most = kMaxStepTicks,
+                                         .optional = true,
+                                         .fallback = 1,
+                                         .writtenAlways = true}};
+constexpr TArgument kFileArguments[] = {{.name = "FILE", .kind = TArgumentKind::FileName}};
+
+constexpr TWord kWords[] = {
+    {kStrengthControl.word, TCommandKind::Strength, kStrengthArguments,
+     "sets the strength control"},
+    {kDampingControl.word, TCommandKind::Damping, kDampingArguments, "sets the damping control"},
+    {"background", TCommandKind::Background, kBackgroundArguments,
+     "clears or ticks the plain background"},
+    {"obstacle", TCommandKind::Obstacle, kObstacleArguments, "ticks an obstacle's option button"},
+    {"wall", TCommandKind::Wall, kRectangleArguments,
+     "makes the cells of a rectangle, corners included, wall"},
+    {"unwall", TCommandKind::Unwall, kRectangleArguments,
+     "makes the cells of a rectangle, corners included, water again"},
+    {"picture", TCommandKind::Picture, kPictureArguments,
+     "puts a PNG or JPEG file under the water, or the built-in texture again",
+     TCommandKind::Texture},
+    {"drop", TCommandKind::Drop, kDropArguments, "a drop at a cell, of amplitude A"},
+    {"press", TCommandKind::Press, kPositionArguments, "presses the mouse on the view"},
+    {"move", TCommandKind::Move, kPositionArguments, "moves the mouse on the view"},
+    {"release", TCommandKind::Release, {}, "releases the mouse"},
+    {"tool", TCommandKind::Tool, kToolArguments,
+     "what a press on the view does: drops, or walls drawn while \"Wände zeichnen\" is ticked"},
+    {"step", TCommandKind::Step, kStepArguments, "N timer ticks"},
+    {"reset", TCommandKind::Reset, {}, "calms the water, as the reset button"},
+    {"save-frame", TCommandKind::SaveFrame, kFileArguments,
+     "writes the shown picture as a 256 x 256 RGB PNG"},
+    {"save-fields", TCommandKind::SaveFields, kFileArguments,
+     "writes CurField then OldField, 65,536 signed bytes each"},
+};
+
+// Each kind's entry, by the kind's number.
+constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Tool) + 1;
+constexpr auto kWordOfKind = [] {
+    std::array<const TWord*, kKinds> words{};
+    for (const TWord& word : kWords) {
+        words[static_cast<std::size_t>(word.kind)] = &word;
+        words[static_cast<std::size_t>(word.keywordKind)] = &word;
+    }
+    return words;
+}();
+static_assert(
+    [] {
+        for (const TWord* word : kWordOfKind) {
+            if (word == nullptr) return false;
+        }
+        return true;
+    }(),
+    "a kind of command has no word");
+
+// Whether the unquoted rule reads `name` back as it is.
+bool ReadsBackUnquoted(std::string_view name) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !name.empty() && !blank(name.front()) && !blank(name.back()) && name.front() != '"' &&
+           name.find_first_of("#\n\r") == std::string_view::npos && name != kTextureWord;
+}
+
+}  // namespace
+
+std::span<const TWord> ScenarioWords() {
+    return kWords;
+}
+
+const TWord& WordOf(TCommandKind kind) {
+    return *kWordOfKind[static_cast<std::size_t>(kind)];
+}
+
+const TWord* FindWord(std::string_view word) {
+    for (const TWord& each : kWords) {
+        if (word == each.word) return &each;
+    }
+    return nullptr;
+}
+
+std::string Usage(const TWord& word) {
+    std::string usage = word.word;
+    for (const TArgument& argument : word.arguments) {
+        usage += ' ';
+        if (argument.optional) usage += '[';
+        if (argument.kind == TArgumentKind::Choice) {
+            for (std::size_t i = 0; i < argument.choices.size(); ++i) {
+                usage.append(i ? "|" : "").append(argument.choices[i]);
+            }
+        } else {
+            usage += argument.name;
+            for (const char* keyword : argument.choices) usage.append("|").append(keyword);
+        }
+        if (argument.optional) usage += ']';
+    }
+    return usage;
+}
+
+std::string CommandLine(const TCommand& command) {
+    const TWord& word = WordOf(command.kind);
+    std::string line = word.word;
+    const std::int64_t values[] = {command.a, command.b, command.c, command.d};
+    std::size_t next = 0;  // the value the next number or choice takes
+    for (const TArgument& argument : word.arguments) {
+        switch (argument.kind) {
+            case TArgumentKind::Number: {
+                const std::int64_t value = values[next++];
+                if (argument.optional && !argument.writtenAlways && value == argument.fallback) {
+                    break;
+                }
+                line.append(" ").append(std::to_string(value));
+                break;
+            }
+            case TArgumentKind::Choice:
+                line.append(" ").append(argument.choices[static_cast<std::size_t>(values[next++])]);
+                break;
+            case TArgumentKind::FileName:
+                line.append(" ").append(command.path);
+                break;
+            case TArgumentKind::PictureName:
+                line.append(" ").append(command.kind == word.keywordKind
+                                            ? std::string(argument.choices.front())
+                                            : PictureArgument(command.path));
+                break;
+        }
+    }
+    return line;
+}
+
+std::string PictureArgument(std::string_view name) {
+    std::string written = WrittenPictureName(name);
+    if (ReadsBackUnquoted(written)) return written;
+    // Escaped leaves '"' and '#' as they are, and writes them in no escape
+    // of its own.
+    std::string quoted = "\"";
+    for (const char c : Escaped(written)) {
+        if (c == '"') {
+            quoted += "\\\"";
+        } else if (c == '#') {
+            quoted += "\\x23";
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+}  // namespace kt
