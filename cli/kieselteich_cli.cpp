@@ -22,6 +22,7 @@
 #include "files/scenario_files.h"
 #include "files/temporary_files.h"
 #include "kernels/kernels.h"
+#include "render/png_file.h"
 #include "session/message_text.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
