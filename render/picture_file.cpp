@@ -19,14 +19,13 @@ namespace {
 
 constexpr int kChannels = 3;  // red, green, blue, as stb_image gives them
 
-constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::array<std::uint8_t, 2> kJpegStart{0xFF, 0xD8};
+constexpr std::array<std::uint8_t, kPictureSignatureBytes> kPngSignature{0x89, 'P',  'N',  'G',
+                                                                         '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 3> kJpegSignature{0xFF, 0xD8, 0xFF};
 
-/// Whether `file` begins with `signature`, or with its beginning where the
-/// file is shorter.
-bool StartsAs(std::span<const std::uint8_t> file, std::span<const std::uint8_t> signature) {
-    const std::size_t n = std::min(file.size(), signature.size());
-    return std::equal(file.begin(), file.begin() + n, signature.begin());
+bool StartsWith(std::span<const std::uint8_t> file, std::span<const std::uint8_t> signature) {
+    return file.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), file.begin());
 }
 
 /// Whether no Huffman table of a JPEG holds more than 256 codes. stb_image
@@ -142,19 +141,23 @@ TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
 
 }  // namespace
 
+bool HasPictureSignature(std::span<const std::uint8_t> file) {
+    return StartsWith(file, kPngSignature) || StartsWith(file, kJpegSignature);
+}
+
 TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file) {
     if (file.empty()) throw TPictureFileError("ist leer");
     // stb_image counts bytes in an int.
     if (file.size() > static_cast<std::size_t>(INT_MAX)) throw TPictureFileError("ist zu groß");
     // Files that begin as a PNG or a JPEG does but cannot be read are damaged.
-    const bool jpeg = StartsAs(file, kJpegStart);
-    if (jpeg && !HuffmanTablesFit(file)) throw TPictureFileError("ist beschädigt");
+    if (StartsWith(file, kJpegSignature) && !HuffmanTablesFit(file)) {
+        throw TPictureFileError("ist beschädigt");
+    }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
                                &channels)) {
-        throw TPictureFileError(jpeg || StartsAs(file, kPngSignature)
-                                    ? "ist beschädigt"
-                                    : "ist kein PNG- oder JPEG-Bild");
+        throw TPictureFileError(HasPictureSignature(file) ? "ist beschädigt"
+                                                          : "ist kein PNG- oder JPEG-Bild");
     }
     if (width <= 0 || height <= 0) throw TPictureFileError("ist beschädigt");
     if (std::int64_t{width} * height > kMaxPictureFilePixels) {

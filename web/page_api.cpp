@@ -91,6 +91,8 @@ std::vector<std::uint8_t> gPictureFile;
 std::size_t gPictureNameSize = 0;
 // Why the last picture was refused.
 std::string gPictureRefusal;
+// The first bytes of a file the page asks the kind of.
+std::array<std::uint8_t, kt::kPictureSignatureBytes> gFileHead;
 
 // --- The table as JSON -----------------------------------------------------------
 
@@ -192,6 +194,7 @@ std::string TableJson() {
         Field("viewScale", std::to_string(kt::kViewScale)),
         Field("pictureSize", std::to_string(kt::kPictureSize)),
         Field("fieldCells", std::to_string(kt::kFieldCells)),
+        Field("pictureSignatureBytes", std::to_string(kt::kPictureSignatureBytes)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
         Field("scenarioTooLong", Quoted(kt::ScenarioTooLongMessage())),
         Field("gifMostEvery", std::to_string(kGifMostEvery)),
@@ -317,8 +320,8 @@ extern "C" {
 /// and start values, the session's controls and messages, the obstacles and
 /// backgrounds, the drop's amplitude, the timer's interval, the view's
 /// scale, the picture's size, the number of cells of a height field, how
-/// long a scenario and a link may be, a recording's GIF options, and the
-/// limits of a GIF's options.
+/// many of a file's first bytes tell a picture, how long a scenario and a
+/// link may be, a recording's GIF options, and the limits of a GIF's options.
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();
@@ -398,6 +401,21 @@ EMSCRIPTEN_KEEPALIVE const char* kt_picture_load() {
         return gPictureRefusal.c_str();
     }
     return nullptr;
+}
+
+/// Room for the first kPictureSignatureBytes bytes of a file (kt_table's
+/// pictureSignatureBytes), for kt_is_picture.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* kt_file_head() {
+    return gFileHead.data();
+}
+
+/// 1 when the first `size` bytes of a file, put at kt_file_head, begin as a
+/// PNG or a JPEG does (HasPictureSignature): a file dropped onto the page is
+/// then a picture, else a scenario.
+EMSCRIPTEN_KEEPALIVE int kt_is_picture(std::size_t size) {
+    return kt::HasPictureSignature(std::span(gFileHead).first(std::min(size, gFileHead.size())))
+               ? 1
+               : 0;
 }
 
 /// 1 once the session put a picture of one's own under the water: its
