@@ -76,7 +76,8 @@ function(kt_add_core suffix)
     ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
     ${root}/session/session.h ${root}/session/session.cpp
     ${root}/session/output_name.h ${root}/session/output_name.cpp
-    ${root}/session/gif_encoder.h ${root}/session/gif_encoder.cpp)
+    ${root}/session/gif_encoder.h ${root}/session/gif_encoder.cpp
+    ${root}/session/gif_frames.h ${root}/session/gif_frames.cpp)
   target_link_libraries(kieselteich_session${suffix}
     PUBLIC kieselteich_pond${suffix} PRIVATE kt_warnings)
   if(EMSCRIPTEN)

@@ -10,8 +10,8 @@
 #include "files/gif_writer.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
-#include "pond/controls.h"
 #include "render/picture_file.h"
+#include "session/gif_frames.h"
 #include "session/message_text.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -60,14 +60,15 @@ void WritePictureFile(const std::string& path, const TPond& pond) {
 }
 
 bool HasGifFrames(const TRecording& recording) {
-    return recording.lastTick / kRecordingEvery > (recording.firstTick - 1) / kRecordingEvery;
+    return RecordingGifFrames(recording.firstTick).HasFrame(recording.lastTick);
 }
 
 void WriteGifFile(const std::string& path, const TRecording& recording) {
-    TGifWriter gif(path, kRecordingFramesPerSecond);
+    const TGifFrames frames = RecordingGifFrames(recording.firstTick);
+    TGifWriter gif(path, frames.framesPerSecond);
     TSession session;
     TScenarioPlayer player(session, [&](std::uint64_t tick, const TPicture& frame) {
-        if (tick >= recording.firstTick && tick % kRecordingEvery == 0) gif.AddFrame(frame);
+        if (frames.Keeps(tick)) gif.AddFrame(frame);
     });
     player.UsePictures(recording.pictures);
     player.Run(ParseScenario(recording.scenario));
