@@ -45,8 +45,11 @@ function(kt_add_core suffix)
   # in every front-end, instead of being undefined.
   set_source_files_properties(${root}/render/stb_image.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
   if(EMSCRIPTEN)
-    # A file that cannot be read is an exception that the page catches.
+    # A file that cannot be read is an exception that the page catches;
+    # whatever links the backgrounds links the decoder, and so the support
+    # for its exceptions.
     set_source_files_properties(${root}/render/picture_file.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+    target_link_options(kieselteich_render${suffix} INTERFACE -fexceptions)
   endif()
 
   # The fast kernels of the levels given and the choice among them.
