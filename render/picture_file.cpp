@@ -97,13 +97,29 @@ TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
     const std::size_t left = static_cast<std::size_t>(width - side) / 2;
     const std::size_t top = static_cast<std::size_t>(height - side) / 2;
     const std::size_t bytesPerLine = static_cast<std::size_t>(width) * kChannels;
+    TPicture picture;
+    if (side == kPictureSize) {
+        // Each output pixel covers one source pixel whole: the rule's mean is
+        // that pixel. The built-in backgrounds, decoded at every start, take
+        // this way.
+        for (int y = 0; y < kPictureSize; ++y) {
+            const std::uint8_t* in = rgb + (top + y) * bytesPerLine + left * kChannels;
+            std::uint8_t* out = picture.Row(y);
+            for (int x = 0; x < kPictureSize; ++x, in += kChannels, out += 4) {
+                out[kRed] = in[0];
+                out[kGreen] = in[1];
+                out[kBlue] = in[2];
+                out[3] = 255;
+            }
+        }
+        return picture;
+    }
     // The square is the same along both axes.
     const std::vector<TCoverage> coverage = CoverageAlong(side);
     // The weights of an output pixel add up to side * side (in 65536ths of a
     // source pixel): the mean rounded half up is (2 sum + area) / (2 area).
     const std::uint64_t area = static_cast<std::uint64_t>(side) * side;
 
-    TPicture picture;
     // Sums of one source row over each output column, at most 255 * side;
     // then of the output row, at most 255 * area.
     std::vector<std::uint32_t> rowSums(kPictureSize * kChannels);

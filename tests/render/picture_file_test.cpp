@@ -263,12 +263,12 @@ TEST(PictureFile, AveragesEach2x2BlockOf512RoundingHalvesUp) {
 }
 
 // Sizes that cover source pixels in part, crop an odd number of columns or
-// rows, or enlarge.
+// rows (of a square of 256 too), or enlarge.
 TEST(PictureFile, ScalesAnySizeByTheAreaRule) {
     const struct {
         int width, height;
-    } sizes[] = {{300, 257}, {257, 300}, {1000, 600}, {601, 1000}, {257, 257},
-                 {511, 513}, {255, 255}, {3, 2},      {1, 1}};
+    } sizes[] = {{300, 257}, {257, 300}, {1000, 600}, {601, 1000}, {257, 257}, {511, 513},
+                 {255, 255}, {301, 256}, {256, 259},  {3, 2},      {1, 1}};
     unsigned seed = 10;
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
