@@ -22,6 +22,8 @@
 #include "files/scenario_files.h"
 #include "files/temporary_files.h"
 #include "kernels/kernels.h"
+#include "render/png_file.h"
+#include "session/gif_frames.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "text/escaped.h"
@@ -30,8 +32,6 @@ namespace {
 
 constexpr int kExitWriteError = 1;
 constexpr int kExitUsage = 2;
-// Far more ticks than a scenario of the longest length can hold.
-constexpr std::uint64_t kMaxTick = 1'000'000'000'000'000'000;
 
 constexpr const char* kUsage = R"(Usage: kieselteich-cli [OPTIONS] SCENARIO
 Plays a Kieselteich scenario (a file, or - for standard input) headless.
@@ -63,9 +63,7 @@ struct TOptions {
     std::string scenario;
     std::string framesDir;
     std::string gifPath;
-    std::uint64_t every = 1;
-    std::uint64_t gifFrom = 1;  ///< the first tick whose frame the GIF may take
-    double fps = 50;
+    kt::TGifFrames frames;  ///< --every for --frames too
 };
 
 struct TUsageError : std::runtime_error {
@@ -124,12 +122,14 @@ TOptions ParseOptions(int argc, char* argv[]) {
                 throw TUsageError("--gif " + Quoted(options.gifPath) + ": " + problem);
             }
         } else if (word == "--every") {
-            options.every = ParseOptionNumber<std::uint64_t>(word, value(), 1, 1'000'000'000);
+            options.frames.every =
+                ParseOptionNumber<std::uint64_t>(word, value(), 1, kt::TGifFrames::kMaxEvery);
         } else if (word == "--gif-from") {
-            options.gifFrom = ParseOptionNumber<std::uint64_t>(word, value(), 1, kMaxTick);
+            options.frames.from =
+                ParseOptionNumber<std::uint64_t>(word, value(), 1, kt::TGifFrames::kMaxFrom);
         } else if (word == "--fps") {
-            options.fps = ParseOptionNumber<double>(word, value(), kt::kMinFramesPerSecond,
-                                                    kt::kMaxFramesPerSecond);
+            options.frames.framesPerSecond = ParseOptionNumber<double>(
+                word, value(), kt::kMinFramesPerSecond, kt::kMaxFramesPerSecond);
         } else if (option) {
             throw TUsageError("unknown option " + Quoted(word));
         } else if (!options.scenario.empty()) {
@@ -236,39 +236,26 @@ int Run(const TOptions& options) {
         return kExitUsage;
     }
     const std::uint64_t ticks = kt::CountTicks(scenario);
-    if (!options.gifPath.empty() && ticks / options.every == 0) {
-        throw TUsageError("--gif would get no frame: the scenario has " + std::to_string(ticks) +
-                          " ticks, fewer than --every " + std::to_string(options.every));
-    }
-    if (!options.gifPath.empty() && options.gifFrom > ticks) {
-        throw TUsageError("--gif would get no frame: --gif-from " +
-                          std::to_string(options.gifFrom) + " is past the scenario's " +
-                          std::to_string(ticks) + " ticks");
-    }
-    // The kept ticks up to the last, less the kept ones before --gif-from.
-    if (!options.gifPath.empty() &&
-        ticks / options.every == (options.gifFrom - 1) / options.every) {
-        throw TUsageError("--gif would get no frame: no tick from --gif-from " +
-                          std::to_string(options.gifFrom) + " to the scenario's last, " +
-                          std::to_string(ticks) + ", is a multiple of --every " +
-                          std::to_string(options.every));
+    if (!options.gifPath.empty()) {
+        const std::string problem = options.frames.NoFrameProblem(ticks, kt::kRunnerGifWords);
+        if (!problem.empty()) throw TUsageError(problem);
     }
 
     try {
         if (!options.framesDir.empty()) MakeFramesFolder(options.framesDir);
         std::unique_ptr<kt::TGifWriter> gif;
         if (!options.gifPath.empty()) {
-            gif = std::make_unique<kt::TGifWriter>(options.gifPath, options.fps);
+            gif = std::make_unique<kt::TGifWriter>(options.gifPath, options.frames.framesPerSecond);
         }
         kt::TScenarioPlayer::TFrameSink sink;
         if (!options.framesDir.empty() || gif) {
             sink = [&](std::uint64_t tick, const kt::TPicture& frame) {
-                if (tick % options.every != 0) return;
+                if (!options.frames.OnEvery(tick)) return;
                 if (!options.framesDir.empty()) {
                     kt::WriteWholeFile(kt::FrameFileName(options.framesDir, tick, ticks),
                                        kt::EncodePng(frame));
                 }
-                if (gif && tick >= options.gifFrom) gif->AddFrame(frame);
+                if (gif && options.frames.Keeps(tick)) gif->AddFrame(frame);
             };
         }
         TProgressBar bar(ticks);

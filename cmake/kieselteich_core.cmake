@@ -2,15 +2,14 @@
 # configuration can build it more than once: natively once, for the page
 # twice (with SIMD128 and without), as the page loads the one its browser runs.
 #
-#   kt_add_core(SUFFIX BACKGROUNDS target [LEVELS file...] [OPTIONS flag...])
+#   kt_add_core(SUFFIX [LEVELS file...] [OPTIONS flag...])
 #
-# defines kieselteich_text, _sim, _render, _kernels, _pond and _session, each name
-# followed by SUFFIX. BACKGROUNDS is the target that gives TexturedPicture()
-# and PlainPicture() (decoded from embedded PNGs, or carried raw); LEVELS are
-# the kernel levels' sources beside the plain one; OPTIONS go to every
-# compile and link of the flavour.
+# defines kieselteich_text, _sim, _render, _kernels, _pond and _session, each
+# name followed by SUFFIX. LEVELS are the kernel levels' sources beside the
+# plain one; OPTIONS go to every compile and link of the flavour. The
+# backgrounds' PNG bytes come from kieselteich_assets.
 function(kt_add_core suffix)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BACKGROUNDS" "LEVELS;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LEVELS;OPTIONS")
   set(root ${PROJECT_SOURCE_DIR})
   set(flavour kt_flavour${suffix})
   add_library(${flavour} INTERFACE)
@@ -36,14 +35,15 @@ function(kt_add_core suffix)
     ${root}/sim/walls.h ${root}/sim/walls.cpp)
   target_link_libraries(kieselteich_sim${suffix} PUBLIC kieselteich_text${suffix} PRIVATE kt_warnings)
 
-  # The pictures: the frame's reference, the obstacle's drawing and the
-  # user's own picture files; the backgrounds come from BACKGROUNDS.
+  # The pictures: the frame's reference, the obstacle's drawing, the user's
+  # own picture files, and the backgrounds decoded from their PNGs alike.
   add_library(kieselteich_render${suffix} STATIC
-    ${root}/render/picture.h ${root}/render/backgrounds.h
+    ${root}/render/picture.h
+    ${root}/render/backgrounds.h ${root}/render/backgrounds.cpp
     ${root}/render/frame.h ${root}/render/frame.cpp
     ${root}/render/picture_file.h ${root}/render/picture_file.cpp ${root}/render/stb_image.cpp)
   target_link_libraries(kieselteich_render${suffix}
-    PUBLIC kieselteich_sim${suffix} ${arg_BACKGROUNDS} PRIVATE kt_warnings)
+    PUBLIC kieselteich_sim${suffix} PRIVATE kieselteich_assets kt_warnings)
   # stb_image, header only, from Debian's libstb-dev: the directory of its
   # headers alone, so that emscripten sees none of the host's other headers.
   find_path(KT_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH
@@ -53,8 +53,11 @@ function(kt_add_core suffix)
   # in every front-end, instead of being undefined.
   set_source_files_properties(${root}/render/stb_image.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
   if(EMSCRIPTEN)
-    # A file that cannot be read is an exception that the page catches.
+    # A file that cannot be read is an exception that the page catches;
+    # whatever links the backgrounds links the decoder, and so the support
+    # for its exceptions.
     set_source_files_properties(${root}/render/picture_file.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+    target_link_options(kieselteich_render${suffix} INTERFACE -fexceptions)
   endif()
 
   # The fast kernels of the levels given and the choice among them.
@@ -84,7 +87,8 @@ function(kt_add_core suffix)
     ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
     ${root}/session/session.h ${root}/session/session.cpp
     ${root}/session/output_name.h ${root}/session/output_name.cpp
-    ${root}/session/gif_encoder.h ${root}/session/gif_encoder.cpp)
+    ${root}/session/gif_encoder.h ${root}/session/gif_encoder.cpp
+    ${root}/session/gif_frames.h ${root}/session/gif_frames.cpp)
   target_link_libraries(kieselteich_session${suffix}
     PUBLIC kieselteich_pond${suffix} PRIVATE kt_warnings)
   if(EMSCRIPTEN)

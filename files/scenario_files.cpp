@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "render/png_file.h"
 #include "text/catalogue.h"
 #include "text/escaped.h"
 #include "text/format.h"

@@ -11,6 +11,8 @@
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "pond/controls.h"
+#include "render/picture_file.h"
+#include "session/gif_frames.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
 #include "text/catalogue.h"
@@ -45,17 +47,10 @@ std::vector<TCommand> ReadScenarioFile(const std::string& path) {
 }
 
 bool LooksLikePictureFile(const std::string& path) {
-    static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    static constexpr std::uint8_t kJpegSignature[] = {0xff, 0xd8, 0xff};
-    std::array<std::uint8_t, std::size(kPngSignature)> start{};
+    std::array<std::uint8_t, kPictureSignatureBytes> start{};
     std::ifstream file(path, std::ios::binary);
     file.read(reinterpret_cast<char*>(start.data()), start.size());
-    const auto read = start.begin() + file.gcount();
-    const auto beginsWith = [&](std::span<const std::uint8_t> signature) {
-        return read - start.begin() >= static_cast<std::ptrdiff_t>(signature.size()) &&
-               std::equal(signature.begin(), signature.end(), start.begin());
-    };
-    return beginsWith(kPngSignature) || beginsWith(kJpegSignature);
+    return HasPictureSignature(std::span(start).first(static_cast<std::size_t>(file.gcount())));
 }
 
 void WriteScenarioFile(const std::string& path, const std::string& scenario) {
@@ -70,14 +65,15 @@ void WritePictureFile(const std::string& path, const TPond& pond) {
 }
 
 bool HasGifFrames(const TRecording& recording) {
-    return recording.lastTick / kRecordingEvery > (recording.firstTick - 1) / kRecordingEvery;
+    return RecordingGifFrames(recording.firstTick).HasFrame(recording.lastTick);
 }
 
 void WriteGifFile(const std::string& path, const TRecording& recording) {
-    TGifWriter gif(path, kRecordingFramesPerSecond);
+    const TGifFrames frames = RecordingGifFrames(recording.firstTick);
+    TGifWriter gif(path, frames.framesPerSecond);
     TSession session;
     TScenarioPlayer player(session, [&](std::uint64_t tick, const TPicture& frame) {
-        if (tick >= recording.firstTick && tick % kRecordingEvery == 0) gif.AddFrame(frame);
+        if (frames.Keeps(tick)) gif.AddFrame(frame);
     });
     player.UsePictures(recording.pictures);
     player.Run(ParseScenario(recording.scenario));

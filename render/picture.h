@@ -82,11 +82,4 @@ inline void CopyRgb(const TPicture& picture, std::uint8_t* out, bool alpha) {
     }
 }
 
-/// Decodes a 256 x 256 PNG into a picture, keeping blue, green and red and
-/// setting the fourth byte to 255. Throws std::runtime_error for anything else.
-TPicture DecodePng(std::span<const std::uint8_t> png);
-
-/// Encodes the blue, green and red of a picture as an 8-bit RGB PNG.
-std::vector<std::uint8_t> EncodePng(const TPicture& picture);
-
 }  // namespace kt

@@ -22,14 +22,13 @@ namespace {
 
 constexpr int kChannels = 3;  // red, green, blue, as stb_image gives them
 
-constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::array<std::uint8_t, 2> kJpegStart{0xFF, 0xD8};
+constexpr std::array<std::uint8_t, kPictureSignatureBytes> kPngSignature{0x89, 'P',  'N',  'G',
+                                                                         '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 3> kJpegSignature{0xFF, 0xD8, 0xFF};
 
-/// Whether `file` begins with `signature`, or with its beginning where the
-/// file is shorter.
-bool StartsAs(std::span<const std::uint8_t> file, std::span<const std::uint8_t> signature) {
-    const std::size_t n = std::min(file.size(), signature.size());
-    return std::equal(file.begin(), file.begin() + n, signature.begin());
+bool StartsWith(std::span<const std::uint8_t> file, std::span<const std::uint8_t> signature) {
+    return file.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), file.begin());
 }
 
 /// Whether no Huffman table of a JPEG holds more than 256 codes. stb_image
@@ -101,13 +100,29 @@ TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
     const std::size_t left = static_cast<std::size_t>(width - side) / 2;
     const std::size_t top = static_cast<std::size_t>(height - side) / 2;
     const std::size_t bytesPerLine = static_cast<std::size_t>(width) * kChannels;
+    TPicture picture;
+    if (side == kPictureSize) {
+        // Each output pixel covers one source pixel whole: the rule's mean is
+        // that pixel. The built-in backgrounds, decoded at every start, take
+        // this way.
+        for (int y = 0; y < kPictureSize; ++y) {
+            const std::uint8_t* in = rgb + (top + y) * bytesPerLine + left * kChannels;
+            std::uint8_t* out = picture.Row(y);
+            for (int x = 0; x < kPictureSize; ++x, in += kChannels, out += 4) {
+                out[kRed] = in[0];
+                out[kGreen] = in[1];
+                out[kBlue] = in[2];
+                out[3] = 255;
+            }
+        }
+        return picture;
+    }
     // The square is the same along both axes.
     const std::vector<TCoverage> coverage = CoverageAlong(side);
     // The weights of an output pixel add up to side * side (in 65536ths of a
     // source pixel): the mean rounded half up is (2 sum + area) / (2 area).
     const std::uint64_t area = static_cast<std::uint64_t>(side) * side;
 
-    TPicture picture;
     // Sums of one source row over each output column, at most 255 * side;
     // then of the output row, at most 255 * area.
     std::vector<std::uint32_t> rowSums(kPictureSize * kChannels);
@@ -145,19 +160,24 @@ TPicture ScalePicture(const std::uint8_t* rgb, int width, int height) {
 
 }  // namespace
 
+bool HasPictureSignature(std::span<const std::uint8_t> file) {
+    return StartsWith(file, kPngSignature) || StartsWith(file, kJpegSignature);
+}
+
 TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file) {
     if (file.empty()) throw TPictureFileError(kPictureEmptyText);
     // stb_image counts bytes in an int.
     if (file.size() > static_cast<std::size_t>(INT_MAX))
         throw TPictureFileError(kPictureTooLargeText);
     // Files that begin as a PNG or a JPEG does but cannot be read are damaged.
-    const bool jpeg = StartsAs(file, kJpegStart);
-    if (jpeg && !HuffmanTablesFit(file)) throw TPictureFileError(kPictureDamagedText);
+    if (StartsWith(file, kJpegSignature) && !HuffmanTablesFit(file)) {
+        throw TPictureFileError(kPictureDamagedText);
+    }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &width, &height,
                                &channels)) {
-        throw TPictureFileError(jpeg || StartsAs(file, kPngSignature) ? kPictureDamagedText
-                                                                      : kPictureNotPngOrJpegText);
+        throw TPictureFileError(HasPictureSignature(file) ? kPictureDamagedText
+                                                          : kPictureNotPngOrJpegText);
     }
     if (width <= 0 || height <= 0) throw TPictureFileError(kPictureDamagedText);
     if (std::int64_t{width} * height > kMaxPictureFilePixels) {

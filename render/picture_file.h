@@ -25,6 +25,7 @@
 //   browsers show such files; that is the same in every front-end too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -52,6 +53,15 @@ struct TPictureFileError : std::runtime_error {
 private:
     std::string german_;
 };
+
+/// The most bytes HasPictureSignature looks at: a PNG's signature.
+inline constexpr std::size_t kPictureSignatureBytes = 8;
+
+/// Whether `file` begins as a PNG does (its eight-byte signature) or a JPEG
+/// (FF D8 FF: the start of the image and the next marker's first byte). A
+/// scenario, being text, never does; a file that does but cannot be
+/// decoded is a damaged picture.
+bool HasPictureSignature(std::span<const std::uint8_t> file);
 
 /// Width and height of a picture file.
 struct TPictureFileSize {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_encoder.h"
+#include "session/gif_frames.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -46,19 +48,10 @@ std::unique_ptr<kt::TSession> gSession;
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
 
-// Which of a run's frames go into its GIF: those of the ticks from `from`
-// on whose number `every` divides, as the runner's --every and --gif-from
-// choose them, at `framesPerSecond`.
-struct TGifChoice {
-    std::uint64_t every = 1;
-    std::uint64_t from = 1;
-    double framesPerSecond = kt::kMaxFramesPerSecond;
-};
-
 // A scenario being read and then played, in pieces, on a session of its
 // own: for play(), to become the page's; for gif(), into a GIF in memory.
 struct TRun {
-    explicit TRun(std::size_t size, std::optional<TGifChoice> gif = std::nullopt)
+    explicit TRun(std::size_t size, std::optional<kt::TGifFrames> gif = std::nullopt)
         : text(size, '\0'), session(std::make_unique<kt::TSession>(*gKernels)), gif(gif) {}
 
     std::string text;  // until it has been read
@@ -66,12 +59,10 @@ struct TRun {
     std::vector<kt::TCommand> scenario;
     std::unique_ptr<kt::TSession> session;
     std::optional<kt::TScenarioPlayer> player;  // once read
-    std::optional<TGifChoice> gif;
+    std::optional<kt::TGifFrames> gif;
     std::unique_ptr<kt::TGifEncoder> encoder;
     std::vector<std::uint8_t> gifBytes;
 };
-// The most frames a GIF may skip between two it keeps, as the runner's --every.
-constexpr std::uint64_t kGifMostEvery = 1'000'000'000;
 // How many lines are read for one unit of a piece's work: a line costs far
 // less than a tick.
 constexpr std::uint64_t kLinesPerUnit = 64;
@@ -94,6 +85,8 @@ std::vector<std::uint8_t> gPictureFile;
 std::size_t gPictureNameSize = 0;
 // Why the last picture was refused.
 std::string gPictureRefusal;
+// The first bytes of a file the page asks the kind of.
+std::array<std::uint8_t, kt::kPictureSignatureBytes> gFileHead;
 
 // --- The table as JSON -----------------------------------------------------------
 
@@ -236,9 +229,11 @@ std::string TableJson() {
         Field("viewScale", std::to_string(kt::kViewScale)),
         Field("pictureSize", std::to_string(kt::kPictureSize)),
         Field("fieldCells", std::to_string(kt::kFieldCells)),
+        Field("pictureSignatureBytes", std::to_string(kt::kPictureSignatureBytes)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
         Field("scenarioTooLong", Quoted(kt::RunnerText(kt::ScenarioTooLongMessage()))),
-        Field("gifMostEvery", std::to_string(kGifMostEvery)),
+        Field("gifMostEvery", std::to_string(kt::TGifFrames::kMaxEvery)),
+        Field("gifMostFrom", std::to_string(kt::TGifFrames::kMaxFrom)),
         Field("gifLeastFps", Number(kt::kMinFramesPerSecond)),
         Field("gifMostFps", Number(kt::kMaxFramesPerSecond)),
         Field("texts", TextsJson()),
@@ -269,6 +264,14 @@ kt::TPicture LoadedPicture(const std::string& name) {
     return loaded->second;
 }
 
+// A whole number the page passes as a double, or 0 where it is none that
+// 64 bits hold.
+std::uint64_t WholeNumber(double value) {
+    return value >= 0 && value < 0x1p64 && value == std::floor(value)
+               ? static_cast<std::uint64_t>(value)
+               : 0;
+}
+
 // Makes the run's player once its scenario has been read, with the pictures
 // its lines name: for a GIF, the frames the choice keeps go into the
 // encoder, after the same check as the runner's that there is one at all.
@@ -279,32 +282,22 @@ void StartPlayer(TRun& run) {
         run.player->UsePictures(std::move(pictures));
         return;
     }
-    const TGifChoice choice = *run.gif;
-    const std::uint64_t ticks = kt::CountTicks(run.scenario);
-    const std::string noFrame = "the GIF would get no frame: ";
-    if (ticks / choice.every == 0) {
-        throw kt::TScenarioError(0, noFrame + "the scenario has " + std::to_string(ticks) +
-                                        " ticks, fewer than every " + std::to_string(choice.every));
+    const kt::TGifFrames frames = *run.gif;
+    // The page checks the choices as the runner does; this is for other callers.
+    if (!frames.WithinLimits()) {
+        throw kt::TScenarioError(0, "the GIF's every, from or fps is outside its limits");
     }
-    if (choice.from > ticks) {
-        throw kt::TScenarioError(0, noFrame + "from " + std::to_string(choice.from) +
-                                        " is past the scenario's " + std::to_string(ticks) +
-                                        " ticks");
-    }
-    // The kept ticks up to the last, less the kept ones before `from`.
-    if (ticks / choice.every == (choice.from - 1) / choice.every) {
-        throw kt::TScenarioError(0, noFrame + "no tick from " + std::to_string(choice.from) +
-                                        " to the scenario's last, " + std::to_string(ticks) +
-                                        ", is a multiple of every " + std::to_string(choice.every));
-    }
+    const std::string problem =
+        frames.NoFrameProblem(kt::CountTicks(run.scenario), kt::kPageGifWords);
+    if (!problem.empty()) throw kt::TScenarioError(0, problem);
     run.encoder = std::make_unique<kt::TGifEncoder>(
         [&bytes = run.gifBytes](std::span<const std::uint8_t> part) {
             bytes.insert(bytes.end(), part.begin(), part.end());
         },
-        choice.framesPerSecond);
-    run.player.emplace(*run.session, [&encoder = *run.encoder, choice](std::uint64_t tick,
+        frames.framesPerSecond);
+    run.player.emplace(*run.session, [&encoder = *run.encoder, frames](std::uint64_t tick,
                                                                        const kt::TPicture& frame) {
-        if (tick >= choice.from && tick % choice.every == 0) encoder.AddFrame(frame);
+        if (frames.Keeps(tick)) encoder.AddFrame(frame);
     });
     run.player->UsePictures(std::move(pictures));
 }
@@ -347,7 +340,7 @@ int Resume(TRun& run, std::uint64_t units) {
 // A new run of `size` bytes in `slot`, dropping any begun there before;
 // returns where the page puts the scenario's text, or 0 without memory.
 char* BeginRun(std::unique_ptr<TRun>& slot, std::size_t size,
-               std::optional<TGifChoice> gif = std::nullopt) {
+               std::optional<kt::TGifFrames> gif = std::nullopt) {
     slot.reset();
     try {
         slot = std::make_unique<TRun>(size, gif);
@@ -365,9 +358,10 @@ extern "C" {
 /// and start values, the session's controls and messages, the obstacles and
 /// backgrounds, the drop's amplitude, the timer's interval, the view's
 /// scale, the picture's size, the number of cells of a height field, how
-/// long a scenario and a link may be, a recording's GIF options, the
-/// limits of a GIF's options, and under "texts" every text of
-/// text/catalogue.h that the page shows (see TextsJson).
+/// many of a file's first bytes tell a picture, how long a scenario and a
+/// link may be, a recording's GIF options, the limits of a GIF's options,
+/// and under "texts" every text of text/catalogue.h that the page shows
+/// (see TextsJson).
 EMSCRIPTEN_KEEPALIVE const char* kt_table() {
     static const std::string table = TableJson();
     return table.c_str();
@@ -468,6 +462,21 @@ EMSCRIPTEN_KEEPALIVE const char* kt_picture_load() {
         return gPictureRefusal.c_str();
     }
     return nullptr;
+}
+
+/// Room for the first kPictureSignatureBytes bytes of a file (kt_table's
+/// pictureSignatureBytes), for kt_is_picture.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* kt_file_head() {
+    return gFileHead.data();
+}
+
+/// 1 when the first `size` bytes of a file, put at kt_file_head, begin as a
+/// PNG or a JPEG does (HasPictureSignature): a file dropped onto the page is
+/// then a picture, else a scenario.
+EMSCRIPTEN_KEEPALIVE int kt_is_picture(std::size_t size) {
+    return kt::HasPictureSignature(std::span(gFileHead).first(std::min(size, gFileHead.size())))
+               ? 1
+               : 0;
 }
 
 /// 1 once the session put a picture of one's own under the water: its
@@ -585,16 +594,22 @@ EMSCRIPTEN_KEEPALIVE void kt_play_cancel() {
 }
 
 /// Begins a GIF of a scenario of `size` bytes as the runner writes it with
-/// --every `every` --fps `framesPerSecond` --gif-from `from` (the page has
-/// checked them as the runner does), dropping any begun before; returns as
-/// kt_play_begin does. The scenario plays on a session of its own.
+/// --every `every` --fps `framesPerSecond` --gif-from `from`, within the
+/// runner's limits (kt_table's gifMostEvery, gifLeastFps, gifMostFps,
+/// gifMostFrom), dropping any begun before; returns as kt_play_begin does.
+/// The scenario plays on a session of its own.
 EMSCRIPTEN_KEEPALIVE char* kt_gif_begin(std::size_t size, double every, double framesPerSecond,
                                         double from) {
-    TGifChoice choice;
-    choice.every = static_cast<std::uint64_t>(std::max(1.0, every));
-    choice.from = static_cast<std::uint64_t>(std::max(1.0, from));
-    choice.framesPerSecond = framesPerSecond;
-    return BeginRun(gGif, size, choice);
+    return BeginRun(gGif, size,
+                    kt::TGifFrames{WholeNumber(every), WholeNumber(from), framesPerSecond});
+}
+
+/// 1 when the GIF of a stretch recorded from tick `firstTick` to tick
+/// `lastTick` (ticks of its session, from 1) holds a frame, as the window's
+/// "GIF speichern …" needs.
+EMSCRIPTEN_KEEPALIVE int kt_recording_has_gif_frame(double firstTick, double lastTick) {
+    const std::uint64_t first = WholeNumber(firstTick);
+    return first >= 1 && kt::RecordingGifFrames(first).HasFrame(WholeNumber(lastTick)) ? 1 : 0;
 }
 
 /// Goes on with the GIF as kt_play_resume does with a play; at 1 the GIF is

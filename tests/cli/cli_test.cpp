@@ -24,6 +24,7 @@
 #include "kernels/kernels.h"
 #include "render/backgrounds.h"
 #include "render/picture_file.h"
+#include "render/png_file.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "session/session.h"

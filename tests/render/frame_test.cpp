@@ -4,7 +4,9 @@
 
 #include <array>
 
+#include "embedded_assets.h"
 #include "render/backgrounds.h"
+#include "render/png_file.h"
 #include "tests/support/levels.h"
 
 namespace kt {
@@ -159,12 +161,11 @@ TEST(DrawRectangle, ClipsAtEveryEdge) {
     }
 }
 
-TEST(Backgrounds, ThePlainOneIsTurquoise) {
-    for (int y = 0; y < kPictureSize; ++y) {
-        for (int x = 0; x < kPictureSize; ++x) {
-            ASSERT_EQ(PixelAt(PlainPicture(), x, y), (Rgb{26, 201, 220})) << x << "," << y;
-        }
-    }
+// The backgrounds were decoded by libpng before stb_image decoded them in
+// every build: the pictures, and so every frame over them, stay the same.
+TEST(Backgrounds, AreWhatLibpngDecodesOfTheirPngs) {
+    EXPECT_EQ(TexturedPicture(), DecodePng(kTexturedPng));
+    EXPECT_EQ(PlainPicture(), DecodePng(kPlainPng));
 }
 
 TEST(Png, RoundTripsAPictureAndRejectsOtherSizes) {

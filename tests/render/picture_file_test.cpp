@@ -263,12 +263,12 @@ TEST(PictureFile, AveragesEach2x2BlockOf512RoundingHalvesUp) {
 }
 
 // Sizes that cover source pixels in part, crop an odd number of columns or
-// rows, or enlarge.
+// rows (of a square of 256 too), or enlarge.
 TEST(PictureFile, ScalesAnySizeByTheAreaRule) {
     const struct {
         int width, height;
-    } sizes[] = {{300, 257}, {257, 300}, {1000, 600}, {601, 1000}, {257, 257},
-                 {511, 513}, {255, 255}, {3, 2},      {1, 1}};
+    } sizes[] = {{300, 257}, {257, 300}, {1000, 600}, {601, 1000}, {257, 257}, {511, 513},
+                 {255, 255}, {301, 256}, {256, 259},  {3, 2},      {1, 1}};
     unsigned seed = 10;
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
@@ -420,7 +420,10 @@ TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
         {"empty", {}, "ist leer"},
         {"text", Bytes(text.begin(), text.end()), "ist kein PNG- oder JPEG-Bild"},
         {"GIF", {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0}, "ist kein PNG- oder JPEG-Bild"},
+        {"PNG signature cut", Bytes(png.begin(), png.begin() + 7), "ist kein PNG- oder JPEG-Bild"},
         {"PNG signature alone", Bytes(png.begin(), png.begin() + 8), "ist beschädigt"},
+        {"JPEG start without a marker", {0xFF, 0xD8, 0x00, 0x10}, "ist kein PNG- oder JPEG-Bild"},
+        {"JPEG signature alone", {0xFF, 0xD8, 0xFF}, "ist beschädigt"},
         {"PNG cut in its header", Bytes(png.begin(), png.begin() + 20), "ist beschädigt"},
         {"PNG cut in its data", Bytes(png.begin(), png.begin() + png.size() / 2), "ist beschädigt"},
         {"PNG with damaged data", badZlib, "ist beschädigt"},
@@ -437,6 +440,30 @@ TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
     for (const auto& c : cases) {
         EXPECT_EQ(MessageOf([&] { DecodePictureFile(c.file); }), c.message) << c.what;
     }
+}
+
+// What tells a picture from a scenario, in the window and the page: the
+// whole signature, however the rest of the file looks.
+TEST(PictureFile, TellsAPictureByItsSignature) {
+    const Bytes png = RgbPng(RandomImage(4, 4, 3));
+    const Bytes jpeg = Jpeg(GradientImage(8, 8), 90);
+    const std::string scenario = "drop 1 1\n";
+    const struct {
+        const char* what;
+        Bytes file;
+        bool picture;
+    } cases[] = {
+        {"PNG", png, true},
+        {"JPEG", jpeg, true},
+        {"PNG signature alone", Bytes(png.begin(), png.begin() + 8), true},
+        {"JPEG signature alone", {0xFF, 0xD8, 0xFF}, true},
+        {"empty", {}, false},
+        {"PNG signature cut", Bytes(png.begin(), png.begin() + 7), false},
+        {"PNG signature with a wrong last byte", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 0}, false},
+        {"JPEG start without a marker", {0xFF, 0xD8, 0x00}, false},
+        {"scenario", Bytes(scenario.begin(), scenario.end()), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasPictureSignature(c.file), c.picture) << c.what;
 }
 
 // Too large is known from the header: such a file is refused before its

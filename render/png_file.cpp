@@ -1,4 +1,4 @@
-#include "render/picture.h"
+#include "render/png_file.h"
 
 #include <png.h>
 
