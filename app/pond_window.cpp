@@ -276,6 +276,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     // composed in place, with no copy on the way to the screen.
     view_->showPicture(QImage(session->Pond().Shown().Row(0), kt::kPictureSize, kt::kPictureSize,
                               kt::TPicture::kBytesPerLine, QImage::Format_RGB32));
+    if (session_) session->PlaceCursor(session_->Cursor());
     session_ = std::move(session);
     view_->setSession(session_.get());
     opened_ = std::move(scenario);

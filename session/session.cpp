@@ -88,6 +88,10 @@ bool TSession::KeyDown(TViewKey key, bool shift) {
     return true;
 }
 
+void TSession::PlaceCursor(std::array<int, 2> cell) {
+    for (int axis : {0, 1}) cursor_[axis] = std::clamp(cell[axis], 0, kPictureSize - 1);
+}
+
 bool TSession::KeyUp(TViewKey key) {
     const auto held = std::find(heldKeys_.begin(), heldKeys_.end(), key);
     if (held == heldKeys_.end()) return false;

@@ -73,6 +73,9 @@ public:
     void LoseKeys();
     /// The keyboard's cursor cell, which the view shows.
     std::array<int, 2> Cursor() const { return cursor_; }
+    /// Puts the cursor on `cell`, clamped to the field: where a view that
+    /// takes a new session had it, so that it stays where the user left it.
+    void PlaceCursor(std::array<int, 2> cell);
 
     // --- The controls --------------------------------------------------------
     /// The spin editors' values, clamped to their ranges.

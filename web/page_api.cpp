@@ -197,30 +197,12 @@ std::string TableJson() {
     const auto word = [](const char* const& w) { return Quoted(w); };
     const kt::TSettings start;
     return Object({
-        Field("title", Quoted(kt::kProgramTitle)),
         Field("strength", SpinControl(kt::kStrengthControl)),
         Field("damping", SpinControl(kt::kDampingControl)),
-        Field("plainBackgroundLabel", Quoted(kt::kPlainBackgroundLabel)),
         Field("backgroundWords", Array(kt::kBackgroundWords, word)),
         Field("obstacles", Array(kt::kObstacles, obstacle)),
         Field("startObstacle", std::to_string(start.obstacle)),
         Field("startPlainBackground", start.plainBackground ? "true" : "false"),
-        Field("hint", Quoted(kt::kHintText)),
-        Field("resetLabel", Quoted(kt::kResetLabel)),
-        Field("pauseLabel", Quoted(kt::kPauseLabel)),
-        Field("resumeLabel", Quoted(kt::kResumeLabel)),
-        Field("stepLabel", Quoted(kt::kStepLabel)),
-        Field("openScenarioLabel", Quoted(kt::kOpenScenarioLabel)),
-        Field("saveScenarioLabel", Quoted(kt::kSaveScenarioLabel)),
-        Field("savePictureLabel", Quoted(kt::kSavePictureLabel)),
-        Field("startRecordingLabel", Quoted(kt::kStartRecordingLabel)),
-        Field("stopRecordingLabel", Quoted(kt::kStopRecordingLabel)),
-        Field("saveGifLabel", Quoted(kt::kSaveGifLabel)),
-        Field("copyLinkLabel", Quoted(kt::kCopyLinkLabel)),
-        Field("cannotOpenScenario", Quoted(kt::kCannotOpenScenarioText)),
-        Field("linkDamaged", Quoted(kt::kLinkDamagedText)),
-        Field("linkTooLong", Quoted(kt::kLinkTooLongText)),
-        Field("linkCopied", Quoted(kt::kLinkCopiedText)),
         Field("maxLinkLength", std::to_string(kt::kMaxLinkLength)),
         Field("recordingEvery", std::to_string(kt::kRecordingEvery)),
         Field("recordingFps", std::to_string(kt::kRecordingFramesPerSecond)),
@@ -231,7 +213,9 @@ std::string TableJson() {
         Field("fieldCells", std::to_string(kt::kFieldCells)),
         Field("pictureSignatureBytes", std::to_string(kt::kPictureSignatureBytes)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
-        Field("scenarioTooLong", Quoted(kt::RunnerText(kt::ScenarioTooLongMessage()))),
+        // The runner's words, beside the German ones of "texts", as a failed
+        // run gives both.
+        Field("runnerScenarioTooLong", Quoted(kt::RunnerText(kt::ScenarioTooLongMessage()))),
         Field("gifMostEvery", std::to_string(kt::TGifFrames::kMaxEvery)),
         Field("gifMostFrom", std::to_string(kt::TGifFrames::kMaxFrom)),
         Field("gifLeastFps", Number(kt::kMinFramesPerSecond)),
@@ -581,6 +565,7 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
     }
     const int state = Resume(*gPlay, static_cast<std::uint64_t>(std::max(1, budget)));
     if (state == 1) {
+        gPlay->session->PlaceCursor(gSession->Cursor());
         gSession = std::move(gPlay->session);
         KeepState(gSession->Pond());
     }

@@ -170,6 +170,12 @@ TEST(Input, KeysTakenAreTheViewsOwn) {
     EXPECT_TRUE(session.Held());
     EXPECT_TRUE(session.KeyUp(TViewKey::Enter));
     EXPECT_FALSE(session.Held());
+    // A view that takes a new session keeps its cursor where it was.
+    TSession next;
+    next.PlaceCursor(session.Cursor());
+    EXPECT_EQ(next.Cursor(), session.Cursor());
+    next.PlaceCursor({-5, 900});
+    EXPECT_EQ(next.Cursor(), (std::array<int, 2>{0, 255}));
 }
 
 TEST(Input, SettingsAreClampedToTheEditorsRanges) {

@@ -185,7 +185,7 @@ export async function played(page, scenario) {
       return {frame: encode(frame), fields: encode(fields), frameSize: frame.length,
               fieldsSize: fields.length, types: [frame.constructor.name, fields.constructor.name]};
     } catch (error) {
-      return {error: error.message, type: error.constructor.name};
+      return {error: error.message, runnerMessage: error.runnerMessage, type: error.constructor.name};
     }
   }, scenario);
   if (result.error !== undefined) return result;
@@ -213,7 +213,7 @@ export async function pageGif(page, scenario, options) {
       return {gif: btoa(Array.from(gif, (b) => String.fromCharCode(b)).join('')),
               type: gif.constructor.name};
     } catch (error) {
-      return {error: error.message, type: error.constructor.name};
+      return {error: error.message, runnerMessage: error.runnerMessage, type: error.constructor.name};
     }
   }, [scenario, options]);
   return result.error === undefined ? {gif: fromBase64(result.gif), type: result.type} : result;

@@ -644,7 +644,7 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
   });
 }
 
-test('a bad scenario rejects with its line and the runner\'s message, and changes nothing', async (t) => {
+test('a bad scenario rejects with its line in German and the runner\'s message beside it, and changes nothing', async (t) => {
   const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     await page.evaluate(() => window.kieselteich.drop(50, 50));
@@ -662,13 +662,14 @@ test('a bad scenario rejects with its line and the runner\'s message, and change
       ['step 1\r\nstep x', 2],
     ];
     for (const [scenario, line] of cases) {
-      const {error, type} = await played(page, scenario);
+      const {error, runnerMessage, type} = await played(page, scenario);
       assert.equal(type, 'Error', JSON.stringify(scenario));
-      assert.match(error, new RegExp(`^${line}: \\S`), JSON.stringify(scenario));
+      assert.match(error, new RegExp(`^Zeile ${line}: \\S`), JSON.stringify(scenario));
+      assert.match(runnerMessage, new RegExp(`^${line}: \\S`), JSON.stringify(scenario));
       if (!noCli) {
         const cli = await cliError(site.folder, 'bad', scenario);
         assert.equal(cli.status, 2);
-        assert.equal(error, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), JSON.stringify(scenario));
+        assert.equal(runnerMessage, cli.stderr.trimEnd().replace(`${cli.file}:`, ''), JSON.stringify(scenario));
       }
     }
     if (noCli) t.diagnostic(`messages not compared with the runner's: ${noCli}`);
@@ -752,13 +753,16 @@ test('too long a scenario is refused before it reaches the core\'s memory, as th
       const what = `${JSON.stringify(head)} + ${JSON.stringify(unit)} x ${count}`;
       const [before, error, after] = await page.evaluate(async ([head, unit, count]) => {
         const memory = window.kieselteich.memoryBytes;
-        const error = await window.kieselteich.play(head + unit.repeat(count)).catch((e) => e.message);
+        const error = await window.kieselteich.play(head + unit.repeat(count))
+          .catch((e) => [e.message, e.runnerMessage]);
         return [memory, error, window.kieselteich.memoryBytes];
       }, [head, unit, count]);
-      assert.equal(error, message, what);
+      const [german, runner] = error;
+      assert.equal(runner, message, what);
+      assert.match(german, new RegExp(`^Zeile ${message.split(':')[0]}: (das Szenario|die Zeile) `), what);
       if (message.endsWith('MiB')) assert.equal(after, before, `${what}: the core's memory`);
       if (!noCli && count <= limit) {
-        assert.equal(error, await cliMessage(site.folder, 'long', head + unit.repeat(count)), `${what}: the runner`);
+        assert.equal(runner, await cliMessage(site.folder, 'long', head + unit.repeat(count)), `${what}: the runner`);
       }
     }
     if (noCli) t.diagnostic(`messages not compared with the runner's: ${noCli}`);

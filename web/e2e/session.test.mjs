@@ -182,7 +182,7 @@ test('gif() writes what kieselteich-cli --gif writes for the same scenario and o
       ['step 5', {from: 6}, 'Error', /^the GIF would get no frame: from 6 is past the scenario's 5 ticks$/],
       ['step 13', {every: 7, from: 8}, 'Error',
        /^the GIF would get no frame: no tick from 8 to the scenario's last, 13, is a multiple of every 7$/],
-      ['step 3\nfrobnicate', {}, 'Error', /^2: \S/],
+      ['step 3\nfrobnicate', {}, 'Error', /^Zeile 2: \S/],
     ];
     for (const [scenario, options, type, message] of refused) {
       const what = `${JSON.stringify(scenario)} with ${JSON.stringify(options)}`;
@@ -191,7 +191,7 @@ test('gif() writes what kieselteich-cli --gif writes for the same scenario and o
       assert.match(result.error, message, what);
     }
     const bad = await pageGif(page, 'step 3\nfrobnicate', {});
-    assert.equal(bad.error, await cliMessage(site.folder, 'bad-gif', 'step 3\nfrobnicate'));
+    assert.equal(bad.runnerMessage, await cliMessage(site.folder, 'bad-gif', 'step 3\nfrobnicate'));
     const after = await snapshot(page);
     assert.equal(after.scenario, before.scenario);
     assertSameState(after, before, 'the session after gif()');
@@ -368,12 +368,14 @@ test('a damaged link, a bad file and one too long say why in German and change n
         assert.equal(shown, message, what);
       } else {
         assert.ok(shown.startsWith(opening), `${what}: ${shown}`);
+        // In German, naming the line the runner names.
         const said = shown.slice(opening.length);
-        assert.match(said, /^\d+: \S/, what);
+        assert.match(said, /^Zeile \d+: \S/, what);
         if (noCli) {
           t.diagnostic(`not compared with the runner: ${noCli}`);
         } else {
-          assert.equal(said, await cliMessage(site.folder, 'bad-open', bad), what);
+          const runner = await cliMessage(site.folder, 'bad-open', bad);
+          assert.equal(said.match(/^Zeile (\d+):/)[1], runner.match(/^(\d+):/)[1], what);
         }
       }
       const after = await snapshot(page);

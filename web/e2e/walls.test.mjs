@@ -207,7 +207,8 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
     const texture = await played(page, 'drop 9 9\npicture texture\nstep 3\n');
     assertSameState(texture, await played(page, 'drop 9 9\nstep 3\n'), 'picture texture');
     assert.deepEqual(await played(page, 'step 1\npicture fremd.png\n'),
-      {error: '2: Bild „fremd.png“ ist hier nicht geladen', type: 'Error'});
+      {error: 'Zeile 2: Bild „fremd.png“ ist hier nicht geladen',
+        runnerMessage: '2: Bild „fremd.png“ ist hier nicht geladen', type: 'Error'});
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

@@ -7,8 +7,6 @@ import {showInputHints} from './input-hint.js';
 import {SpinButton} from './spin-button.js';
 import {fitView} from './view-fit.js';
 
-const drawWallsLabel = 'Wände zeichnen';
-
 // Every control of the page, the view aside.
 function allControls() {
   return document.querySelectorAll('input, button, [role="spinbutton"]');
@@ -53,7 +51,8 @@ export function createControls(page, {wake, reset}) {
   function build() {
     const {pond, view} = page;
     const {table} = pond;
-    document.title = table.title;
+    const {texts} = table;
+    document.title = texts.programTitle;
     view.width = table.pictureSize;
     view.height = table.pictureSize;
     fitView(document.getElementById('pond'), document.getElementById('view-frame'), table.pictureSize);
@@ -66,7 +65,7 @@ export function createControls(page, {wake, reset}) {
     damping = new SpinButton(document.getElementById('damping-spin'), table.damping,
       settingsChanged);
 
-    plainBox.after(` ${table.plainBackgroundLabel}`);
+    plainBox.after(` ${texts.plainBackgroundLabel}`);
     plainBox.addEventListener('change', () => {
       pond.setPlainBackground(plainBox.checked);
       page.show();
@@ -93,15 +92,15 @@ export function createControls(page, {wake, reset}) {
     });
 
     drawBox.autocomplete = 'off';
-    drawBox.after(` ${drawWallsLabel}`);
+    drawBox.after(` ${texts.drawWallsLabel}`);
     drawBox.addEventListener('change', () => {
       pond.setDrawWalls(drawBox.checked);
       view.classList.toggle('drawing', drawBox.checked);
     });
 
-    showInputHints(document.getElementById('hint'), view, table.hint);
+    showInputHints(document.getElementById('hint'), view, texts);
     const resetButton = document.getElementById('reset');
-    resetButton.textContent = table.resetLabel;
+    resetButton.textContent = texts.resetLabel;
     resetButton.addEventListener('click', reset);
   }
 

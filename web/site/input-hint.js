@@ -2,12 +2,11 @@
 // for the mouse, a tap for fingers and pens, the keys once the view has the
 // keyboard's focus.
 
-const touchHint = 'Mit einem Tipp\neine Welle auslösen.';
-const keyboardHint = 'Mit den Pfeiltasten zielen,\nmit Leertaste oder Eingabe\neine Welle auslösen.';
-
-/// Shows in `hint` the words for the input last used: `mouseHint` (the
-/// window's) for a mouse, ours for a touch screen and for keys on `view`.
-export function showInputHints(hint, view, mouseHint) {
+/// Shows in `hint` the words for the input last used, from the core's
+/// `texts`: the window's for a mouse, others for a touch screen and for keys
+/// on `view`.
+export function showInputHints(hint, view, texts) {
+  const {hintText: mouseHint, touchHintText: touchHint, keyboardHintText: keyboardHint} = texts;
   const show = (text) => {
     hint.textContent = text;
   };

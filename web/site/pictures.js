@@ -11,18 +11,11 @@
 // other file is played as a scenario. While the core loads, it is refused.
 import {Refusal} from './refusal.js';
 
-const loadPictureLabel = 'Bild laden …';
-
-// What PNG and JPEG files begin with: what tells a picture dropped from a
-// scenario dropped.
-const pictureSignatures = [
-  [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a],
-  [0xff, 0xd8, 0xff],
-];
-
-async function isPictureFile(file) {
-  const head = new Uint8Array(await file.slice(0, 8).arrayBuffer());
-  return pictureSignatures.some((signature) => signature.every((byte, i) => head[i] === byte));
+// Whether `file` begins as a picture does, by the core's test of a file's
+// kind: what tells a picture dropped from a scenario dropped.
+async function isPictureFile(pond, file) {
+  const head = file.slice(0, pond.table.pictureSignatureBytes);
+  return pond.isPicture(new Uint8Array(await head.arrayBuffer()));
 }
 
 /// The pictures of `page` ({pond, show(), say()}); files dropped are taken
@@ -54,7 +47,7 @@ export function createPictures(page, {wake, openScenarioFile}) {
     const button = document.createElement('button');
     button.type = 'button';
     button.id = 'load-picture';
-    button.textContent = loadPictureLabel;
+    button.textContent = page.pond.table.texts.loadPictureLabel;
     button.addEventListener('click', () => chooser.click());
     chooser.type = 'file';
     chooser.id = 'load-picture-file';
@@ -77,7 +70,7 @@ export function createPictures(page, {wake, openScenarioFile}) {
     event.preventDefault();
     const [file] = event.dataTransfer.files;
     if (!page.pond || !file) return;
-    if (await isPictureFile(file)) {
+    if (await isPictureFile(page.pond, file)) {
       open(file);
     } else {
       openScenarioFile(file);

@@ -283,11 +283,29 @@ export class Pond {
     return gif;
   }
 
-  /// Why the core gave up the last run: "LINE: message" for a bad line.
+  /// Why the core gave up the last run, in German ("Zeile 3: …" for a bad
+  /// line); its `line`, and its `runnerMessage`, the same in the runner's
+  /// words as kieselteich-cli prints them after the file's name ("3: …").
   runError() {
     const line = this.#core._kt_run_error_line();
-    const text = this.#string(this.#core._kt_run_error());
-    return new Error(line > 0 ? `${line}: ${text}` : text);
+    const runner = this.#string(this.#core._kt_run_error_runner());
+    const error = new Error(this.#string(this.#core._kt_run_error()));
+    error.line = line;
+    error.runnerMessage = line > 0 ? `${line}: ${runner}` : runner;
+    return error;
+  }
+
+  /// Whether a file beginning with `head` (its first
+  /// table.pictureSignatureBytes bytes, or all of a shorter one) is a picture.
+  isPicture(head) {
+    this.#core.HEAPU8.set(head, this.#core._kt_file_head());
+    return this.#core._kt_is_picture(head.length) !== 0;
+  }
+
+  /// Whether the GIF of a recorded stretch from tick `from` to `ticks` would
+  /// hold a frame.
+  recordingHasGifFrame(from, ticks) {
+    return this.#core._kt_recording_has_gif_frame(from, ticks) !== 0;
   }
 
   #run(address, size) {

@@ -20,6 +20,16 @@ const pieceGif = 1;
 const isHighSurrogate = (unit) => unit >= 0xd800 && unit < 0xdc00;
 const isLowSurrogate = (unit) => unit >= 0xdc00 && unit < 0xe000;
 
+// What the core says of a scenario too long at `line`, in German and in the
+// runner's words (see Pond.runError).
+function tooLong(line, {texts, runnerScenarioTooLong}) {
+  const error = new Error(texts.lineText.replace('{1}', String(line))
+    .replace('{2}', texts.scenarioTooLongText));
+  error.line = line;
+  error.runnerMessage = `${line}: ${runnerScenarioTooLong}`;
+  return error;
+}
+
 // The scenario's UTF-8 length in bytes, counted without encoding it; one
 // longer than the core takes (`table`'s maxScenarioBytes) is refused as the
 // core refuses it (at the line that holds the first byte past the limit),
@@ -45,7 +55,7 @@ function* scenarioBytes(text, table) {
       size = 4;
       ++i;
     }
-    if (bytes + size > limit) throw new Error(`${newlines + 1}: ${table.scenarioTooLong}`);
+    if (bytes + size > limit) throw tooLong(newlines + 1, table);
     bytes += size;
     if (unit === 0x0a) ++newlines;
   }

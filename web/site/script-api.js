@@ -90,7 +90,7 @@ export function scriptInterface(page, {ready, timer, runs, pictures, resetWater}
       const choice = {
         every: gifOption(every, 'every', 1, table.gifMostEvery, true),
         fps: gifOption(fps === undefined ? table.gifMostFps : fps, 'fps', table.gifLeastFps, table.gifMostFps, false),
-        from: gifOption(from, 'from', 1, Number.MAX_SAFE_INTEGER, true),
+        from: gifOption(from, 'from', 1, table.gifMostFrom, true),
       };
       return runs.makeGif(scenario, choice, signal);
     },

@@ -7,8 +7,6 @@
 import {Refusal} from './refusal.js';
 import {DamagedLink, holdsScenario, linkScenario, scenarioLink} from './scenario-link.js';
 
-const linkLacksPictureText = 'Der Link enthält das eigene Bild nicht.';
-
 /// The session's buttons and openings for `page` ({pond, view, say()}),
 /// with its `timer` and `runs`; build() makes the buttons once the pond is there.
 export function createSession(page, {timer, runs}) {
@@ -32,20 +30,18 @@ export function createSession(page, {timer, runs}) {
 
   // The pause button names what it does next.
   function showPaused() {
-    const {table} = page.pond;
-    buttons.pause.textContent = timer.paused ? table.resumeLabel : table.pauseLabel;
+    const {texts} = page.pond.table;
+    buttons.pause.textContent = timer.paused ? texts.resumeLabel : texts.pauseLabel;
   }
 
   // Whether the GIF of the recorded stretch would hold a frame.
   function recordedHasFrame() {
-    const every = page.pond.table.recordingEvery;
-    return recorded !== null &&
-      Math.floor(recorded.ticks / every) > Math.floor((recorded.from - 1) / every);
+    return recorded !== null && page.pond.recordingHasGifFrame(recorded.from, recorded.ticks);
   }
 
   function showRecording() {
-    const {table} = page.pond;
-    buttons.record.textContent = recording ? table.stopRecordingLabel : table.startRecordingLabel;
+    const {texts} = page.pond.table;
+    buttons.record.textContent = recording ? texts.stopRecordingLabel : texts.startRecordingLabel;
     buttons.saveGif.hidden = !recordedHasFrame();
   }
 
@@ -73,7 +69,7 @@ export function createSession(page, {timer, runs}) {
     const {scenario, from} = recorded;
     try {
       const gif = await runs.makeGif(scenario, {every: table.recordingEvery, fps: table.recordingFps, from});
-      download(new Blob([gif], {type: 'image/gif'}), 'kieselteich.gif');
+      download(new Blob([gif], {type: 'image/gif'}), page.pond.table.texts.gifFileName);
     } catch (error) {
       if (error.name === 'AbortError') return;
       page.say(error.message);
@@ -85,19 +81,19 @@ export function createSession(page, {timer, runs}) {
     const {pond} = page;
     const link = await scenarioLink(pond.scenario(), location.href);
     if (link.length > pond.table.maxLinkLength) {
-      page.say(pond.table.linkTooLong);
+      page.say(pond.table.texts.linkTooLongText);
       return;
     }
     // The scenario names a picture of one's own, which the link cannot carry.
-    const lacking = pond.usedOwnPicture() ? ` ${linkLacksPictureText}` : '';
+    const lacking = pond.usedOwnPicture() ? ` ${pond.table.texts.linkLacksPictureText}` : '';
     try {
       await navigator.clipboard.writeText(link);
-      page.say(`${pond.table.linkCopied}${lacking}`);
+      page.say(`${pond.table.texts.linkCopiedText}${lacking}`);
     } catch {
       // Where the page may not write to the clipboard, the address bar
       // holds the link to copy.
       history.replaceState(null, '', link);
-      page.say(`Der Link steht jetzt in der Adresszeile.${lacking}`);
+      page.say(`${pond.table.texts.linkInAddressBarText}${lacking}`);
     }
   }
 
@@ -112,7 +108,7 @@ export function createSession(page, {timer, runs}) {
     } catch (error) {
       if (error.name !== 'AbortError') {
         page.say(error instanceof Refusal ? error.message
-          : `${page.pond.table.cannotOpenScenario}${error.message}`);
+          : `${page.pond.table.texts.cannotOpenScenarioText}${error.message}`);
       }
     } finally {
       if (opening === openings) page.view.removeAttribute('aria-busy');
@@ -134,25 +130,25 @@ export function createSession(page, {timer, runs}) {
       } catch (error) {
         if (!(error instanceof DamagedLink)) throw error;
         console.warn(`The link holds no scenario: ${error.message}`);
-        throw new Refusal(page.pond.table.linkDamaged);
+        throw new Refusal(page.pond.table.texts.linkDamagedText);
       }
     });
   }
 
   function build() {
     const {pond, view} = page;
-    const {table} = pond;
+    const {texts} = pond.table;
     const actions = [
-      ['pause', table.pauseLabel, () => timer.setPaused(!timer.paused)],
-      ['step', table.stepLabel, () => timer.step()],
-      ['open', table.openScenarioLabel, () => fileChooser.click()],
-      ['saveScenario', table.saveScenarioLabel, () => download(
-        new Blob([pond.scenario()], {type: 'text/plain'}), 'kieselteich.txt')],
-      ['savePicture', table.savePictureLabel,
-        () => view.toBlob((png) => download(png, 'kieselteich.png'), 'image/png')],
-      ['record', table.startRecordingLabel, toggleRecording],
-      ['saveGif', table.saveGifLabel, saveGif],
-      ['copyLink', table.copyLinkLabel, copyLink],
+      ['pause', texts.pauseLabel, () => timer.setPaused(!timer.paused)],
+      ['step', texts.stepLabel, () => timer.step()],
+      ['open', texts.openScenarioLabel, () => fileChooser.click()],
+      ['saveScenario', texts.saveScenarioLabel, () => download(
+        new Blob([pond.scenario()], {type: 'text/plain'}), texts.scenarioFileName)],
+      ['savePicture', texts.savePictureLabel,
+        () => view.toBlob((png) => download(png, texts.pictureFileName), 'image/png')],
+      ['record', texts.startRecordingLabel, toggleRecording],
+      ['saveGif', texts.saveGifLabel, saveGif],
+      ['copyLink', texts.copyLinkLabel, copyLink],
     ];
     const group = document.getElementById('session');
     for (const [name, label, action] of actions) {
