@@ -301,9 +301,9 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
 }
 
 void TPondWindow::onViewInput() {
-    // Drawing ticks "eigene Wände", and a wall shows while paused too.
+    // Drawing ticks "eigene Wände"; what input did to the water shows with
+    // the next tick's frame.
     showSettings();
-    view_->update();
     wakeIfNeeded();
 }
 

@@ -32,11 +32,10 @@ export function attachPointer(page, {wake, showControls}) {
   const pointersDown = new Set();
   const early = [];
 
-  // What input did shows at once, running or not: a wall drawn, and the
-  // "eigene Wände" its first dab ticks.
+  // The controls show at once what input did to them ("eigene Wände",
+  // which a wall's first dab ticks); the water shows it at the next tick.
   function changed() {
     showControls();
-    page.show();
     wake();
   }
 
