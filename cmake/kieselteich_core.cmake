@@ -86,6 +86,7 @@ function(kt_add_core suffix)
     ${root}/session/scenario_error.h ${root}/session/scenario_error.cpp
     ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
     ${root}/session/session.h ${root}/session/session.cpp
+    ${root}/session/session_state.h ${root}/session/session_state.cpp
     ${root}/session/output_name.h ${root}/session/output_name.cpp
     ${root}/session/gif_encoder.h ${root}/session/gif_encoder.cpp
     ${root}/session/gif_frames.h ${root}/session/gif_frames.cpp)

@@ -24,7 +24,14 @@ std::span<const std::uint8_t> CellBytes(const THeightField& field) {
 }
 }  // namespace
 
-void SaveToFile(const TCommand& save, const TPond& pond) {
+void SaveToFile(const TCommand& save, const TSession& session) {
+    const TPond& pond = session.Pond();
+    if (save.kind == TCommandKind::SaveSession) {
+        const std::string scenario = session.SavedScenario();
+        WriteWholeFile(save.path, {reinterpret_cast<const std::uint8_t*>(scenario.data()),
+                                   scenario.size()});
+        return;
+    }
     if (save.kind == TCommandKind::SaveFrame) {
         WriteWholeFile(save.path, EncodePng(pond.Shown()));
         return;

@@ -11,10 +11,11 @@
 
 namespace kt {
 
-/// Writes what a save-frame command (the shown picture as an RGB PNG) or a
+/// Writes what a save-frame command (the shown picture as an RGB PNG), a
 /// save-fields command (CurField then OldField, as two's-complement bytes in
-/// index order) asks for, under its path. Throws TWriteError.
-void SaveToFile(const TCommand& save, const TPond& pond);
+/// index order) or a save-session command (the session's SavedScenario)
+/// asks for, under its path. Throws TWriteError.
+void SaveToFile(const TCommand& save, const TSession& session);
 
 /// The most bytes a picture file is read to: far more than any PNG or JPEG
 /// of kMaxPictureFilePixels takes, so that a device or an endless file ends

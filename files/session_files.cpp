@@ -12,6 +12,7 @@
 #include "files/scenario_files.h"
 #include "pond/controls.h"
 #include "render/picture_file.h"
+#include "render/png_file.h"
 #include "session/gif_frames.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -58,10 +59,7 @@ void WriteScenarioFile(const std::string& path, const std::string& scenario) {
 }
 
 void WritePictureFile(const std::string& path, const TPond& pond) {
-    TCommand save;
-    save.kind = TCommandKind::SaveFrame;
-    save.path = path;
-    SaveToFile(save, pond);
+    WriteWholeFile(path, EncodePng(pond.Shown()));
 }
 
 bool HasGifFrames(const TRecording& recording) {

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         if (command.kind == kt::TCommandKind::SaveFrame ||
-            command.kind == kt::TCommandKind::SaveFields) {
+            command.kind == kt::TCommandKind::SaveFields ||
+            command.kind == kt::TCommandKind::SaveSession) {
             if (!kt::OutputNameProblem(command.path).empty()) __builtin_trap();
             command.path = "/dev/null";
         }

@@ -126,6 +126,27 @@ void TPond::LoadBackground() {
     composed_ = false;
 }
 
+void TPond::Restore(const TSettings& settings, const THeightField& cur, const THeightField& old,
+                    std::span<const bool, kFieldCells> walls, const TPicture* ownPicture) {
+    settings_ = settings;
+    *cur_ = cur;
+    *old_ = old;
+    walls_.Assign(walls);
+    ownPicture_ = ownPicture ? std::make_unique<TPicture>(*ownPicture) : nullptr;
+    calm_ = AllZero(*cur_) && AllZero(*old_);
+    ticksUnchecked_ = 0;
+    LoadBackground();
+}
+
+void TPond::ShowPixels(std::span<const std::uint8_t> bgr) {
+    const std::uint8_t* in = bgr.data();
+    for (int y = 0; y < kPictureSize; ++y) {
+        std::uint8_t* out = shown_.Row(y);
+        for (int x = 0; x < kPictureSize; ++x, out += 4, in += 3) std::copy(in, in + 3, out);
+    }
+    composed_ = false;
+}
+
 void TPond::Reset() {
     shown_.CopyFrom(background_);
     cur_->fill(0);

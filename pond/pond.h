@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "kernels/kernels.h"
 #include "pond/controls.h"
@@ -57,9 +58,24 @@ public:
     /// The drawn walls and the picture stay, as the settings do.
     void Reset();
 
+    /// Takes the state of another pond: its settings, both fields, the drawn
+    /// walls and the own picture (none for nullptr). Shows the background as
+    /// SelectBackground does; ShowFrame or ShowPixels then show what that
+    /// pond showed.
+    void Restore(const TSettings& settings, const THeightField& cur, const THeightField& old,
+                 std::span<const bool, kFieldCells> walls, const TPicture* ownPicture);
+    /// Shows the frame of CurField with the obstacle in effect, as a tick does.
+    void ShowFrame() { Compose(); }
+    /// Shows `bgr`: blue, green and red of each pixel, row by row; the next
+    /// tick shows its frame.
+    void ShowPixels(std::span<const std::uint8_t> bgr);
+
     /// True while a tick would change nothing: both fields are zero and
     /// Shown is their frame. Found out at most 64 ticks after it comes true.
     bool Still() const { return calm_ && composed_; }
+    /// True while Shown is the frame of CurField with the obstacle in
+    /// effect drawn over it, as a tick left it.
+    bool ShowsFrame() const { return composed_; }
 
     const TSettings& Settings() const { return settings_; }  ///< what the controls hold
     const THeightField& CurField() const { return *cur_; }   ///< the present state

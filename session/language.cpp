@@ -62,6 +62,7 @@ constexpr TArgument kStepArguments[] = {{.name = "N",
                                          .fallback = 1,
                                          .writtenAlways = true}};
 constexpr TArgument kFileArguments[] = {{.name = "FILE", .kind = TArgumentKind::FileName}};
+constexpr TArgument kStateArguments[] = {{.name = "STATE", .kind = TArgumentKind::State}};
 
 constexpr TWord kWords[] = {
     {kStrengthControl.word, TCommandKind::Strength, kStrengthArguments,
@@ -89,10 +90,14 @@ constexpr TWord kWords[] = {
      "writes the shown picture as a 256 x 256 RGB PNG"},
     {"save-fields", TCommandKind::SaveFields, kFileArguments,
      "writes CurField then OldField, 65,536 signed bytes each"},
+    {"state", TCommandKind::State, kStateArguments,
+     "goes on from a whole session's state, as save-session writes it"},
+    {"save-session", TCommandKind::SaveSession, kFileArguments,
+     "writes the session so far as a scenario that opens at once in its state"},
 };
 
 // Each kind's entry, by the kind's number.
-constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Tool) + 1;
+constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::SaveSession) + 1;
 constexpr auto kWordOfKind = [] {
     std::array<const TWord*, kKinds> words{};
     for (const TWord& word : kWords) {
@@ -171,6 +176,7 @@ std::string CommandLine(const TCommand& command) {
                 line.append(" ").append(argument.choices[static_cast<std::size_t>(values[next++])]);
                 break;
             case TArgumentKind::FileName:
+            case TArgumentKind::State:
                 line.append(" ").append(command.path);
                 break;
             case TArgumentKind::PictureName:

@@ -20,6 +20,7 @@ enum class TArgumentKind : std::uint8_t {
     FileName,     ///< a file to write: one word, checked as an output's name
     PictureName,  ///< the rest of the line, or a name in quotes; unquoted,
                   ///< the word in `choices` means the built-in picture
+    State,        ///< a session's whole state, as EncodeState writes it
 };
 
 struct TArgument {

@@ -44,6 +44,15 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Whether the line is a `state` line, which may be longer than others.
+bool IsStateLine(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return false;
+    const std::string_view word = WordOf(TCommandKind::State).word;
+    return line.substr(start).starts_with(word) && line.size() > start + word.size() &&
+           Blank(line[start + word.size()]);
+}
+
 // Reads one line's command by its entry in the language's table.
 class TLineReader {
 public:
@@ -76,6 +85,10 @@ public:
                     break;
                 case TArgumentKind::FileName:
                     command.path = FileName(words_[index]);
+                    break;
+                case TArgumentKind::State:
+                    command.state = State(words_[index]);
+                    command.path = words_[index];
                     break;
                 case TArgumentKind::PictureName:
                     if (index >= words_.size()) {
@@ -130,6 +143,16 @@ private:
                  {Excerpt(word), std::to_string(least), std::to_string(most)});
         }
         return value;
+    }
+
+    std::shared_ptr<const TSessionState> State(std::string_view word) const {
+        TDecodedState decoded = DecodeState(word);
+        if (!decoded.state) {
+            Fail(decoded.problem == TStateProblem::Unknown ? TScenarioProblem::StateUnknown
+                                                           : TScenarioProblem::StateDamaged,
+                 {});
+        }
+        return std::make_shared<const TSessionState>(std::move(*decoded.state));
     }
 
     // The position of the word among `choices`.
@@ -259,7 +282,7 @@ bool TScenarioReader::Read(std::uint64_t lines) {
         const std::string_view line = rest_.substr(0, end);
         rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
         ++number_;
-        if (line.size() > kMaxLineBytes) {
+        if (line.size() > (IsStateLine(line) ? kMaxStateLineBytes : kMaxLineBytes)) {
             throw TScenarioError(number_,
                                  {TScenarioProblem::LineTooLong, {std::to_string(kMaxLineBytes)}});
         }
@@ -283,10 +306,18 @@ std::string WrittenPictureName(std::string_view name) {
     return written;
 }
 
+std::string StateLine(const TSessionState& state) {
+    TCommand command;
+    command.kind = TCommandKind::State;
+    command.path = EncodeState(state);
+    return CommandLine(command);
+}
+
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {
     std::uint64_t ticks = 0;
     for (const TCommand& command : scenario) {
         if (command.kind == TCommandKind::Step) ticks += static_cast<std::uint64_t>(command.a);
+        if (command.kind == TCommandKind::State) ticks = command.state->ticks;
     }
     return ticks;
 }

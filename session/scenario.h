@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "session/scenario_error.h"
+#include "session/session_state.h"
 
 namespace kt {
 
@@ -28,6 +30,8 @@ enum class TCommandKind {
     Picture,     ///< path: the picture's name, a file's for the runner
     Texture,     ///< the textured picture the program carries
     Tool,        ///< a: the TTool, what pressing on the view does
+    State,        ///< state: the whole session's; path: its word
+    SaveSession,  ///< path
 };
 
 struct TCommand {
@@ -35,6 +39,7 @@ struct TCommand {
     std::int64_t a = 0, b = 0, c = 0, d = 0;
     std::string path;
     std::uint64_t line = 0;  ///< where it stands in the scenario, from 1
+    std::shared_ptr<const TSessionState> state;
 };
 
 /// Limits far beyond any written or generated scenario, so that endless or
@@ -42,6 +47,7 @@ struct TCommand {
 /// memory. A reader needs no more than kMaxScenarioBytes + 1 bytes to know.
 constexpr std::size_t kMaxScenarioBytes = 16 << 20;
 constexpr std::size_t kMaxLineBytes = 8 << 10;
+// A `state` line may be longer: up to kMaxStateLineBytes.
 
 /// The most ticks one step command may ask for.
 constexpr std::int64_t kMaxStepTicks = 1'000'000'000;
@@ -86,7 +92,11 @@ std::string PictureLine(std::string_view name);
 /// which no file's name holds and no line does, written as `_`.
 std::string WrittenPictureName(std::string_view name);
 
-/// The ticks a scenario's step commands add up to.
+/// The line `state WORD` that restores `state`.
+std::string StateLine(const TSessionState& state);
+
+/// The ticks a scenario's run ends at: its last `state` line's and the
+/// steps after it.
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario);
 
 }  // namespace kt

@@ -80,6 +80,10 @@ std::string RunnerPattern(TScenarioProblem problem) {
             // The runner loads every picture before it plays; the player's
             // other callers show this one, in German.
             return kPictureNotLoadedText;
+        case TScenarioProblem::StateDamaged:
+            return "the session's state is damaged";
+        case TScenarioProblem::StateUnknown:
+            return "the session's state is of a later version";
     }
     return {};
 }
@@ -128,6 +132,10 @@ const char* GermanPattern(TScenarioProblem problem) {
             return kLineTooLongText;
         case TScenarioProblem::PictureNotLoaded:
             return kPictureNotLoadedText;
+        case TScenarioProblem::StateDamaged:
+            return kStateDamagedText;
+        case TScenarioProblem::StateUnknown:
+            return kStateUnknownText;
     }
     return "";
 }

@@ -34,6 +34,8 @@ enum class TScenarioProblem : std::uint8_t {
     ScenarioTooLong,     ///< the most MiB a scenario may have
     LineTooLong,         ///< the most bytes a line may have
     PictureNotLoaded,    ///< the picture's name
+    StateDamaged,        ///< (none)
+    StateUnknown,        ///< (none)
 };
 
 struct TScenarioMessage {

@@ -13,13 +13,21 @@ namespace {
 constexpr std::uint64_t kProgressEvery = 256;
 }  // namespace
 
+const std::string& PictureNamed(const TCommand& command) {
+    static const std::string kNone;
+    if (command.kind == TCommandKind::Picture) return command.path;
+    if (command.kind == TCommandKind::State) return command.state->pictureName;
+    return kNone;
+}
+
 TScenarioPictures LoadScenarioPictures(const std::vector<TCommand>& scenario,
                                        const TPictureLoader& load) {
     TScenarioPictures pictures;
     for (const TCommand& command : scenario) {
-        if (command.kind != TCommandKind::Picture || pictures.contains(command.path)) continue;
+        const std::string& name = PictureNamed(command);
+        if (name.empty() || pictures.contains(name)) continue;
         try {
-            pictures.emplace(command.path, load(command.path));
+            pictures.emplace(name, load(name));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const TPictureFileError& error) {
@@ -111,23 +119,35 @@ void TScenarioPlayer::Do(const TCommand& command) {
         case TCommandKind::Unwall:
             session_.Unwall(a, b, static_cast<int>(command.c), static_cast<int>(command.d));
             break;
-        case TCommandKind::Picture: {
-            const auto picture = pictures_.find(command.path);
-            if (picture == pictures_.end()) {
-                throw TScenarioError(command.line,
-                                     {TScenarioProblem::PictureNotLoaded, {Escaped(command.path)}});
-            }
-            session_.SetPicture(command.path, picture->second);
+        case TCommandKind::Picture:
+            session_.SetPicture(command.path, Picture(command.line, command.path));
             break;
-        }
         case TCommandKind::Texture:
             session_.SetTexture();
             break;
+        case TCommandKind::State: {
+            const TPicture* picture = nullptr;
+            if (const std::string& name = command.state->pictureName; !name.empty()) {
+                picture = &Picture(command.line, name);
+            }
+            session_.Restore(*command.state, picture);
+            ticks_ = command.state->ticks;
+            break;
+        }
         case TCommandKind::SaveFrame:
         case TCommandKind::SaveFields:
-            if (save_) save_(command, session_.Pond());
+        case TCommandKind::SaveSession:
+            if (save_) save_(command, session_);
             break;
     }
+}
+
+const TPicture& TScenarioPlayer::Picture(std::uint64_t line, const std::string& name) const {
+    const auto picture = pictures_.find(name);
+    if (picture == pictures_.end()) {
+        throw TScenarioError(line, {TScenarioProblem::PictureNotLoaded, {Escaped(name)}});
+    }
+    return picture->second;
 }
 
 void TScenarioPlayer::Ticks(std::int64_t most) {

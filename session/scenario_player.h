@@ -20,6 +20,10 @@ namespace kt {
 /// beschädigt" (a TPictureFileError's German() for the front-ends).
 using TPictureLoader = std::function<TPicture(const std::string& name)>;
 
+/// The name of the picture a command puts under the water: a `picture`
+/// line's, or a `state` line's own picture's; empty for none.
+const std::string& PictureNamed(const TCommand& command);
+
 /// Loads every picture the scenario names, each name once. Throws
 /// TScenarioError of the first line naming a picture that `load` refuses,
 /// with its message; std::bad_alloc passes.
@@ -32,8 +36,9 @@ public:
     using TFrameSink = std::function<void(std::uint64_t tick, const TPicture& frame)>;
     /// Called now and then with the number of ticks done so far.
     using TProgress = std::function<void(std::uint64_t ticksDone)>;
-    /// Called for each save-frame and save-fields command; without one they are skipped.
-    using TSaveSink = std::function<void(const TCommand& save, const TPond& pond)>;
+    /// Called for each save-frame, save-fields and save-session command;
+    /// without one they are skipped.
+    using TSaveSink = std::function<void(const TCommand& save, const TSession& session)>;
 
     /// Plays on `session`, which the caller keeps.
     explicit TScenarioPlayer(TSession& session, TFrameSink frameSink = {}, TProgress progress = {},
@@ -57,6 +62,8 @@ public:
 
 private:
     void Do(const TCommand& command);
+    /// The picture of `name`; throws the TScenarioError of `line` without one.
+    const TPicture& Picture(std::uint64_t line, const std::string& name) const;
     /// Up to `most` of the ticks left of the step command being played, as
     /// many as 0 allows.
     void Ticks(std::int64_t most);

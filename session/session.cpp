@@ -204,13 +204,81 @@ const std::string& TSession::SetPicture(const std::string& name, const TPicture&
     pond_.SetPicture(picture);
     Write(PictureLine(name));
     // Kept under the name its line gives back, by which a replay finds it.
-    return pictures_.insert_or_assign(WrittenPictureName(name), picture).first->first;
+    pictureName_ = WrittenPictureName(name);
+    return pictures_.insert_or_assign(pictureName_, picture).first->first;
 }
 
 void TSession::SetTexture() {
     if (!pond_.HasOwnPicture()) return;
     pond_.SetTexture();
+    pictureName_.clear();
     Write(Line(TCommandKind::Texture));
+}
+
+TSessionState TSession::State() const {
+    TSessionState state;
+    state.ticks = ticks_;
+    state.settings = Settings();
+    if (pond_.HasOwnPicture()) state.pictureName = pictureName_;
+    state.held = !held_.empty();
+    if (stroke_) state.stroke = TStrokeState{stroke_->erase, stroke_->cell};
+    state.cur = pond_.CurField();
+    state.old = pond_.OldField();
+    const auto walls = pond_.Walls().Cells();
+    std::copy(walls.begin(), walls.end(), state.walls.begin());
+    if (pond_.ShowsFrame()) {
+        state.shown = TShownKind::Frame;
+    } else if (pond_.Shown() == pond_.Background()) {
+        state.shown = TShownKind::Background;
+    } else {
+        state.shown = TShownKind::Pixels;
+        state.shownPixels.reserve(3 * kFieldCells);
+        for (int y = 0; y < kPictureSize; ++y) {
+            const std::uint8_t* pixel = pond_.Shown().Row(y);
+            for (int x = 0; x < kPictureSize; ++x, pixel += 4) {
+                state.shownPixels.insert(state.shownPixels.end(), pixel, pixel + 3);
+            }
+        }
+    }
+    return state;
+}
+
+void TSession::Restore(const TSessionState& state, const TPicture* picture) {
+    pond_.Restore(state.settings, state.cur, state.old, state.walls, picture);
+    if (state.shown == TShownKind::Frame) pond_.ShowFrame();
+    if (state.shown == TShownKind::Pixels) pond_.ShowPixels(state.shownPixels);
+    ticks_ = state.ticks;
+    held_.clear();
+    if (state.held) held_.push_back(kMousePointer);
+    stroke_.reset();
+    if (state.stroke) stroke_ = TStroke{kMousePointer, state.stroke->erase, state.stroke->cell};
+    heldKeys_.clear();
+    pictures_.clear();
+    pictureName_.clear();
+    if (picture != nullptr) {
+        pictureName_ = state.pictureName;
+        pictures_.emplace(pictureName_, *picture);
+    }
+    scenario_.clear();
+    Write(StateLine(state));
+}
+
+TCheckpoint TSession::Checkpoint() {
+    // The next tick begins a step line of its own, so that what follows
+    // the checkpoint is whole lines.
+    stepLineStart_ = std::string::npos;
+    return {State(), scenario_.size()};
+}
+
+std::string TSession::ScenarioSince(const TCheckpoint& checkpoint) const {
+    const std::size_t from = std::min(checkpoint.scenarioBytes, scenario_.size());
+    return StateLine(checkpoint.state) + "\n" + scenario_.substr(from);
+}
+
+std::string TSession::SavedScenario() const {
+    std::string state = StateLine(State()) + "\n";
+    if (ticks_ <= kMostTicksSavedAsDone && scenario_.size() <= state.size()) return scenario_;
+    return state;
 }
 
 void TSession::Write(const std::string& line) {

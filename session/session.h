@@ -19,6 +19,7 @@
 #include "pond/controls.h"
 #include "pond/pond.h"
 #include "render/picture.h"
+#include "session/session_state.h"
 #include "sim/obstacle.h"
 #include "sim/walls.h"
 
@@ -30,6 +31,17 @@ using TScenarioPictures = std::map<std::string, TPicture, std::less<>>;
 /// A pointer's button: the primary one (any but the right one), or the
 /// secondary one, which erases where the primary one draws walls.
 enum class TButton : std::uint8_t { Primary, Secondary };
+
+/// A point of a session to go on from: its state then, and where its
+/// scenario stood.
+struct TCheckpoint {
+    TSessionState state;
+    std::size_t scenarioBytes = 0;
+};
+
+/// Sessions of at most this many ticks are saved as what was done in them,
+/// which replays at once; longer ones as their state.
+inline constexpr std::uint64_t kMostTicksSavedAsDone = 3'000;
 
 /// The keys the view takes: the arrows move its cursor cell, Space and Enter
 /// press there as a pointer does, held while the cursor moves.
@@ -109,6 +121,26 @@ public:
     /// Makes the cells of the rectangle water again, as Wall takes it.
     void Unwall(int x0, int y0, int x1, int y1);
 
+    // --- Its whole state -----------------------------------------------------
+    /// Everything the session's future and its shown picture depend on.
+    TSessionState State() const;
+    /// Goes on from `state` as if it had run to it, its own picture being
+    /// `picture` (nullptr when the state names none). Its scenario is then
+    /// the `state` line alone; keys held are let go and pointers held become
+    /// the mouse.
+    void Restore(const TSessionState& state, const TPicture* picture);
+    /// The state now, from which ScenarioSince tells what follows: taken at
+    /// a recording's start, so that its GIF needs no replay of what came before.
+    TCheckpoint Checkpoint();
+    /// The scenario from `checkpoint` on: its `state` line, then the lines
+    /// written since. For a checkpoint of this session since its last Restore.
+    std::string ScenarioSince(const TCheckpoint& checkpoint) const;
+    /// What saving the session writes: a scenario that opens at once in the
+    /// state the session is in. That is what was done in it while that is
+    /// at most kMostTicksSavedAsDone ticks and no longer than its `state`
+    /// line, else the `state` line.
+    std::string SavedScenario() const;
+
     // --- What it holds -------------------------------------------------------
     /// The session so far as scenario text, one command a line, each line
     /// ending in a newline.
@@ -157,6 +189,7 @@ private:
     std::array<int, 2> cursor_{kPictureSize / 2, kPictureSize / 2};
     std::vector<TViewKey> heldKeys_;  // press keys down, in order
     TScenarioPictures pictures_;
+    std::string pictureName_;  // of the own picture under the water, if any
 };
 
 }  // namespace kt

@@ -22,6 +22,12 @@ std::int64_t RoundedQuotient(__int128 numerator, __int128 denominator) {
 
 TWalls::TWalls() : cells_(std::make_unique<std::array<bool, kFieldCells>>()) {}
 
+void TWalls::Assign(std::span<const bool, kFieldCells> cells) {
+    std::copy(cells.begin(), cells.end(), cells_->begin());
+    mask_.reset();
+    runs_.reset();
+}
+
 bool TWalls::Set(const TCellRectangle& rectangle, bool wall) {
     const int left = std::max(std::min(rectangle.x0, rectangle.x1), 0);
     const int right = std::min(std::max(rectangle.x0, rectangle.x1), kLast);

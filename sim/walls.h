@@ -40,6 +40,8 @@ public:
     /// Makes the cells of `rectangle` that lie in the field wall (`wall`) or
     /// water. Returns whether any cell changed.
     bool Set(const TCellRectangle& rectangle, bool wall);
+    /// Makes exactly the cells that are true in `cells` wall.
+    void Assign(std::span<const bool, kFieldCells> cells);
 
     /// True where cell (x, y), inside the field, is wall.
     bool Wall(int x, int y) const { return (*cells_)[x + kFieldSize * y]; }

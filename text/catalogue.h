@@ -147,6 +147,11 @@ inline constexpr const char* kFolderNameText =
 inline constexpr const char* kScenarioTooLongText = "das Szenario ist länger als {1} MiB";
 /// {1} the most bytes a line may have.
 inline constexpr const char* kLineTooLongText = "die Zeile ist länger als {1} Bytes";
+/// A `state` line changed or cut since it was written.
+inline constexpr const char* kStateDamagedText = "der Zustand der Sitzung ist beschädigt";
+/// A `state` line of a later version of the program.
+inline constexpr const char* kStateUnknownText =
+    "der Zustand der Sitzung stammt aus einer neueren Version";
 
 /// Why the system refused to read or write a file, for the errno `error`:
 /// "Datei oder Ordner nicht gefunden", "keine Berechtigung", …; "Systemfehler

@@ -74,7 +74,7 @@ TEST(ScenarioPlayer, SinksSeeEveryTickAndEverySaveInOrder) {
             EXPECT_EQ(frame, direct.Shown()) << tick;
             seen.push_back("tick " + std::to_string(tick));
         },
-        {}, [&](const TCommand& save, const TPond&) { seen.push_back(save.path); })
+        {}, [&](const TCommand& save, const TSession&) { seen.push_back(save.path); })
         .Run(ParseScenario("save-frame a.png\nstep 2\nsave-fields b.bin\nstep 0\nstep\n"));
     EXPECT_EQ(seen, (std::vector<std::string>{"a.png", "tick 1", "tick 2", "b.bin", "tick 3"}));
 }
