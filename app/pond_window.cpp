@@ -294,7 +294,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
         }
     }
     // A stretch being recorded belonged to the session before.
-    recordingFrom_.reset();
+    recordingStart_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
     showSettings();
     wakeIfNeeded();
@@ -421,14 +421,17 @@ void TPondWindow::onSaveGifClicked() {
 }
 
 void TPondWindow::onRecordClicked() {
-    if (!recordingFrom_) {
-        recordingFrom_ = session_->Ticks() + 1;
+    if (!recordingStart_) {
+        recordingStart_ = session_->Checkpoint();
         retitle(recordButton_, kt::kStopRecordingLabel);
         saveGifButton_->setEnabled(false);
         return;
     }
-    recording_ = {session_->Scenario(), *recordingFrom_, session_->Ticks(), session_->Pictures()};
-    recordingFrom_.reset();
+    // From the state at the start: its GIF costs what the stretch holds,
+    // however long the session ran before.
+    recording_ = {session_->ScenarioSince(*recordingStart_), recordingStart_->state.ticks + 1,
+                  session_->Ticks(), session_->Pictures()};
+    recordingStart_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
     saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
 }

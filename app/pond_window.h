@@ -136,7 +136,7 @@ private:
     std::unique_ptr<kt::TScenarioPlayer> player_;
     bool paused_ = false;
     /// While recording: the first tick recorded.
-    std::optional<std::uint64_t> recordingFrom_;
+    std::optional<kt::TCheckpoint> recordingStart_;  // while recording
     /// The last recorded stretch, which "GIF speichern …" writes.
     kt::TRecording recording_;
 };

@@ -28,8 +28,8 @@ void SaveToFile(const TCommand& save, const TSession& session) {
     const TPond& pond = session.Pond();
     if (save.kind == TCommandKind::SaveSession) {
         const std::string scenario = session.SavedScenario();
-        WriteWholeFile(save.path, {reinterpret_cast<const std::uint8_t*>(scenario.data()),
-                                   scenario.size()});
+        WriteWholeFile(save.path,
+                       {reinterpret_cast<const std::uint8_t*>(scenario.data()), scenario.size()});
         return;
     }
     if (save.kind == TCommandKind::SaveFrame) {

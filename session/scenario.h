@@ -23,13 +23,13 @@ enum class TCommandKind {
     Release,
     Step,  ///< a: how many ticks
     Reset,
-    SaveFrame,   ///< path
-    SaveFields,  ///< path
-    Wall,        ///< a, b, c, d: the corner cells x0, y0, x1, y1, inclusive, in any order
-    Unwall,      ///< a, b, c, d: as Wall
-    Picture,     ///< path: the picture's name, a file's for the runner
-    Texture,     ///< the textured picture the program carries
-    Tool,        ///< a: the TTool, what pressing on the view does
+    SaveFrame,    ///< path
+    SaveFields,   ///< path
+    Wall,         ///< a, b, c, d: the corner cells x0, y0, x1, y1, inclusive, in any order
+    Unwall,       ///< a, b, c, d: as Wall
+    Picture,      ///< path: the picture's name, a file's for the runner
+    Texture,      ///< the textured picture the program carries
+    Tool,         ///< a: the TTool, what pressing on the view does
     State,        ///< state: the whole session's; path: its word
     SaveSession,  ///< path
 };

@@ -250,7 +250,8 @@ int GetSmall(TDecoder& coder, TNumberModel& model) {
     }
     if (magnitude > TNumberModel::kUnary) {
         unsigned node = 1;
-        while (node < 128) node = (node << 1) | static_cast<unsigned>(coder.Bit(model.beyond[node]));
+        while (node < 128)
+            node = (node << 1) | static_cast<unsigned>(coder.Bit(model.beyond[node]));
         magnitude = static_cast<int>(node - 128) + TNumberModel::kUnary + 1;
     }
     return negative ? -magnitude : magnitude;
@@ -277,7 +278,7 @@ constexpr int kBuckets = 6;
 // differ. `beside` is the other field, whose cell at the same place moves
 // with it; without one, the upper right neighbour stands in.
 struct TFieldModel {
-    static constexpr int kNear = 2;                  // the largest height near rest
+    static constexpr int kNear = 2;  // the largest height near rest
     static constexpr int kNearValues = 2 * kNear + 1;
     static constexpr int kNearContexts = kNearValues * kNearValues * kNearValues;
     std::array<TNumberModel, kNearContexts + kBuckets * kBuckets> contexts;
@@ -295,7 +296,9 @@ struct TFieldModel {
                 int predicted = 0;
                 int context = 0;
                 if (std::max({std::abs(left), std::abs(up), std::abs(corner)}) <= kNear) {
-                    const auto near = [](int value) { return std::clamp(value, -kNear, kNear) + kNear; };
+                    const auto near = [](int value) {
+                        return std::clamp(value, -kNear, kNear) + kNear;
+                    };
                     context = (near(left) * kNearValues + near(up)) * kNearValues + near(other);
                 } else {
                     predicted = left + up - corner;
@@ -309,7 +312,8 @@ struct TFieldModel {
                 }
                 // The difference as the cells wrap: -128 to 127.
                 const auto difference = static_cast<std::int8_t>(field[i] - predicted);
-                field[i] = static_cast<std::int8_t>(code(contexts[context], difference) + predicted);
+                field[i] =
+                    static_cast<std::int8_t>(code(contexts[context], difference) + predicted);
             }
         }
     }
@@ -326,10 +330,10 @@ struct TWallModel {
             for (int x = 0; x < kFieldSize; ++x) {
                 const int i = x + kFieldSize * y;
                 const bool above = y > 0;
-                const int context = (x > 0 && walls[i - 1] ? 1 : 0) |
-                                    (above && walls[i - kFieldSize] ? 2 : 0) |
-                                    (above && x > 0 && walls[i - kFieldSize - 1] ? 4 : 0) |
-                                    (above && x + 1 < kFieldSize && walls[i - kFieldSize + 1] ? 8 : 0);
+                const int context =
+                    (x > 0 && walls[i - 1] ? 1 : 0) | (above && walls[i - kFieldSize] ? 2 : 0) |
+                    (above && x > 0 && walls[i - kFieldSize - 1] ? 4 : 0) |
+                    (above && x + 1 < kFieldSize && walls[i - kFieldSize + 1] ? 8 : 0);
                 walls[i] = code(contexts[context], walls[i] ? 1 : 0) != 0;
             }
         }
@@ -413,14 +417,13 @@ std::optional<TSessionState> UnpackHeader(TNumberReader& reader) {
     const auto nameBytes = reader.Number(2);
     if (!ticks || !x || !y || !shown || !nameBytes) return std::nullopt;
     const auto [strength, damping, plain, obstacle, tool, held, stroke, hasCell] = small;
-    const bool valid =
-        *ticks <= kMaxStateTicks && strength >= kStrengthControl.minimum &&
-        strength <= kStrengthControl.maximum && damping >= kDampingControl.minimum &&
-        damping <= kDampingControl.maximum && plain <= 1 &&
-        obstacle < static_cast<std::uint64_t>(kObstacleModes) && tool <= toolWalls && held <= 1 &&
-        stroke <= 2 && hasCell <= 1 && (stroke != 0 || hasCell == 0) &&
-        *shown <= static_cast<std::uint64_t>(TShownKind::Pixels) && *nameBytes <= kMaxNameBytes &&
-        reader.Rest().size() >= *nameBytes;
+    const bool valid = *ticks <= kMaxStateTicks && strength >= kStrengthControl.minimum &&
+                       strength <= kStrengthControl.maximum && damping >= kDampingControl.minimum &&
+                       damping <= kDampingControl.maximum && plain <= 1 &&
+                       obstacle < static_cast<std::uint64_t>(kObstacleModes) && tool <= toolWalls &&
+                       held <= 1 && stroke <= 2 && hasCell <= 1 && (stroke != 0 || hasCell == 0) &&
+                       *shown <= static_cast<std::uint64_t>(TShownKind::Pixels) &&
+                       *nameBytes <= kMaxNameBytes && reader.Rest().size() >= *nameBytes;
     if (!valid) return std::nullopt;
     state.ticks = *ticks;
     state.settings = {static_cast<int>(strength), static_cast<int>(damping), plain == 1,

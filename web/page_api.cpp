@@ -44,6 +44,10 @@ constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
 
 const kt::TKernels* gKernels = nullptr;
 std::unique_ptr<kt::TSession> gSession;
+// The start of the stretch being recorded, while one is.
+std::optional<kt::TCheckpoint> gRecordingStart;
+// The text kt_saved_scenario or kt_recording_scenario gave last.
+std::string gSaved;
 
 // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
 std::array<std::uint8_t, 4 * kPixels> gRgba;
@@ -357,6 +361,7 @@ EMSCRIPTEN_KEEPALIVE const char* kt_table() {
 EMSCRIPTEN_KEEPALIVE const char* kt_start(int plain) {
     gKernels = &kt::ChooseKernels(plain != 0 ? "plain" : nullptr);
     gSession = std::make_unique<kt::TSession>(*gKernels);
+    gRecordingStart.reset();
     return gKernels->name;
 }
 
@@ -532,6 +537,41 @@ EMSCRIPTEN_KEEPALIVE std::size_t kt_session_scenario_length() {
     return gSession->Scenario().size();
 }
 
+/// What saving the session writes (TSession::SavedScenario): a scenario
+/// that opens at once in the session's state, for "Szenario speichern …"
+/// and links; kt_saved_scenario_length bytes, in place until the next call.
+EMSCRIPTEN_KEEPALIVE const char* kt_saved_scenario() {
+    gSaved = gSession->SavedScenario();
+    return gSaved.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t kt_saved_scenario_length() {
+    return gSaved.size();
+}
+
+/// Marks the start of a recorded stretch: the session's state now, from
+/// which its GIF is made without replaying what came before.
+EMSCRIPTEN_KEEPALIVE void kt_recording_start() {
+    gRecordingStart = gSession->Checkpoint();
+}
+
+/// The first tick of the stretch begun by kt_recording_start.
+EMSCRIPTEN_KEEPALIVE double kt_recording_first_tick() {
+    return gRecordingStart ? static_cast<double>(gRecordingStart->state.ticks + 1) : 0;
+}
+
+/// The stretch so far as a scenario: the state at its start and what was
+/// done since (kt_recording_scenario_length bytes, in place until the next
+/// call); the GIF of the stretch is that scenario's from its first tick.
+EMSCRIPTEN_KEEPALIVE const char* kt_recording_scenario() {
+    gSaved = gRecordingStart ? gSession->ScenarioSince(*gRecordingStart) : std::string();
+    return gSaved.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t kt_recording_scenario_length() {
+    return gSaved.size();
+}
+
 /// The ticks the session has run; a double holds any count it reaches.
 EMSCRIPTEN_KEEPALIVE double kt_session_ticks() {
     return static_cast<double>(gSession->Ticks());
@@ -567,6 +607,7 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
     if (state == 1) {
         gPlay->session->PlaceCursor(gSession->Cursor());
         gSession = std::move(gPlay->session);
+        gRecordingStart.reset();  // it belonged to the session before
         KeepState(gSession->Pond());
     }
     if (state != 0) gPlay.reset();

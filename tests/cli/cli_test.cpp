@@ -446,6 +446,41 @@ TPicture Decoded(const std::string& file) {
     return DecodePictureFile({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
 }
 
+// A session saved by save-session, played by the runner, is the session it
+// came from: the same fields and pictures then and after, on every level of
+// kernels, with an own picture's file read by its name again.
+TEST_F(Cli, SavedSessionsGoOnAsTheSessionTheyCameFrom) {
+    Write("stripes.png", RandomPictureFile(300, 200, 0, 7));
+    const std::string before =
+        "strength 40\ndamping 0\npicture stripes.png\nobstacle slit\n"
+        "press 100 300\nstep 2500\nmove 140 320\nstep 1200\ntool walls\nwall 3 4 60 9\n";
+    const std::string after =
+        "save-fields f.bin\nsave-frame f.png\nmove 200 100\nstep 333\n"
+        "release\nsave-fields g.bin\nsave-frame g.png\n";
+    Write("whole.txt", before + "save-session saved.txt\n" + after);
+    for (const TKernels& kernels : AllKernels()) {
+        if (!Supported(kernels)) continue;
+        SCOPED_TRACE(kernels.name);
+        const std::string level = "KIESELTEICH_KERNELS="s + kernels.name;
+        ASSERT_EQ(Run("whole.txt", level), 0) << errors_;
+        const std::string saved = Read(dir_ / "saved.txt");
+        EXPECT_TRUE(saved.starts_with("state ")) << saved.substr(0, 80);
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1);
+        const char* const outputs[] = {"f.bin", "f.png", "g.bin", "g.png"};
+        std::vector<std::string> expected;
+        for (const char* output : outputs) expected.push_back(Read(dir_ / output));
+        Write("opened.txt", saved + after);
+        ASSERT_EQ(Run("opened.txt", level), 0) << errors_;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(Read(dir_ / outputs[i]), expected[i]) << outputs[i];
+        }
+    }
+    // The state names its picture, which must be there to be read.
+    fs::remove(dir_ / "stripes.png");
+    EXPECT_EQ(Run("opened.txt"), 2);
+    EXPECT_NE(errors_.find("opened.txt:1:"), std::string::npos) << errors_;
+}
+
 // A picture line puts the file, decoded as DecodePictureFile decodes it, under
 // the water: the frame of flat water is its bytes, and the run is the
 // session's with those pictures.

@@ -203,9 +203,30 @@ export class Pond {
 
   /// The session so far as scenario text.
   scenario() {
-    const address = this.#core._kt_session_scenario();
-    return new TextDecoder().decode(this.#core.HEAPU8.subarray(address,
-      address + this.#core._kt_session_scenario_length()));
+    return this.#text(this.#core._kt_session_scenario(), this.#core._kt_session_scenario_length());
+  }
+
+  /// What saving the session writes: a scenario that opens at once in its
+  /// state, however long the session ran.
+  savedScenario() {
+    return this.#text(this.#core._kt_saved_scenario(), this.#core._kt_saved_scenario_length());
+  }
+
+  /// Marks the start of a recorded stretch; returns its first tick.
+  startRecording() {
+    this.#core._kt_recording_start();
+    return this.#core._kt_recording_first_tick();
+  }
+
+  /// The stretch since startRecording() as a scenario: the state at its
+  /// start, then what was done since.
+  recordingScenario() {
+    return this.#text(this.#core._kt_recording_scenario(),
+      this.#core._kt_recording_scenario_length());
+  }
+
+  #text(address, length) {
+    return new TextDecoder().decode(this.#core.HEAPU8.subarray(address, address + length));
   }
 
   /// The ticks the session has run.

@@ -48,10 +48,10 @@ export function createSession(page, {timer, runs}) {
   function toggleRecording() {
     const ticksRun = page.pond.sessionTicks();
     if (recording) {
-      recorded = {scenario: page.pond.scenario(), from: recording.from, ticks: ticksRun};
+      recorded = {scenario: page.pond.recordingScenario(), from: recording.from, ticks: ticksRun};
       recording = null;
     } else {
-      recording = {from: ticksRun + 1};
+      recording = {from: page.pond.startRecording()};
     }
     showRecording();
   }
@@ -79,7 +79,7 @@ export function createSession(page, {timer, runs}) {
 
   async function copyLink() {
     const {pond} = page;
-    const link = await scenarioLink(pond.scenario(), location.href);
+    const link = await scenarioLink(pond.savedScenario(), location.href);
     if (link.length > pond.table.maxLinkLength) {
       page.say(pond.table.texts.linkTooLongText);
       return;
@@ -143,7 +143,7 @@ export function createSession(page, {timer, runs}) {
       ['step', texts.stepLabel, () => timer.step()],
       ['open', texts.openScenarioLabel, () => fileChooser.click()],
       ['saveScenario', texts.saveScenarioLabel, () => download(
-        new Blob([pond.scenario()], {type: 'text/plain'}), texts.scenarioFileName)],
+        new Blob([pond.savedScenario()], {type: 'text/plain'}), texts.scenarioFileName)],
       ['savePicture', texts.savePictureLabel,
         () => view.toBlob((png) => download(png, texts.pictureFileName), 'image/png')],
       ['record', texts.startRecordingLabel, toggleRecording],
