@@ -466,7 +466,7 @@ bool TPondWindow::loadPicture(const QString& path) {
 
 bool TPondWindow::saveScenario(const QString& path) {
     return writeFile(
-        path, [&](const std::string& name) { kt::WriteScenarioFile(name, session_->Scenario()); });
+        path, [&](const std::string& name) { kt::WriteScenarioFile(name, session_->SavedScenario()); });
 }
 
 bool TPondWindow::savePicture(const QString& path) {
