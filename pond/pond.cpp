@@ -46,7 +46,7 @@ void TPond::StepWave(std::int64_t ticks) {
         }
         std::swap(cur_, old_);
         composed_ = ticks == 1;
-        if (composed_) DrawObstacleOver();
+        if (composed_) DrawObstacleOver(shown_.Rows());
         NoteTick();
     }
     // Two zero fields step to zero, and exchanging them changes nothing: of
@@ -62,7 +62,7 @@ void TPond::NoteTick() {
 
 void TPond::Compose() {
     kernels_.frame(*cur_, background_, shown_.Rows());
-    DrawObstacleOver();
+    DrawObstacleOver(shown_.Rows());
     composed_ = true;
 }
 
@@ -70,12 +70,19 @@ const TObstacleMask& TPond::Mask() const {
     return settings_.obstacle == omWalls ? walls_.Mask() : MaskOf(settings_.obstacle);
 }
 
-void TPond::DrawObstacleOver() {
+void TPond::DrawObstacleOver(TPixelRows rows) const {
     if (settings_.obstacle == omWalls) {
-        DrawWalls(walls_, shown_.Rows());
+        DrawWalls(walls_, rows);
     } else {
-        DrawObstacle(kObstacles[settings_.obstacle], shown_.Rows());
+        DrawObstacle(kObstacles[settings_.obstacle], rows);
     }
+}
+
+TPicture TPond::Frame() const {
+    TPicture frame;
+    kernels_.frame(*cur_, background_, frame.Rows());
+    DrawObstacleOver(frame.Rows());
+    return frame;
 }
 
 void TPond::DropAt(int x, int y, int amplitude) {
@@ -138,11 +145,15 @@ void TPond::Restore(const TSettings& settings, const THeightField& cur, const TH
     LoadBackground();
 }
 
-void TPond::ShowPixels(std::span<const std::uint8_t> bgr) {
+void TPond::ShowDifference(std::span<const std::uint8_t> bgr) {
     const std::uint8_t* in = bgr.data();
     for (int y = 0; y < kPictureSize; ++y) {
         std::uint8_t* out = shown_.Row(y);
-        for (int x = 0; x < kPictureSize; ++x, out += 4, in += 3) std::copy(in, in + 3, out);
+        for (int x = 0; x < kPictureSize; ++x, out += 4, in += 3) {
+            for (int channel = 0; channel < 3; ++channel) {
+                out[channel] = static_cast<std::uint8_t>(out[channel] + in[channel]);
+            }
+        }
     }
     composed_ = false;
 }

@@ -60,15 +60,18 @@ public:
 
     /// Takes the state of another pond: its settings, both fields, the drawn
     /// walls and the own picture (none for nullptr). Shows the background as
-    /// SelectBackground does; ShowFrame or ShowPixels then show what that
-    /// pond showed.
+    /// SelectBackground does; ShowFrame, then ShowDifference where it
+    /// differs, show what that pond showed.
     void Restore(const TSettings& settings, const THeightField& cur, const THeightField& old,
                  std::span<const bool, kFieldCells> walls, const TPicture* ownPicture);
     /// Shows the frame of CurField with the obstacle in effect, as a tick does.
     void ShowFrame() { Compose(); }
-    /// Shows `bgr`: blue, green and red of each pixel, row by row; the next
-    /// tick shows its frame.
-    void ShowPixels(std::span<const std::uint8_t> bgr);
+    /// The frame ShowFrame would show, composed aside.
+    TPicture Frame() const;
+    /// Adds `bgr` to the shown picture: for each pixel, row by row, a
+    /// difference of its blue, green and red (modulo 256). The next tick
+    /// shows its frame.
+    void ShowDifference(std::span<const std::uint8_t> bgr);
 
     /// True while a tick would change nothing: both fields are zero and
     /// Shown is their frame. Found out at most 64 ticks after it comes true.
@@ -98,8 +101,8 @@ private:
     void LoadBackground();
     /// Composes Shown from CurField and draws the obstacle over it.
     void Compose();
-    /// Draws the obstacle in effect over Shown.
-    void DrawObstacleOver();
+    /// Draws the obstacle in effect over `rows`.
+    void DrawObstacleOver(TPixelRows rows) const;
     /// Checks, every so many ticks, whether the water has become calm.
     void NoteTick();
 

@@ -231,12 +231,19 @@ TSessionState TSession::State() const {
     } else if (pond_.Shown() == pond_.Background()) {
         state.shown = TShownKind::Background;
     } else {
+        // An obstacle or walls changed since the last tick, which drew the
+        // ones before over its frame: kept as the difference from the frame
+        // with those in effect, nothing but where they differ.
         state.shown = TShownKind::Pixels;
+        const TPicture frame = pond_.Frame();
         state.shownPixels.reserve(3 * kFieldCells);
         for (int y = 0; y < kPictureSize; ++y) {
-            const std::uint8_t* pixel = pond_.Shown().Row(y);
-            for (int x = 0; x < kPictureSize; ++x, pixel += 4) {
-                state.shownPixels.insert(state.shownPixels.end(), pixel, pixel + 3);
+            const std::uint8_t* shown = pond_.Shown().Row(y);
+            const std::uint8_t* framed = frame.Row(y);
+            for (int i = 0; i < 4 * kPictureSize; ++i) {
+                if (i % 4 != 3) {
+                    state.shownPixels.push_back(static_cast<std::uint8_t>(shown[i] - framed[i]));
+                }
             }
         }
     }
@@ -245,8 +252,8 @@ TSessionState TSession::State() const {
 
 void TSession::Restore(const TSessionState& state, const TPicture* picture) {
     pond_.Restore(state.settings, state.cur, state.old, state.walls, picture);
-    if (state.shown == TShownKind::Frame) pond_.ShowFrame();
-    if (state.shown == TShownKind::Pixels) pond_.ShowPixels(state.shownPixels);
+    if (state.shown != TShownKind::Background) pond_.ShowFrame();
+    if (state.shown == TShownKind::Pixels) pond_.ShowDifference(state.shownPixels);
     ticks_ = state.ticks;
     held_.clear();
     if (state.held) held_.push_back(kMousePointer);

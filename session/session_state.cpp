@@ -340,19 +340,19 @@ struct TWallModel {
     }
 };
 
-// The shown pixels, each channel as its difference from the pixel to its left.
+// The shown picture's difference from its frame, a channel a byte: zero but
+// where an obstacle was drawn that is no longer in effect, or was not yet.
 struct TPixelModel {
-    std::array<TByteModel, 3> channels;
-    TPixelModel() { channels.fill(FreshByteModel()); }
+    std::array<TNumberModel, 6> contexts;  // by channel, and whether the one before was zero
 
     template <class Code>
     void Pixels(std::vector<std::uint8_t>& pixels, Code code) {
+        bool zero = true;
         for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const std::size_t channel = i % 3;
-            const bool first = (i / 3) % kPictureSize == 0;
-            const std::uint8_t left = first ? 0 : pixels[i - 3];
-            pixels[i] = static_cast<std::uint8_t>(
-                code(channels[channel], static_cast<std::uint8_t>(pixels[i] - left)) + left);
+            TNumberModel& model = contexts[(i % 3) * 2 + (zero ? 1 : 0)];
+            const auto value = static_cast<std::int8_t>(pixels[i]);
+            pixels[i] = static_cast<std::uint8_t>(code(model, value));
+            zero = pixels[i] == 0;
         }
     }
 };
@@ -452,10 +452,6 @@ std::string EncodeState(const TSessionState& state) {
     TEncoder coder;
     TByteModel headerModel = FreshByteModel();
     for (const std::uint8_t byte : header) PutByte(coder, headerModel, byte);
-    const auto put = [&coder](TByteModel& model, std::uint8_t value) {
-        PutByte(coder, model, value);
-        return value;
-    };
     const auto putSmall = [&coder](TNumberModel& model, int value) {
         return PutSmall(coder, model, value);
     };
@@ -469,9 +465,9 @@ std::string EncodeState(const TSessionState& state) {
         return bit;
     });
     if (copy.shown == TShownKind::Pixels) {
-        copy.shownPixels.resize(kShownBytes);
-        TPixelModel pixelModel;
-        pixelModel.Pixels(copy.shownPixels, put);
+        copy.shownPixels.resize(kShownBytes);  // as the decoder reads them, whatever was given
+        auto pixelModel = std::make_unique<TPixelModel>();
+        pixelModel->Pixels(copy.shownPixels, putSmall);
     }
     // The check sum covers what the coder was given: the header and every
     // cell, in the order coded.
@@ -515,7 +511,6 @@ TDecodedState DecodeState(std::string_view word) {
     TNumberReader reader(packed);
     std::optional<TSessionState> state = UnpackHeader(reader);
     if (!state) return {};
-    const auto get = [&coder](TByteModel& model, std::uint8_t) { return GetByte(coder, model); };
     const auto getSmall = [&coder](TNumberModel& model, int) { return GetSmall(coder, model); };
     auto curModel = std::make_unique<TFieldModel>();
     auto oldModel = std::make_unique<TFieldModel>();
@@ -526,8 +521,8 @@ TDecodedState DecodeState(std::string_view word) {
                     [&coder](std::uint16_t& probability, int) { return coder.Bit(probability); });
     if (state->shown == TShownKind::Pixels) {
         state->shownPixels.resize(kShownBytes);
-        TPixelModel pixelModel;
-        pixelModel.Pixels(state->shownPixels, get);
+        auto pixelModel = std::make_unique<TPixelModel>();
+        pixelModel->Pixels(state->shownPixels, getSmall);
     }
     const auto append = [&packed](const auto& cells) {
         for (const auto cell : cells) packed.push_back(static_cast<std::uint8_t>(cell));

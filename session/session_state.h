@@ -19,8 +19,8 @@ namespace kt {
 
 /// What the shown picture is: the chosen background as it is (after a reset
 /// or a new background), the frame of CurField with the obstacle in effect
-/// drawn over it (after a tick), or neither (an obstacle or walls changed
-/// since the last tick): then its pixels are kept.
+/// drawn over it (after a tick), or that frame with other pixels where an
+/// obstacle or walls changed since the last tick: then the difference is kept.
 enum class TShownKind : std::uint8_t { Background, Frame, Pixels };
 
 /// A stroke of the wall brush in progress: whether it erases, and the cell
@@ -44,7 +44,8 @@ struct TSessionState {
     THeightField old{};
     std::array<bool, kFieldCells> walls{};
     TShownKind shown = TShownKind::Background;
-    /// With TShownKind::Pixels: blue, green and red of each shown pixel.
+    /// With TShownKind::Pixels: for each shown pixel, row by row, its blue,
+    /// green and red less the frame's (modulo 256).
     std::vector<std::uint8_t> shownPixels;
 
     friend bool operator==(const TSessionState&, const TSessionState&) = default;
