@@ -113,6 +113,14 @@ void TScenarioPlayer::Do(const TCommand& command) {
             break;
         case TCommandKind::Picture: {
             const auto picture = pictures_.find(command.path);
+            if (picture == pictures_.end() && textureForMissing_) {
+                if (std::find(missingPictures_.begin(), missingPictures_.end(), command.path) ==
+                    missingPictures_.end()) {
+                    missingPictures_.push_back(command.path);
+                }
+                session_.SetTexture();
+                break;
+            }
             if (picture == pictures_.end()) {
                 throw TScenarioError(command.line,
                                      {TScenarioProblem::PictureNotLoaded, {Escaped(command.path)}});
