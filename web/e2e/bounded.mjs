@@ -23,6 +23,7 @@ export async function until(page, check, arg, what, ms = 30000) {
 // Clicks the middle of the element with `id`, with the mouse.
 async function press(page, id) {
   const {x, y} = await page.evaluate((name) => {
+    document.getElementById(name).scrollIntoView({block: 'nearest'});
     const box = document.getElementById(name).getBoundingClientRect();
     return {x: box.x + box.width / 2, y: box.y + box.height / 2};
   }, id);
@@ -94,8 +95,11 @@ export const boundedCases = [
           'Das Bild „cat.png“ war nicht Teil des Links; an seiner Stelle liegt der eingebaute Hintergrund.');
         await other.page.evaluate(() => window.kieselteich.pause());
         const opened = await snapshot(other.page);
-        const expected = sent.scenario.replace(/^picture cat\.png$/m, 'picture texture');
-        assert.ok(opened.scenario.startsWith(expected), opened.scenario);
+        // The sender's scenario with the texture for the picture, as a
+        // session writes it down.
+        await played(page, sent.scenario.replace(/^picture cat\.png$/m, 'picture texture'));
+        const expected = (await snapshot(page)).scenario;
+        assert.ok(opened.scenario.startsWith(expected), `${opened.scenario} after ${expected}`);
         // What the opened page shows is that scenario on the built-in
         // texture, walls and waves alike, in either page.
         assertSameState(opened, await played(page, opened.scenario), 'the opened link');

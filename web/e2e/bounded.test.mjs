@@ -27,6 +27,7 @@ test('quick taps on "Schritt" are a tick each, and the recording says how long i
   try {
     await page.evaluate(() => window.kieselteich.pause());
     const start = await page.evaluate(() => window.kieselteich.ticks);
+    await page.locator('#step').scrollIntoViewIfNeeded();
     const box = await page.locator('#step').boundingBox();
     for (let i = 0; i < 10; ++i) {
       await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
