@@ -216,7 +216,8 @@ std::string TextsJson() {
         text("recordingTooShortText", kt::kRecordingTooShortText),
         text("pictureRefusedText", kt::kPictureRefusedText),
         text("pictureFileTooLongText",
-             kt::Format(kt::kPictureFileTooLongText, {std::to_string(kt::kMaxPictureFileBytes >> 20)})),
+             kt::Format(kt::kPictureFileTooLongText,
+                        {std::to_string(kt::kMaxPictureFileBytes >> 20)})),
     });
 }
 

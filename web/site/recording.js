@@ -6,10 +6,10 @@
 // frames its GIF gets and about how large it will be, or why there is
 // nothing to save.
 
-// What a GIF frame of rippling water takes, on average, as the runner's
-// GIFs of the examples at the recording's choice measure: the size shown
-// is an estimate ("etwa"), and says so.
-const gifBytesPerFrame = 24000;
+// What a GIF frame of rippling water takes, about: the runner's GIFs of
+// rippling scenarios at the recording's choice took 32 to 40 kB a frame.
+// The size shown is an estimate, and says so ("etwa").
+const gifBytesPerFrame = 36000;
 // How often the line follows a stretch being recorded.
 const followMs = 250;
 
