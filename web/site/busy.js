@@ -7,22 +7,34 @@
 /// The busy line of `page` ({pond, view}); `starters` are the buttons that
 /// start such work, disabled while one runs.
 export function createBusy(page, starters) {
+  // Made at the first work, when the page has its words: until then the
+  // page has no control that takes anything.
   const panel = document.createElement('div');
   const label = document.createElement('span');
   const bar = document.createElement('progress');
   const question = document.createElement('p');
   const yes = document.createElement('button');
   const stop = document.createElement('button');
-  panel.id = 'busy';
-  panel.setAttribute('role', 'status');
-  question.id = 'busy-question';
-  yes.type = 'button';
-  yes.id = 'busy-yes';
-  stop.type = 'button';
-  stop.id = 'busy-cancel';
-  panel.append(label, bar, question, yes, stop);
-  panel.hidden = true;
-  page.view.after(panel);
+
+  function build() {
+    panel.id = 'busy';
+    panel.setAttribute('role', 'status');
+    question.id = 'busy-question';
+    yes.type = 'button';
+    yes.id = 'busy-yes';
+    stop.type = 'button';
+    stop.id = 'busy-cancel';
+    panel.append(label, bar, question, yes, stop);
+    panel.hidden = true;
+    page.view.after(panel);
+    stop.addEventListener('click', () => {
+      const {cancel, answer} = current ?? {};
+      answer?.(false);
+      cancel?.();
+    });
+    yes.addEventListener('click', () => current?.answer?.(true));
+  }
+
   // The work shown: {cancel, answer} while there is one.
   let current = null;
 
@@ -37,18 +49,12 @@ export function createBusy(page, starters) {
     showIdle(true);
   }
 
-  stop.addEventListener('click', () => {
-    const {cancel, answer} = current ?? {};
-    answer?.(false);
-    cancel?.();
-  });
-  yes.addEventListener('click', () => current?.answer?.(true));
-
   /// Begins showing work called `text`; `cancel()` stops it (and is asked
   /// to once). Returns null while other work is shown, else the work's
   /// {progress(done, total), ask(text), end()}.
   function begin(text, cancel) {
     if (current) return null;
+    if (!panel.isConnected) build();
     const {texts} = page.pond.table;
     const work = {cancel, answer: null};
     current = work;
