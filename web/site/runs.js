@@ -150,7 +150,11 @@ export function createRuns(page, {played}) {
             given = undefined;
             if (done) {
               end();
-              resolve(finish(value));
+              try {
+                resolve(finish(value));
+              } catch (error) {
+                reject(error);
+              }
               return;
             }
             if (value instanceof Promise) {
