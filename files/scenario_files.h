@@ -17,11 +17,6 @@ namespace kt {
 /// asks for, under its path. Throws TWriteError.
 void SaveToFile(const TCommand& save, const TSession& session);
 
-/// The most bytes a picture file is read to: far more than any PNG or JPEG
-/// of kMaxPictureFilePixels takes, so that a device or an endless file ends
-/// in an error.
-inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
-
 /// Reads the picture file at `path` (relative to the working directory, as
 /// save-frame writes) and decodes it with DecodePictureFile. Throws
 /// TPictureFileError, its words following the file's name: "kann nicht

@@ -39,6 +39,11 @@ namespace kt {
 /// header, before anything is decoded.
 inline constexpr std::int64_t kMaxPictureFilePixels = 50'000'000;
 
+/// The most bytes a picture file is read to: far more than any PNG or JPEG
+/// of kMaxPictureFilePixels takes, so that a device or an endless file ends
+/// in an error, and the page refuses a larger file by its size alone.
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{256} << 20;
+
 /// A file that cannot become the background. The message says what is wrong
 /// with it in words that follow the file's name (text/catalogue.h): "ist
 /// leer", "ist kein PNG- oder JPEG-Bild", "ist beschädigt", "ist zu groß (W ×

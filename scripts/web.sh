@@ -10,7 +10,9 @@
 #                                 in headless Chromium and Firefox ESR
 #   bash scripts/web.sh --bench   builds, runs the kernel benchmark under node
 #                                 and in headless Chromium, and measures the
-#                                 page's CPU on calm water and with waves
+#                                 page's CPU on calm water and with waves,
+#                                 and its memory before and after big files
+#                                 and GIFs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:---serve}
@@ -105,6 +107,7 @@ case $action in
     bench_in_chromium
     npm_install
     (cd web && node e2e/page_cpu.mjs "${KT_CPU_SECONDS:-20}")
+    (cd web && node e2e/page_memory.mjs)
     ;;
   *)
     echo "usage: bash scripts/web.sh [--build | --test | --bench]" >&2

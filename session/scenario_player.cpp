@@ -120,7 +120,11 @@ void TScenarioPlayer::Do(const TCommand& command) {
             session_.Unwall(a, b, static_cast<int>(command.c), static_cast<int>(command.d));
             break;
         case TCommandKind::Picture:
-            session_.SetPicture(command.path, Picture(command.line, command.path));
+            if (const TPicture* picture = Picture(command.line, command.path)) {
+                session_.SetPicture(command.path, *picture);
+            } else {
+                session_.SetTexture();
+            }
             break;
         case TCommandKind::Texture:
             session_.SetTexture();
@@ -128,7 +132,7 @@ void TScenarioPlayer::Do(const TCommand& command) {
         case TCommandKind::State: {
             const TPicture* picture = nullptr;
             if (const std::string& name = command.state->pictureName; !name.empty()) {
-                picture = &Picture(command.line, name);
+                picture = Picture(command.line, name);
             }
             session_.Restore(*command.state, picture);
             ticks_ = command.state->ticks;
@@ -142,12 +146,17 @@ void TScenarioPlayer::Do(const TCommand& command) {
     }
 }
 
-const TPicture& TScenarioPlayer::Picture(std::uint64_t line, const std::string& name) const {
+const TPicture* TScenarioPlayer::Picture(std::uint64_t line, const std::string& name) {
     const auto picture = pictures_.find(name);
-    if (picture == pictures_.end()) {
+    if (picture != pictures_.end()) return &picture->second;
+    if (!textureForMissing_) {
         throw TScenarioError(line, {TScenarioProblem::PictureNotLoaded, {Escaped(name)}});
     }
-    return picture->second;
+    if (std::find(missingPictures_.begin(), missingPictures_.end(), name) ==
+        missingPictures_.end()) {
+        missingPictures_.push_back(name);
+    }
+    return nullptr;
 }
 
 void TScenarioPlayer::Ticks(std::int64_t most) {

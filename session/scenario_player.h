@@ -48,6 +48,16 @@ public:
     /// is not among them ends the run with a TScenarioError.
     void UsePictures(TScenarioPictures pictures) { pictures_ = std::move(pictures); }
 
+    /// A `picture` line whose picture is not among them puts the built-in
+    /// texture under the water instead of ending the run, and its name is
+    /// kept in MissingPictures(): for a scenario that came without its
+    /// pictures (the page's links), whose walls and waves still show.
+    void UseTextureForMissingPictures() { textureForMissing_ = true; }
+
+    /// The names of the pictures played as the texture, each once, in the
+    /// order of their first lines.
+    const std::vector<std::string>& MissingPictures() const { return missingPictures_; }
+
     /// Runs the commands in order; whatever a sink throws ends the run.
     void Run(const std::vector<TCommand>& scenario);
 
@@ -62,8 +72,9 @@ public:
 
 private:
     void Do(const TCommand& command);
-    /// The picture of `name`; throws the TScenarioError of `line` without one.
-    const TPicture& Picture(std::uint64_t line, const std::string& name) const;
+    /// The picture of `name`; without one, nullptr where missing pictures
+    /// play as the texture, else throws the TScenarioError of `line`.
+    const TPicture* Picture(std::uint64_t line, const std::string& name);
     /// Up to `most` of the ticks left of the step command being played, as
     /// many as 0 allows.
     void Ticks(std::int64_t most);
@@ -73,6 +84,8 @@ private:
     TProgress progress_;
     TSaveSink save_;
     TScenarioPictures pictures_;
+    bool textureForMissing_ = false;
+    std::vector<std::string> missingPictures_;
     std::uint64_t ticks_ = 0;
     const std::vector<TCommand>* scenario_ = nullptr;
     std::size_t next_ = 0;        // the command to play next

@@ -267,7 +267,14 @@ void TSession::Restore(const TSessionState& state, const TPicture* picture) {
         pictures_.emplace(pictureName_, *picture);
     }
     scenario_.clear();
-    Write(StateLine(state));
+    if (picture != nullptr || state.pictureName.empty()) {
+        Write(StateLine(state));
+    } else {
+        // Its picture missing, the session goes on over the texture.
+        TSessionState without = state;
+        without.pictureName.clear();
+        Write(StateLine(without));
+    }
 }
 
 TCheckpoint TSession::Checkpoint() {

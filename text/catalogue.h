@@ -87,7 +87,39 @@ inline constexpr const char* kLinkCopiedText = "Der Link ist kopiert.";
 inline constexpr const char* kLinkInAddressBarText = "Der Link steht jetzt in der Adresszeile.";
 /// Follows kLinkCopiedText or kLinkInAddressBarText for a session with a
 /// picture of its own.
-inline constexpr const char* kLinkLacksPictureText = "Der Link enthält das eigene Bild nicht.";
+inline constexpr const char* kLinkLacksPictureText =
+    "Der Link enthält alles außer dem eigenen Bild.";
+/// A link opened whose session had a picture of its own: {1} its name.
+inline constexpr const char* kLinkOpenedWithoutPictureText =
+    "Das Bild „{1}“ war nicht Teil des Links; an seiner Stelle liegt der eingebaute Hintergrund.";
+
+/// The page's work that takes a while, shown over the water with its
+/// progress and a button that stops it.
+inline constexpr const char* kOpeningScenarioText = "Szenario wird geöffnet …";
+inline constexpr const char* kMakingGifText = "GIF wird erstellt …";
+inline constexpr const char* kLoadingPictureText = "Bild wird geladen …";
+inline constexpr const char* kCancelLabel = "Abbrechen";
+inline constexpr const char* kPlayAnywayLabel = "Trotzdem öffnen";
+/// Asked before a scenario of more than a minute of ticks plays: {1} its
+/// ticks, {2} how long the water runs for them (kAboutMinutesText, …).
+inline constexpr const char* kLongScenarioQuestionText =
+    "Das Szenario läuft {1} Schritte, so lange wie {2} Wasser. Das Öffnen kann entsprechend "
+    "lange dauern. Trotzdem öffnen?";
+inline constexpr const char* kAboutMinutesText = "etwa {1} Minuten";
+inline constexpr const char* kAboutHoursText = "etwa {1} Stunden";
+inline constexpr const char* kAboutDaysText = "etwa {1} Tage";
+
+/// A stretch being recorded or recorded: {1} its seconds of water, {2} the
+/// GIF's frames, {3} the GIF's size (kAboutKilobytesText, kAboutMegabytesText).
+inline constexpr const char* kRecordingLengthText = "Aufnahme: {1} s, {2} Bilder, GIF {3}";
+inline constexpr const char* kAboutKilobytesText = "etwa {1} kB";
+inline constexpr const char* kAboutMegabytesText = "etwa {1} MB";
+/// Why a recorded stretch gives no GIF: no tick ran in it, or fewer than
+/// {1}, the ticks between two of its frames.
+inline constexpr const char* kRecordingStillText =
+    "Nichts zu speichern: Während der Aufnahme stand das Wasser still.";
+inline constexpr const char* kRecordingTooShortText =
+    "Nichts zu speichern: Die Aufnahme ist kürzer als {1} Schritte.";
 
 // --- What is wrong with a picture file, following its name ----------------------------
 

@@ -41,6 +41,8 @@
 namespace {
 
 constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
+// A decoded picture's bytes, as TPicture holds them.
+constexpr std::size_t kPictureBytes = kt::TPicture::kBytesPerLine * kt::kPictureSize;
 
 const kt::TKernels* gKernels = nullptr;
 std::unique_ptr<kt::TSession> gSession;
@@ -65,7 +67,13 @@ struct TRun {
     std::optional<kt::TScenarioPlayer> player;  // once read
     std::optional<kt::TGifFrames> gif;
     std::unique_ptr<kt::TGifEncoder> encoder;
-    std::vector<std::uint8_t> gifBytes;
+    std::vector<std::uint8_t> gifBytes;  // made and not yet taken (kt_gif_clear)
+    // A link's scenario comes without its pictures: those not loaded here
+    // play as the texture.
+    bool texturesForMissing = false;
+    // The scenario's ticks, once it has been read, and those played so far.
+    std::optional<std::uint64_t> ticks;
+    std::uint64_t ticksDone = 0;
 };
 // How many lines are read for one unit of a piece's work: a line costs far
 // less than a tick.
@@ -89,6 +97,10 @@ std::vector<std::uint8_t> gPictureFile;
 std::size_t gPictureNameSize = 0;
 // Why the last picture was refused.
 std::string gPictureRefusal;
+// A picture decoded for another instance of the module (the page's worker).
+kt::TPicture gDecodedPicture;
+// The pictures the last play lacked and showed as the texture, one name a line.
+std::string gMissingPictures;
 // The first bytes of a file the page asks the kind of.
 std::array<std::uint8_t, kt::kPictureSignatureBytes> gFileHead;
 
@@ -191,6 +203,25 @@ std::string TextsJson() {
         text("linkCopiedText", kt::kLinkCopiedText),
         text("linkInAddressBarText", kt::kLinkInAddressBarText),
         text("linkLacksPictureText", kt::kLinkLacksPictureText),
+        text("linkOpenedWithoutPictureText", kt::kLinkOpenedWithoutPictureText),
+        text("openingScenarioText", kt::kOpeningScenarioText),
+        text("makingGifText", kt::kMakingGifText),
+        text("loadingPictureText", kt::kLoadingPictureText),
+        text("cancelLabel", kt::kCancelLabel),
+        text("playAnywayLabel", kt::kPlayAnywayLabel),
+        text("longScenarioQuestionText", kt::kLongScenarioQuestionText),
+        text("aboutMinutesText", kt::kAboutMinutesText),
+        text("aboutHoursText", kt::kAboutHoursText),
+        text("aboutDaysText", kt::kAboutDaysText),
+        text("recordingLengthText", kt::kRecordingLengthText),
+        text("aboutKilobytesText", kt::kAboutKilobytesText),
+        text("aboutMegabytesText", kt::kAboutMegabytesText),
+        text("recordingStillText", kt::kRecordingStillText),
+        text("recordingTooShortText", kt::kRecordingTooShortText),
+        text("pictureRefusedText", kt::kPictureRefusedText),
+        text("pictureFileTooLongText",
+             kt::Format(kt::kPictureFileTooLongText,
+                        {std::to_string(kt::kMaxPictureFileBytes >> 20)})),
     });
 }
 
@@ -217,6 +248,7 @@ std::string TableJson() {
         Field("fieldCells", std::to_string(kt::kFieldCells)),
         Field("pictureSignatureBytes", std::to_string(kt::kPictureSignatureBytes)),
         Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
+        Field("maxPictureFileBytes", std::to_string(kt::kMaxPictureFileBytes)),
         // The runner's words, beside the German ones of "texts", as a failed
         // run gives both.
         Field("runnerScenarioTooLong", Quoted(kt::RunnerText(kt::ScenarioTooLongMessage()))),
@@ -264,12 +296,26 @@ std::uint64_t WholeNumber(double value) {
 // its lines name: for a GIF, the frames the choice keeps go into the
 // encoder, after the same check as the runner's that there is one at all.
 void StartPlayer(TRun& run) {
-    kt::TScenarioPictures pictures = kt::LoadScenarioPictures(run.scenario, LoadedPicture);
+    run.ticks = kt::CountTicks(run.scenario);
+    const auto progress = [&run](std::uint64_t done) { run.ticksDone = done; };
     if (!run.gif) {
-        run.player.emplace(*run.session);
+        kt::TScenarioPictures pictures;
+        if (run.texturesForMissing) {
+            for (const kt::TCommand& command : run.scenario) {
+                const auto loaded = gPictures.find(command.path);
+                if (command.kind == kt::TCommandKind::Picture && loaded != gPictures.end()) {
+                    pictures.insert(*loaded);
+                }
+            }
+        } else {
+            pictures = kt::LoadScenarioPictures(run.scenario, LoadedPicture);
+        }
+        run.player.emplace(*run.session, kt::TScenarioPlayer::TFrameSink{}, progress);
         run.player->UsePictures(std::move(pictures));
+        if (run.texturesForMissing) run.player->UseTextureForMissingPictures();
         return;
     }
+    kt::TScenarioPictures pictures = kt::LoadScenarioPictures(run.scenario, LoadedPicture);
     const kt::TGifFrames frames = *run.gif;
     // The page checks the choices as the runner does; this is for other callers.
     if (!frames.WithinLimits()) {
@@ -283,10 +329,12 @@ void StartPlayer(TRun& run) {
             bytes.insert(bytes.end(), part.begin(), part.end());
         },
         frames.framesPerSecond);
-    run.player.emplace(*run.session, [&encoder = *run.encoder, frames](std::uint64_t tick,
-                                                                       const kt::TPicture& frame) {
-        if (frames.Keeps(tick)) encoder.AddFrame(frame);
-    });
+    run.player.emplace(
+        *run.session,
+        [&encoder = *run.encoder, frames](std::uint64_t tick, const kt::TPicture& frame) {
+            if (frames.Keeps(tick)) encoder.AddFrame(frame);
+        },
+        progress);
     run.player->UsePictures(std::move(pictures));
 }
 
@@ -309,6 +357,7 @@ int Resume(TRun& run, std::uint64_t units) {
             return 0;
         }
         if (!run.player->Resume(units)) return 0;
+        run.ticksDone = *run.ticks;
         if (run.encoder) run.encoder->Finish();
     } catch (const kt::TScenarioError& error) {
         gRunError = error.German();
@@ -317,7 +366,8 @@ int Resume(TRun& run, std::uint64_t units) {
         // scenario can reach.
         gRunErrorLine = static_cast<double>(error.line);
         return 2;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // bad_alloc, or a length_error of a vector asked for more than it holds.
         gRunError = kt::kOutOfMemoryText;
         gRunErrorRunner = "out of memory";
         return 2;
@@ -332,10 +382,26 @@ char* BeginRun(std::unique_ptr<TRun>& slot, std::size_t size,
     slot.reset();
     try {
         slot = std::make_unique<TRun>(size, gif);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return nullptr;
     }
     return slot->text.data();
+}
+
+// The name and the bytes given to kt_picture_begin, taken: the core keeps
+// none of them.
+std::pair<std::string, std::vector<std::uint8_t>> TakePictureFile() {
+    std::vector<std::uint8_t> file;
+    file.swap(gPictureFile);
+    std::string name(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(gPictureNameSize));
+    file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(gPictureNameSize));
+    return {std::move(name), std::move(file)};
+}
+
+// Why the picture of `name` was refused, for the page to read.
+const char* PictureRefused(const std::string& name, const std::string& why) {
+    gPictureRefusal = kt::Format(kt::kPictureRefusedText, {kt::Escaped(name), why});
+    return gPictureRefusal.c_str();
 }
 
 }  // namespace
@@ -419,38 +485,81 @@ EMSCRIPTEN_KEEPALIVE int kt_tool() {
 EMSCRIPTEN_KEEPALIVE std::uint8_t* kt_picture_begin(std::size_t nameSize, std::size_t size) {
     std::vector<std::uint8_t>().swap(gPictureFile);
     try {
+        if (size > kt::kMaxPictureFileBytes + kPictureBytes) return nullptr;
         gPictureFile.resize(nameSize + size);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return nullptr;
     }
     gPictureNameSize = nameSize;
     return gPictureFile.data();
 }
 
-/// Puts the picture of the file given to kt_picture_begin under the water in
-/// place of the textured one, and keeps it under its name for the `picture`
-/// lines of scenarios played later. The file is checked by its header
-/// before anything is decoded. Returns 0, or why it was refused ("Das Bild
-/// „NAME“ ist kein PNG- oder JPEG-Bild", …), NUL-terminated UTF-8; then
-/// nothing has changed.
-EMSCRIPTEN_KEEPALIVE const char* kt_picture_load() {
-    std::vector<std::uint8_t> file;
-    file.swap(gPictureFile);
-    const std::string name(file.data(), file.data() + gPictureNameSize);
-    const std::span<const std::uint8_t> bytes(file.data() + gPictureNameSize,
-                                              file.size() - gPictureNameSize);
+/// Judges a picture file by its first bytes, before it is read whole: the
+/// name and those bytes were given to kt_picture_begin, the file has
+/// `fileSize` bytes. Returns why it cannot be a picture (larger than
+/// kMaxPictureFileBytes, empty, neither PNG nor JPEG, or over 50 megapixels
+/// by its header), NUL-terminated UTF-8 as kt_picture_decode says it, or 0
+/// when its first bytes leave it possible.
+EMSCRIPTEN_KEEPALIVE const char* kt_picture_check_head(double fileSize) {
+    const auto [name, head] = TakePictureFile();
+    if (fileSize > static_cast<double>(kt::kMaxPictureFileBytes)) {
+        return PictureRefused(name, kt::Format(kt::kPictureFileTooLongText,
+                                               {std::to_string(kt::kMaxPictureFileBytes >> 20)}));
+    }
+    const bool whole = static_cast<double>(head.size()) >= fileSize;
     try {
-        kt::CheckPictureFile(bytes);
-        const kt::TPicture picture = kt::DecodePictureFile(bytes);
-        gPictures.insert_or_assign(gSession->SetPicture(name, picture), picture);
+        kt::CheckPictureFile(head);
     } catch (const kt::TPictureFileError& error) {
-        gPictureRefusal = kt::Format(kt::kPictureRefusedText, {kt::Escaped(name), error.German()});
-        return gPictureRefusal.c_str();
-    } catch (const std::bad_alloc&) {
-        gPictureRefusal = kt::Format(kt::kPictureOutOfMemoryText, {kt::Escaped(name)});
+        // A header cut short may be whole in the file; its size is known as
+        // soon as it has been read, and a file that begins as no picture is none.
+        const bool tooLarge = std::string_view(error.what()).starts_with(kt::kPictureTooLargeText);
+        if (whole || tooLarge || !kt::HasPictureSignature(head)) {
+            return PictureRefused(name, error.German());
+        }
+    }
+    return nullptr;
+}
+
+/// Decodes the picture file given to kt_picture_begin into the 256 x 256
+/// background (kt_decoded_picture), touching no session: for the page's
+/// worker, whose memory goes when it ends. Returns 0, or why the file was
+/// refused ("Das Bild „NAME“ ist kein PNG- oder JPEG-Bild", …),
+/// NUL-terminated UTF-8.
+EMSCRIPTEN_KEEPALIVE const char* kt_picture_decode() {
+    try {
+        const auto [name, file] = TakePictureFile();
+        try {
+            gDecodedPicture = kt::DecodePictureFile(file);
+        } catch (const kt::TPictureFileError& error) {
+            return PictureRefused(name, error.German());
+        } catch (const std::exception&) {
+            gPictureRefusal = kt::Format(kt::kPictureOutOfMemoryText, {kt::Escaped(name)});
+            return gPictureRefusal.c_str();
+        }
+    } catch (const std::exception&) {
+        gPictureRefusal = kt::kOutOfMemoryText;
         return gPictureRefusal.c_str();
     }
     return nullptr;
+}
+
+/// The picture kt_picture_decode made: kt_table's pictureSize squared
+/// pixels of four bytes, red, green, blue and a fourth.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_decoded_picture() {
+    return gDecodedPicture.Bytes().data();
+}
+
+/// Puts a decoded picture under the water in place of the textured one, and
+/// keeps it under its name for the `picture` lines of scenarios played
+/// later: given to kt_picture_begin as the name and then the bytes
+/// kt_decoded_picture gave. Returns 1, or 0 when they are not such bytes.
+EMSCRIPTEN_KEEPALIVE int kt_picture_put() {
+    const auto [name, bytes] = TakePictureFile();
+    if (bytes.size() != kPictureBytes) return 0;
+    kt::TPicture picture;
+    std::copy(bytes.begin(), bytes.end(), picture.Row(0));
+    gPictures.insert_or_assign(gSession->SetPicture(name, picture), picture);
+    return 1;
 }
 
 /// Room for the first kPictureSignatureBytes bytes of a file (kt_table's
@@ -605,6 +714,10 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
     }
     const int state = Resume(*gPlay, static_cast<std::uint64_t>(std::max(1, budget)));
     if (state == 1) {
+        gMissingPictures.clear();
+        for (const std::string& name : gPlay->player->MissingPictures()) {
+            gMissingPictures += name + '\n';
+        }
         gPlay->session->PlaceCursor(gSession->Cursor());
         gSession = std::move(gPlay->session);
         gRecordingStart.reset();  // it belonged to the session before
@@ -617,6 +730,30 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(int budget) {
 /// Drops the play begun, and its memory.
 EMSCRIPTEN_KEEPALIVE void kt_play_cancel() {
     gPlay.reset();
+}
+
+/// The play begun comes without its pictures (a link's): a `picture` line
+/// naming none loaded in the tab plays as the built-in texture, and the
+/// play's end names it in kt_missing_pictures.
+EMSCRIPTEN_KEEPALIVE void kt_play_without_pictures() {
+    if (gPlay) gPlay->texturesForMissing = true;
+}
+
+/// The names of the pictures the last play done showed as the texture,
+/// each followed by a newline; NUL-terminated UTF-8, empty for none.
+EMSCRIPTEN_KEEPALIVE const char* kt_missing_pictures() {
+    return gMissingPictures.c_str();
+}
+
+/// The ticks of the scenario being played, once it has been read (the
+/// page asks before a long one plays on), else -1.
+EMSCRIPTEN_KEEPALIVE double kt_play_ticks() {
+    return gPlay && gPlay->ticks ? static_cast<double>(*gPlay->ticks) : -1;
+}
+
+/// The ticks of the play played so far (in steps of a few hundred).
+EMSCRIPTEN_KEEPALIVE double kt_play_ticks_done() {
+    return gPlay ? static_cast<double>(gPlay->ticksDone) : 0;
 }
 
 /// Begins a GIF of a scenario of `size` bytes as the runner writes it with
@@ -657,6 +794,23 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_gif_bytes() {
 
 EMSCRIPTEN_KEEPALIVE std::size_t kt_gif_size() {
     return gGif ? gGif->gifBytes.size() : 0;
+}
+
+/// Lets go of the GIF's bytes made so far, which the page has taken: the
+/// next are kt_gif_size bytes at kt_gif_bytes again. So a long GIF leaves
+/// the module in parts as it is made.
+EMSCRIPTEN_KEEPALIVE void kt_gif_clear() {
+    if (gGif) gGif->gifBytes.clear();
+}
+
+/// The GIF's scenario's ticks once it has been read, else -1; and those
+/// played so far.
+EMSCRIPTEN_KEEPALIVE double kt_gif_ticks() {
+    return gGif && gGif->ticks ? static_cast<double>(*gGif->ticks) : -1;
+}
+
+EMSCRIPTEN_KEEPALIVE double kt_gif_ticks_done() {
+    return gGif ? static_cast<double>(gGif->ticksDone) : 0;
 }
 
 /// Drops the GIF begun or made, and its memory.

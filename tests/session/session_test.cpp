@@ -361,6 +361,22 @@ TEST(Session, PicturesPlayBackUnderTheirNames) {
         EXPECT_STREQ(error.what(), "Bild „See im Mai.jpg“ ist nicht geladen");
         EXPECT_EQ(error.German(), "Zeile 7: Bild „See im Mai.jpg“ ist nicht geladen");
     }
+    // Asked to, the player plays a picture it lacks as the texture and names
+    // it: the rest of the session (the drop, the ticks) plays as ever.
+    TSession textured;
+    TScenarioPlayer lacking(textured);
+    lacking.UseTextureForMissingPictures();
+    lacking.Run(scenario);
+    EXPECT_EQ(lacking.MissingPictures(), std::vector<std::string>{"See im Mai.jpg"});
+    std::string withTexture = session.Scenario();
+    for (std::size_t at; (at = withTexture.find("See im Mai.jpg")) != std::string::npos;) {
+        withTexture.replace(at, std::string("See im Mai.jpg").size(), "texture");
+    }
+    TSession expected;
+    TScenarioPlayer(expected).Run(ParseScenario(withTexture));
+    ExpectSamePond(textured, expected);
+    EXPECT_EQ(textured.Scenario(), expected.Scenario());
+    EXPECT_FALSE(textured.UsedOwnPicture());
     // A loader's refusal is an error of the first line naming the picture.
     try {
         LoadScenarioPictures(scenario, [](const std::string&) -> TPicture {

@@ -3,8 +3,8 @@
 // against the desktop runner with both modules, the pointer and the
 // controls reaching the water as a scenario says, the session's snapshot()
 // and gif() against the runner, walls drawn and a picture loaded against
-// the runner, and the service worker's
-// copy of the site offline. Build the site first
+// the runner, the service worker's copy of the site offline, and the page
+// bounded against long and untrusted input (bounded.mjs's cases). Build the site first
 // (scripts/web.sh --build); the comparisons with the runner need
 // build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
@@ -16,6 +16,7 @@ import {
   assertGifAsRunner, assertPlaysAsRunner, assertRunnerGives, assertSameBytes, noCli, played, snapshot,
   viewPoint,
 } from './assertions.mjs';
+import {boundedCases} from './bounded.mjs';
 import {openFirefoxPage, rootFolder, serve, useSite} from './fixture.mjs';
 
 const site = useSite({browser: 'firefox', folder: 'firefox'});
@@ -270,3 +271,15 @@ test('Firefox: the page works offline after its first visit, whatever the query'
     await own.close();
   }
 });
+
+for (const [name, run] of boundedCases) {
+  test(`Firefox: ${name}`, async () => {
+    const {context, page, errors} = await openPage(site.url);
+    try {
+      await run({page, url: site.url, open: openPage});
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+}

@@ -246,7 +246,7 @@ test('files that cannot be pictures are refused in German, naming them, and chan
   }
 });
 
-test('a link of a session with a picture of its own says that it lacks the picture', async () => {
+test('a link of a session with a picture of its own says that it holds all but the picture', async () => {
   const {context, page, errors} = await openPage(site.browser, site.url, {
     clock: true, permissions: ['clipboard-read', 'clipboard-write'],
   });
@@ -257,7 +257,7 @@ test('a link of a session with a picture of its own says that it lacks the pictu
     assert.equal(await givePicture(page, await makePicture(page, 'image/jpeg', 40, 30)), undefined);
     await copyLink.click();
     await page.getByRole('status')
-      .getByText('Der Link ist kopiert. Der Link enthält das eigene Bild nicht.', {exact: true}).waitFor();
+      .getByText('Der Link ist kopiert. Der Link enthält alles außer dem eigenen Bild.', {exact: true}).waitFor();
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

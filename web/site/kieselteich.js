@@ -13,10 +13,11 @@
 // The main thread stays free: a scenario plays in slices of a few
 // milliseconds between which the page takes input and paints, and the
 // timer's ticks are never more than one frame's worth.
+import {createBusy} from './busy.js';
 import {createControls} from './controls.js';
+import {haveWebAssembly, loadPond} from './core-loader.js';
 import {createPictures} from './pictures.js';
 import {attachPointer} from './pointer.js';
-import {haveWebAssembly, loadPond} from './pond-core.js';
 import {createRuns} from './runs.js';
 import {scriptInterface} from './script-api.js';
 import {createSession} from './session.js';
@@ -77,8 +78,11 @@ function resetWater() {
 }
 
 const controls = createControls(page, {wake, reset: resetWater});
-const session = createSession(page, {timer, runs});
-const pictures = createPictures(page, {wake, openScenarioFile: (file) => session.openFile(file)});
+// Work that takes a while, one piece at a time: these buttons start it.
+const busy = createBusy(page, () => ['open', 'save-gif', 'load-picture']
+  .map((id) => document.getElementById(id)).filter((button) => button !== null));
+const session = createSession(page, {timer, runs, busy});
+const pictures = createPictures(page, {wake, busy, openScenarioFile: (file) => session.openFile(file)});
 
 // --- Loading -----------------------------------------------------------------------
 // The module's code is fetched here, so that the page can show how much of

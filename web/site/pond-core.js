@@ -1,50 +1,10 @@
-// The core as the page sees it: the one module that touches emscripten's.
-// It chooses the module (SIMD128 where the engine has WebAssembly SIMD, the
-// plain one otherwise or when ?kernels=plain asks for it), fetches and
-// starts it, and offers the core's C functions (web/page_api.cpp, whose
-// EMSCRIPTEN_KEEPALIVE functions are the whole list) as the methods of a
-// Pond: numbers and strings in and out, every byte the page keeps copied
-// out of the module's memory here, since that memory moves when it grows.
-
-// A module of one function returning a SIMD value: valid only where the
-// engine has WebAssembly SIMD.
-const simdProbe = new Uint8Array([
-  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version
-  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // type: () -> v128
-  0x03, 0x02, 0x01, 0x00, // one function of that type
-  0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b, // i32.const 0, i8x16.splat
-]);
-
-/// Whether this engine runs WebAssembly at all.
-export const haveWebAssembly = typeof WebAssembly === 'object';
-
-// The module's code, fetched here so that `progress(received, total)` can
-// tell how much of it has come, where the server says how much there is.
-async function fetchCode(url, progress) {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
-  const total = Number(response.headers.get('content-length'));
-  if (!response.body || !(total > 0)) return response.arrayBuffer();
-  const parts = [];
-  const reader = response.body.getReader();
-  for (let received = 0; ;) {
-    const {done, value} = await reader.read();
-    if (done) break;
-    parts.push(value);
-    received += value.length;
-    progress(Math.min(received, total), total);
-  }
-  return new Blob(parts).arrayBuffer();
-}
-
-/// Fetches and starts the core; resolves to its Pond. Needs WebAssembly.
-export async function loadPond({progress = () => {}} = {}) {
-  const wantsPlain = new URLSearchParams(location.search).get('kernels') === 'plain';
-  const name = WebAssembly.validate(simdProbe) && !wantsPlain ? 'kieselteich-core' : 'kieselteich-core-plain';
-  const [{default: makeCore}, wasmBinary] =
-    await Promise.all([import(`./${name}.js`), fetchCode(`./${name}.wasm`, progress)]);
-  return new Pond(await makeCore({wasmBinary}), wantsPlain);
-}
+// The core as the page sees it: the one module that calls emscripten's
+// (core-loader.js fetches and starts it). It offers the core's C functions
+// (web/page_api.cpp, whose EMSCRIPTEN_KEEPALIVE functions are the whole
+// list) as the methods of a Pond: numbers and strings in and out, every byte
+// the page keeps copied out of the module's memory here, since that memory
+// moves when it grows. The page's worker (core-worker.js) runs a Pond of
+// its own on another instance of the same module.
 
 // `size` bytes of the module's memory at `address`, written in pieces with
 // the memory found anew at each, since it may have grown in between.
@@ -73,12 +33,16 @@ export class Pond {
   #core;
   #rgba = null;
 
-  constructor(core, plain) {
+  /// `core` is an instance of the module of `code` ({name, wasm, plain}:
+  /// its name, its code, and whether the plain kernels were asked for).
+  constructor(core, code) {
     this.#core = core;
+    /// What another instance of the same module starts from.
+    this.code = code;
     /// The core's table (kt_table): controls, obstacles, timing, sizes, texts.
     this.table = JSON.parse(this.#string(core._kt_table()));
     /// The kernels the session runs on ("simd128" or "plain").
-    this.kernels = this.#string(core._kt_start(plain ? 1 : 0));
+    this.kernels = this.#string(core._kt_start(code.plain ? 1 : 0));
   }
 
   // The NUL-terminated UTF-8 at `address`.
@@ -254,16 +218,39 @@ export class Pond {
     };
   }
 
-  /// Puts the picture of file `bytes` under the water, kept under `name`;
-  /// returns null, or the core's words for why it cannot be.
-  loadPicture(bytes, name) {
+  // Gives the core `name` and then `bytes` (kt_picture_begin), and calls `use`.
+  #withPictureFile(name, bytes, use) {
     const nameBytes = new TextEncoder().encode(name);
     const address = this.#core._kt_picture_begin(nameBytes.length, bytes.length);
-    if (address === 0) throw new Error('out of memory');
+    if (address === 0) throw new RangeError(`There is no memory for a file of ${bytes.length} bytes`);
     this.#core.HEAPU8.set(nameBytes, address);
     this.#core.HEAPU8.set(bytes, address + nameBytes.length);
-    const refusal = this.#core._kt_picture_load();
+    const refusal = use();
     return refusal === 0 ? null : this.#string(refusal);
+  }
+
+  /// Judges a picture file of `size` bytes named `name` by `head`, its
+  /// first bytes: null while it may be a picture, else why it cannot be
+  /// ("Das Bild „NAME“ ist größer als 256 MiB", …).
+  checkPictureHead(name, head, size) {
+    return this.#withPictureFile(name, head, () => this.#core._kt_picture_check_head(size));
+  }
+
+  /// Decodes picture file `bytes` named `name`, changing nothing else:
+  /// {picture} (decodedPicture's bytes) or {refusal}, the core's words.
+  decodePicture(name, bytes) {
+    const refusal = this.#withPictureFile(name, bytes, () => this.#core._kt_picture_decode());
+    if (refusal !== null) return {refusal};
+    return {picture: this.#bytes(this.#core._kt_decoded_picture(), this.#pictureBytes(4))};
+  }
+
+  /// Puts a picture decodePicture made (in any instance) under the water,
+  /// kept under `name` for play()'s `picture NAME` lines.
+  putPicture(name, picture) {
+    this.#withPictureFile(name, picture, () => {
+      if (this.#core._kt_picture_put() === 0) throw new RangeError('That is not a decoded picture');
+      return 0;
+    });
   }
 
   // --- Runs of scenarios in pieces ----------------------------------------------------
@@ -284,6 +271,23 @@ export class Pond {
     this.#core._kt_play_cancel();
   }
 
+  /// The play begun comes without its pictures (a link's): those not
+  /// loaded here play as the built-in texture.
+  playWithoutPictures() {
+    this.#core._kt_play_without_pictures();
+  }
+
+  /// The names of the pictures the last play showed as the texture.
+  missingPictures() {
+    return this.#string(this.#core._kt_missing_pictures()).split('\n').filter((name) => name !== '');
+  }
+
+  /// The play's ticks once its scenario has been read (else -1), and
+  /// those played so far.
+  playTicks() {
+    return {total: this.#core._kt_play_ticks(), done: this.#core._kt_play_ticks_done()};
+  }
+
   /// A GIF of `{every, fps, from}`, checked as the runner checks them.
   gifBegin(size, {every, fps, from}) {
     return this.#run(this.#core._kt_gif_begin(size, every, fps, from), size);
@@ -297,11 +301,21 @@ export class Pond {
     this.#core._kt_gif_cancel();
   }
 
-  /// The GIF made, copied; the core lets it go.
-  takeGif() {
-    const gif = this.#bytes(this.#core._kt_gif_bytes(), this.#core._kt_gif_size());
-    this.#core._kt_gif_cancel();
-    return gif;
+  /// As playTicks, for the GIF.
+  gifTicks() {
+    return {total: this.#core._kt_gif_ticks(), done: this.#core._kt_gif_ticks_done()};
+  }
+
+  /// The GIF's bytes made since the last call, copied; the core lets them go.
+  takeGifPart() {
+    const part = this.#bytes(this.#core._kt_gif_bytes(), this.#core._kt_gif_size());
+    this.#core._kt_gif_clear();
+    return part;
+  }
+
+  /// The bytes of the GIF made and not yet taken.
+  gifSize() {
+    return this.#core._kt_gif_size();
   }
 
   /// Why the core gave up the last run, in German ("Zeile 3: …" for a bad

@@ -4,7 +4,10 @@
 // takes the pointer and the controls as ever; when the scenario is done its
 // session takes the page's place, with the controls as the scenario left
 // them. A newer play(), reset() or the AbortSignal given ends a play early.
-// A GIF is made the same way, on a session of its own that then goes.
+// Once the scenario has been read its ticks are known: the play tells how
+// far it has come, and may ask before a long one plays. A GIF is made in
+// the page's worker (worker-jobs.js), whose memory goes when it is done.
+import {runJob} from './worker-jobs.js';
 
 // One slice: as many pieces of work as fit in this time, at least one.
 const sliceMs = 5;
@@ -15,7 +18,6 @@ const mostPiecesPerSlice = 64;
 // few lines read); a GIF's tick also encodes a frame.
 const pieceText = 1 << 18;
 const piecePlay = 8;
-const pieceGif = 1;
 
 const isHighSurrogate = (unit) => unit >= 0xd800 && unit < 0xdc00;
 const isLowSurrogate = (unit) => unit >= 0xdc00 && unit < 0xe000;
@@ -88,15 +90,16 @@ function* copyScenario(scenario, table, begin) {
   }
 }
 
-// A run's work in pieces, each followed by a yield: the copy, then
-// resume(budget) until it is done; returns the core's last word, 1 when
-// the scenario is done, 2 when it failed.
-function* runPieces(scenario, table, begin, resume, budget) {
+/// A run's work in pieces, each followed by a yield: the copy, then
+/// resume(budget) until it is done; returns the core's last word, 1 when
+/// the scenario is done, 2 when it failed. After each piece, `read()`
+/// may yield a promise: the run goes on with what it resolves to.
+export function* runPieces(scenario, table, begin, resume, budget, read = () => undefined) {
   yield* copyScenario(scenario, table, begin);
   for (;;) {
     const state = resume(budget);
     if (state !== 0) return state;
-    yield;
+    yield read();
   }
 }
 
@@ -120,6 +123,8 @@ export function createRuns(page, {played}) {
   // Runs `pieces` in slices as the one run of its `kind`; resolves to what
   // finish(state) returns at their end. `signal` or kind.run.cancel(reason)
   // ends it early, and cancelCore() then drops what the core holds of it.
+  // A promise yielded holds the run until it settles, and goes back into
+  // the pieces as the yield's value.
   function runInSlices(kind, pieces, signal, {cancelCore, finish}) {
     return new Promise((resolve, reject) => {
       const onAbort = () => run.cancel(signal.reason);
@@ -129,20 +134,34 @@ export function createRuns(page, {played}) {
       };
       const run = {
         cancel(reason) {
+          if (kind.run !== run) return;
           cancelCore();
           end();
           reject(reason);
         },
       };
+      let given;
       const slice = () => {
         if (kind.run !== run) return;
         const until = performance.now() + sliceMs;
         try {
           for (let count = 0; count < mostPiecesPerSlice; ++count) {
-            const {done, value} = pieces.next();
+            const {done, value} = pieces.next(given);
+            given = undefined;
             if (done) {
               end();
-              resolve(finish(value));
+              try {
+                resolve(finish(value));
+              } catch (error) {
+                reject(error);
+              }
+              return;
+            }
+            if (value instanceof Promise) {
+              value.then((answer) => {
+                given = answer;
+                slice();
+              }, (error) => run.cancel(error));
               return;
             }
             if (performance.now() >= until) break;
@@ -164,39 +183,61 @@ export function createRuns(page, {played}) {
     playing.run?.cancel(new DOMException(`The scenario was not played to its end: ${why}`, 'AbortError'));
   }
 
-  // `scenario`: text, or a file's or a link's bytes.
-  function play(scenario, signal) {
+  // `scenario`: text, or a file's or a link's bytes. `progress({done,
+  // total})` hears the ticks played once they are known; `confirm(ticks)`,
+  // once they are, may return a promise of whether to play them;
+  // `withoutPictures`: a link's, whose pictures play as the texture.
+  function play(scenario, {signal, progress, confirm, withoutPictures = false} = {}) {
     signal?.throwIfAborted();
     cancelPlay('a newer play() began');
     const {pond} = page;
-    const pieces = runPieces(scenario, pond.table, (size) => pond.playBegin(size),
-      (budget) => pond.playResume(budget), piecePlay);
+    let asked = false;
+    const read = () => {
+      const ticks = pond.playTicks();
+      progress?.(ticks);
+      if (asked || ticks.total < 0) return undefined;
+      asked = true;
+      return confirm?.(ticks.total)?.then((wanted) => {
+        if (!wanted) throw new DOMException('The scenario was not played: it was not wanted', 'AbortError');
+      });
+    };
+    const begin = (size) => {
+      const target = pond.playBegin(size);
+      if (withoutPictures) pond.playWithoutPictures();
+      return target;
+    };
+    const pieces = runPieces(scenario, pond.table, begin, (budget) => pond.playResume(budget),
+      piecePlay, read);
     return runInSlices(playing, pieces, signal, {
       cancelCore: () => pond.playCancel(),
       finish: (state) => {
         if (state !== 1) throw pond.runError();
-        const left = pond.keptState();
+        const left = {...pond.keptState(), missingPictures: pond.missingPictures()};
         played();
         return left;
       },
     });
   }
 
-  // The GIF's bytes; `choice` is {every, fps, from}, checked.
-  function makeGif(scenario, choice, signal) {
+  // The GIF's bytes as a Blob, made in the worker and taken in parts;
+  // `choice` is {every, fps, from}, checked. A newer makeGif() ends it.
+  async function makeGif(scenario, choice, {signal, progress} = {}) {
     signal?.throwIfAborted();
-    makingGif.run?.cancel(
+    makingGif.run?.abort(
       new DOMException('The GIF was not made to its end: a newer gif() began', 'AbortError'));
-    const {pond} = page;
-    const pieces = runPieces(scenario, pond.table, (size) => pond.gifBegin(size, choice),
-      (budget) => pond.gifResume(budget), pieceGif);
-    return runInSlices(makingGif, pieces, signal, {
-      cancelCore: () => pond.gifCancel(),
-      finish: (state) => {
-        if (state !== 1) throw pond.runError();
-        return pond.takeGif();
-      },
-    });
+    const run = new AbortController();
+    makingGif.run = run;
+    const stop = () => run.abort(signal.reason);
+    signal?.addEventListener('abort', stop);
+    const parts = [];
+    try {
+      await runJob(page.pond, {job: 'gif', scenario, choice},
+        {signal: run.signal, progress, part: (bytes) => parts.push(bytes)});
+      return new Blob(parts, {type: 'image/gif'});
+    } finally {
+      signal?.removeEventListener('abort', stop);
+      if (makingGif.run === run) makingGif.run = null;
+    }
   }
 
   return {play, makeGif, cancelPlay, nextTask};

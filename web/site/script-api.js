@@ -63,7 +63,8 @@ export function scriptInterface(page, {ready, timer, runs, pictures, resetWater}
         throw new TypeError('play takes an AbortSignal as its signal');
       }
       await ready;
-      return runs.play(scenario, signal);
+      const {frame, fields} = await runs.play(scenario, {signal});
+      return {frame, fields};
     },
     /// The session at one instant: {scenario, frame, fields}, the scenario
     /// text of what was done since the page started or a scenario was last
@@ -92,23 +93,30 @@ export function scriptInterface(page, {ready, timer, runs, pictures, resetWater}
         fps: gifOption(fps === undefined ? table.gifMostFps : fps, 'fps', table.gifLeastFps, table.gifMostFps, false),
         from: gifOption(from, 'from', 1, table.gifMostFrom, true),
       };
-      return runs.makeGif(scenario, choice, signal);
+      const gif = await runs.makeGif(scenario, choice, {signal});
+      return new Uint8Array(await gif.arrayBuffer());
     },
     /// Puts the picture of a PNG or JPEG file (its bytes, an ArrayBuffer or a
     /// Uint8Array) under the water in place of the textured one, as "Bild
     /// laden …" does, kept under `name` for play()'s `picture NAME` lines.
     /// Rejects with the reason ("Das Bild „bild“ ist kein PNG- oder
-    /// JPEG-Bild", …) when the file cannot be; nothing changes then.
-    async picture(bytes, name = 'bild') {
-      let file = bytes;
-      if (bytes instanceof ArrayBuffer) {
-        file = new Uint8Array(bytes);
-      } else if (!(bytes instanceof Uint8Array)) {
+    /// JPEG-Bild", …) when the file cannot be, with a RangeError for a file
+    /// larger than any picture's (kt_table's maxPictureFileBytes), and with
+    /// an AbortError when `signal` aborts first; nothing changes then.
+    async picture(bytes, name = 'bild', {signal} = {}) {
+      if (!(bytes instanceof ArrayBuffer || bytes instanceof Uint8Array)) {
         throw new TypeError('picture takes the file as an ArrayBuffer or a Uint8Array');
       }
       if (typeof name !== 'string') throw new TypeError('picture takes the name as a string');
+      if (signal !== undefined && !(signal instanceof AbortSignal)) {
+        throw new TypeError('picture takes an AbortSignal as its signal');
+      }
       await ready;
-      pictures.load(file, name);
+      const most = page.pond.table.maxPictureFileBytes;
+      if (bytes.byteLength > most) {
+        throw new RangeError(`picture takes a file of at most ${most} bytes, not ${bytes.byteLength}`);
+      }
+      await pictures.load(new Blob([bytes]), name, {signal});
     },
     /// Stops the timer, as "Anhalten" does; drops still land, and show at the next step.
     pause() {

@@ -4,20 +4,36 @@
 // dropped, or a link) plays it on a fresh pond, which then runs on; one
 // that cannot be opened changes nothing, and the page says why. Its buttons
 // also stop, run and step the timer.
+//
+// An opening shows over the water (busy.js) with its progress and a button
+// that stops it; one at a time. A scenario that runs more than a minute of
+// the timer's ticks asks before it plays: a link is anyone's, and may hold
+// hours. A link's scenario opens without the pictures of one's own it
+// names, which play as the built-in background, and the page says so.
+import {createRecording, format} from './recording.js';
 import {Refusal} from './refusal.js';
 import {DamagedLink, holdsScenario, linkScenario, scenarioLink} from './scenario-link.js';
 
+// A scenario that runs longer than this at the timer's pace asks first.
+const askAboveMs = 60_000;
+
+// About how long `ms` is, in the catalogue's words.
+function duration(ms, texts) {
+  const minutes = ms / 60_000;
+  const whole = (value) => Math.round(value).toLocaleString('de-DE');
+  if (minutes < 120) return format(texts.aboutMinutesText, whole(minutes));
+  if (minutes < 48 * 60) return format(texts.aboutHoursText, whole(minutes / 60));
+  return format(texts.aboutDaysText, whole(minutes / (24 * 60)));
+}
+
 /// The session's buttons and openings for `page` ({pond, view, say()}),
-/// with its `timer` and `runs`; build() makes the buttons once the pond is there.
-export function createSession(page, {timer, runs}) {
+/// with its `timer`, `runs` and `busy`; build() makes the buttons once the
+/// pond is there.
+export function createSession(page, {timer, runs, busy}) {
   const buttons = {};
   const fileChooser = document.createElement('input');
-  // A stretch being recorded: {from}, the first tick it holds; a stretch
-  // recorded: {scenario, from, ticks}, the session at its end.
+  const info = document.createElement('p');
   let recording = null;
-  let recorded = null;
-  // The openings begun; the view is busy until the last has ended.
-  let openings = 0;
 
   function download(blob, name) {
     const link = document.createElement('a');
@@ -32,49 +48,6 @@ export function createSession(page, {timer, runs}) {
   function showPaused() {
     const {texts} = page.pond.table;
     buttons.pause.textContent = timer.paused ? texts.resumeLabel : texts.pauseLabel;
-  }
-
-  // Whether the GIF of the recorded stretch would hold a frame.
-  function recordedHasFrame() {
-    return recorded !== null && page.pond.recordingHasGifFrame(recorded.from, recorded.ticks);
-  }
-
-  function showRecording() {
-    const {texts} = page.pond.table;
-    buttons.record.textContent = recording ? texts.stopRecordingLabel : texts.startRecordingLabel;
-    buttons.saveGif.hidden = !recordedHasFrame();
-  }
-
-  function toggleRecording() {
-    const ticksRun = page.pond.sessionTicks();
-    if (recording) {
-      recorded = {scenario: page.pond.recordingScenario(), from: recording.from, ticks: ticksRun};
-      recording = null;
-    } else {
-      recording = {from: page.pond.startRecording()};
-    }
-    showRecording();
-  }
-
-  // A scenario opened begins a new session: a stretch being recorded ends
-  // with the old one.
-  function replaced() {
-    if (!recording) return;
-    recording = null;
-    showRecording();
-  }
-
-  async function saveGif() {
-    const {table} = page.pond;
-    const {scenario, from} = recorded;
-    try {
-      const gif = await runs.makeGif(scenario, {every: table.recordingEvery, fps: table.recordingFps, from});
-      download(new Blob([gif], {type: 'image/gif'}), page.pond.table.texts.gifFileName);
-    } catch (error) {
-      if (error.name === 'AbortError') return;
-      page.say(error.message);
-      console.error(error);
-    }
   }
 
   async function copyLink() {
@@ -97,21 +70,37 @@ export function createSession(page, {timer, runs}) {
     }
   }
 
+  // Asks whether to play a scenario of `ticks` ticks, when they run longer
+  // than askAboveMs; else there is nothing to ask.
+  function confirmer(work) {
+    const {texts, tickIntervalMs} = page.pond.table;
+    return (ticks) => (ticks * tickIntervalMs <= askAboveMs ? undefined
+      : work.ask(format(texts.longScenarioQuestionText, ticks.toLocaleString('de-DE'),
+        duration(ticks * tickIntervalMs, texts))));
+  }
+
   // Plays what readScenario() resolves to (a scenario's bytes) as the page's
-  // new session; says why when it cannot.
-  async function openScenario(readScenario) {
-    const opening = ++openings;
-    page.view.setAttribute('aria-busy', 'true');
+  // new session, showing how far it is; says why when it cannot.
+  // `withoutPictures`: a link's, whose pictures play as the texture.
+  async function openScenario(readScenario, withoutPictures = false) {
+    const {texts} = page.pond.table;
+    const controller = new AbortController();
+    const work = busy.begin(texts.openingScenarioText, () => controller.abort(
+      new DOMException('The scenario was not opened: it was cancelled', 'AbortError')));
+    if (!work) return;
     try {
-      await runs.play(await readScenario());
-      page.say('');
+      const {missingPictures} = await runs.play(await readScenario(), {
+        signal: controller.signal, withoutPictures, confirm: confirmer(work),
+        progress: ({done, total}) => work.progress(done, total)});
+      page.say(missingPictures.length === 0 ? ''
+        : format(texts.linkOpenedWithoutPictureText, missingPictures.join('“, „')));
     } catch (error) {
       if (error.name !== 'AbortError') {
         page.say(error instanceof Refusal ? error.message
-          : `${page.pond.table.texts.cannotOpenScenarioText}${error.message}`);
+          : `${texts.cannotOpenScenarioText}${error.message}`);
       }
     } finally {
-      if (opening === openings) page.view.removeAttribute('aria-busy');
+      work.end();
     }
   }
 
@@ -132,7 +121,7 @@ export function createSession(page, {timer, runs}) {
         console.warn(`The link holds no scenario: ${error.message}`);
         throw new Refusal(page.pond.table.texts.linkDamagedText);
       }
-    });
+    }, true);
   }
 
   function build() {
@@ -146,8 +135,8 @@ export function createSession(page, {timer, runs}) {
         new Blob([pond.savedScenario()], {type: 'text/plain'}), texts.scenarioFileName)],
       ['savePicture', texts.savePictureLabel,
         () => view.toBlob((png) => download(png, texts.pictureFileName), 'image/png')],
-      ['record', texts.startRecordingLabel, toggleRecording],
-      ['saveGif', texts.saveGifLabel, saveGif],
+      ['record', texts.startRecordingLabel, () => recording.toggle()],
+      ['saveGif', texts.saveGifLabel, () => recording.saveGif()],
       ['copyLink', texts.copyLinkLabel, copyLink],
     ];
     const group = document.getElementById('session');
@@ -170,7 +159,10 @@ export function createSession(page, {timer, runs}) {
       if (file) openFile(file);
     });
     buttons.open.after(fileChooser);
-    showRecording();
+    info.id = 'recording-info';
+    group.after(info);
+    recording = createRecording(page, {buttons, info, runs, busy, download});
+    recording.show();
   }
 
   // A link pasted into the address bar of the page opened.
@@ -178,5 +170,5 @@ export function createSession(page, {timer, runs}) {
     if (page.pond) openLink();
   });
 
-  return {build, showPaused, replaced, openFile, openLink};
+  return {build, showPaused, replaced: () => recording?.replaced(), openFile, openLink};
 }
