@@ -20,23 +20,27 @@ std::string TInputFileError::German() const {
     return error == kNotRegularFile ? kNotRegularFileText : SystemErrorText(error);
 }
 
+namespace {
+
+// Why the open file `fd` may not be read, or 0; clears O_NONBLOCK on a
+// regular file, for reads as usual.
+int ReadProblem(int fd, struct stat& info) {
+    if (fstat(fd, &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return TInputFileError::kNotRegularFile;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
 TInputFile::TInputFile(const std::string& path) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer.
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0) throw TInputFileError{errno};
     struct stat info {};
-    int error = 0;
-    if (fstat(fd_, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else if (!S_ISREG(info.st_mode)) {
-        error = TInputFileError::kNotRegularFile;
-    } else if (const int flags = fcntl(fd_, F_GETFL);
-               flags < 0 || fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
+    if (const int error = ReadProblem(fd_, info); error != 0) {
         close(fd_);
         throw TInputFileError{error};
     }

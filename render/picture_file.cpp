@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <cstddef>
 #include <memory>
 #include <new>
 #include <string>
@@ -69,10 +69,9 @@ TPngHeader ReadPngHeader(std::span<const std::uint8_t> png) {
     }
     TPngHeader header{BigEndian32(png, 16), BigEndian32(png, 20), png[24], png[25]};
     const int depth = header.bitDepth;
-    const bool depthFits = header.colour == kPngGrey    ? depth == 1 || depth == 2 || depth == 4 ||
-                                                               depth == 8 || depth == 16
-                           : header.colour == kPngPalette ? depth == 1 || depth == 2 ||
-                                                               depth == 4 || depth == 8
+    const bool lowDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    const bool depthFits = header.colour == kPngGrey      ? lowDepth || depth == 16
+                           : header.colour == kPngPalette ? lowDepth
                            : header.colour == kPngTrueColour || header.colour == kPngGreyAlpha ||
                                    header.colour == kPngRgba
                                ? depth == 8 || depth == 16
@@ -327,9 +326,8 @@ TJpegLayout WalkJpeg(std::span<const std::uint8_t> jpeg, bool headerOnly) {
 /// Whether every component of the frame is decoded by some scan: the
 /// decoder would show what it never wrote for one that is not.
 bool EveryComponentScanned(const TJpegLayout& layout) {
-    return layout.scans > 0 &&
-           std::all_of(layout.components.begin(), layout.components.end(),
-                       [](const TJpegComponent& c) { return c.scanned; });
+    return layout.scans > 0 && std::all_of(layout.components.begin(), layout.components.end(),
+                                           [](const TJpegComponent& c) { return c.scanned; });
 }
 
 /// The source pixels one output pixel covers along an axis, with the part of
@@ -381,10 +379,14 @@ TShownPixels Shown(const std::uint8_t* stored, int width, int height, int channe
         std::ptrdiff_t origin, xStep, yStep;
     };
     const TWay ways[] = {
-        {0, pixel, line},                 {right, -pixel, line},
-        {right + bottom, -pixel, -line},  {bottom, pixel, -line},
-        {0, line, pixel},                 {bottom, -line, pixel},
-        {right + bottom, -line, -pixel},  {right, line, -pixel},
+        {0, pixel, line},
+        {right, -pixel, line},
+        {right + bottom, -pixel, -line},
+        {bottom, pixel, -line},
+        {0, line, pixel},
+        {bottom, -line, pixel},
+        {right + bottom, -line, -pixel},
+        {right, line, -pixel},
     };
     const TWay& way = ways[orientation - 1];
     const bool turned = orientation >= 5;

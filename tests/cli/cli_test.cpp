@@ -574,11 +574,11 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
         Write("s.txt", PictureLine(c.path) + "\nsave-frame f.png\n");
         // `timeout` ends a runner that would wait, and the test with it.
         ASSERT_EQ(Run("s.txt", "timeout 20"), 2);
-        EXPECT_EQ(errors_, "s.txt:1: „" + c.path + "“ kann nicht gelesen werden (" +
-                               c.words + ")\n");
+        EXPECT_EQ(errors_,
+                  "s.txt:1: „" + c.path + "“ kann nicht gelesen werden (" + c.words + ")\n");
         ASSERT_EQ(Run("'" + c.path + "'", "timeout 20"), 2);
-        EXPECT_EQ(errors_.find("kieselteich-cli: cannot read scenario '" + c.path + "': " + c.words),
-                  0u)
+        EXPECT_EQ(
+            errors_.find("kieselteich-cli: cannot read scenario '" + c.path + "': " + c.words), 0u)
             << errors_;
         EXPECT_FALSE(fs::exists(dir_ / "f.png"));
 

@@ -504,7 +504,6 @@ TEST(PictureFile, KnowsTheSizeFromTheHeaderAlone) {
               "ist zu groß (10000 × 5001 Bildpunkte, höchstens 50 Megapixel)");
 }
 
-
 // --- JPEGs taken apart ----------------------------------------------------------
 
 /// A JPEG's segments up to and with its first scan's header: marker, where
@@ -541,8 +540,7 @@ Bytes Without(const Bytes& file, std::size_t at, std::size_t end) {
 
 /// `jpeg` with an Exif segment after its start that gives `orientation`,
 /// in the byte order of Intel ("II") or Motorola ("MM").
-Bytes WithOrientation(const Bytes& jpeg, int orientation, bool intel,
-                      std::uint32_t directory = 8) {
+Bytes WithOrientation(const Bytes& jpeg, int orientation, bool intel, std::uint32_t directory = 8) {
     const auto o = std::uint8_t(orientation);
     const auto d = [&](int shift) { return std::uint8_t(directory >> shift); };
     // clang-format off
@@ -553,8 +551,8 @@ Bytes WithOrientation(const Bytes& jpeg, int orientation, bool intel,
                 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, o, 0, 0, 0, 0, 0, 0};
     // clang-format on
     const std::size_t length = 2 + 6 + tiff.size();
-    Bytes out{0xFF, 0xD8, 0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length),
-              'E',  'x',  'i',  'f',  0,    0};
+    Bytes out{0xFF, 0xD8, 0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x',
+              'i',  'f',  0,    0};
     out.insert(out.end(), tiff.begin(), tiff.end());
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
@@ -572,14 +570,30 @@ TEST(PictureFile, ShowsAJpegAsItsExifOrientationSays) {
     const int w = kWidth - 1, h = kHeight - 1;
     // Where pixel (x, y) as shown lies as stored.
     const TWhere ways[] = {
-        [&](int x, int y) { return std::array{x, y}; },
-        [&](int x, int y) { return std::array{w - x, y}; },
-        [&](int x, int y) { return std::array{w - x, h - y}; },
-        [&](int x, int y) { return std::array{x, h - y}; },
-        [&](int x, int y) { return std::array{y, x}; },
-        [&](int x, int y) { return std::array{y, h - x}; },
-        [&](int x, int y) { return std::array{w - y, h - x}; },
-        [&](int x, int y) { return std::array{w - y, x}; },
+        [&](int x, int y) {
+            return std::array{x, y};
+        },
+        [&](int x, int y) {
+            return std::array{w - x, y};
+        },
+        [&](int x, int y) {
+            return std::array{w - x, h - y};
+        },
+        [&](int x, int y) {
+            return std::array{x, h - y};
+        },
+        [&](int x, int y) {
+            return std::array{y, x};
+        },
+        [&](int x, int y) {
+            return std::array{y, h - x};
+        },
+        [&](int x, int y) {
+            return std::array{w - y, h - x};
+        },
+        [&](int x, int y) {
+            return std::array{w - y, x};
+        },
     };
     for (int orientation = 1; orientation <= 8; ++orientation) {
         // Shown turned, the picture is wider than high: a column is cut.
@@ -621,7 +635,8 @@ TEST(PictureFile, NamesTheKindsOfJpegNotSupported) {
     const std::string arithmetic =
         "ist ein JPEG mit arithmetischer Kodierung, das nicht unterstützt wird";
     const std::string hierarchical = "ist ein hierarchisches JPEG, das nicht unterstützt wird";
-    const std::string twelveBits = "ist ein JPEG mit 12 Bit je Farbwert, das nicht unterstützt wird";
+    const std::string twelveBits =
+        "ist ein JPEG mit 12 Bit je Farbwert, das nicht unterstützt wird";
     Bytes conditioning = jpeg;  // arithmetic coding's conditioning table
     conditioning.insert(conditioning.begin() + 2, {0xFF, 0xCC, 0, 4, 0x00, 0x10});
     const struct {
@@ -678,12 +693,13 @@ TEST(PictureFile, RefusesAJpegOfIncompleteStructure) {
     frameAlone.insert(frameAlone.end(), {0xFF, 0xD9});
     // The first component's scan alone: its header says one component.
     Bytes firstComponent(jpeg.begin(), jpeg.begin() + scan.at);
-    firstComponent.insert(firstComponent.end(), {0xFF, 0xDA, 0, 8, 1, jpeg[scan.at + 5],
-                                                 jpeg[scan.at + 6], 0, 63, 0});
+    firstComponent.insert(firstComponent.end(),
+                          {0xFF, 0xDA, 0, 8, 1, jpeg[scan.at + 5], jpeg[scan.at + 6], 0, 63, 0});
     firstComponent.insert(firstComponent.end(), jpeg.begin() + scan.end, jpeg.end());
     const auto scans = [&](int count) {
         Bytes out(jpeg.begin(), jpeg.begin() + scan.at);
-        for (int i = 0; i < count; ++i) out.insert(out.end(), jpeg.begin() + scan.at, jpeg.end() - 2);
+        for (int i = 0; i < count; ++i)
+            out.insert(out.end(), jpeg.begin() + scan.at, jpeg.end() - 2);
         out.insert(out.end(), {0xFF, 0xD9});
         return out;
     };
@@ -692,7 +708,8 @@ TEST(PictureFile, RefusesAJpegOfIncompleteStructure) {
         Bytes file;
     } cases[] = {
         {"frame header alone", frameAlone},
-        {"no quantization tables", Without(jpeg, SegmentOf(jpeg, 0xDB).at, SegmentOf(jpeg, 0xDB).end)},
+        {"no quantization tables",
+         Without(jpeg, SegmentOf(jpeg, 0xDB).at, SegmentOf(jpeg, 0xDB).end)},
         {"no Huffman tables", Without(jpeg, SegmentOf(jpeg, 0xC4).at, SegmentOf(jpeg, 0xC4).end)},
         {"no frame header", Without(jpeg, frame.at, frame.end)},
         {"a component never scanned", firstComponent},
@@ -713,13 +730,13 @@ TEST(PictureFile, ShowsIndicesPastThePaletteBlack) {
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) rows[y][x] = std::uint8_t(x ^ y);
     }
-    const Bytes png = Png(kPictureSize, kPictureSize, 8, kPalette, rows,
-                          {{"PLTE", {200, 100, 50, 10, 20, 30}}});
+    const Bytes png =
+        Png(kPictureSize, kPictureSize, 8, kPalette, rows, {{"PLTE", {200, 100, 50, 10, 20, 30}}});
     const TPicture picture = DecodePictureFile(png);
     for (int y = 0; y < kPictureSize; ++y) {
         for (int x = 0; x < kPictureSize; ++x) {
             const int index = x ^ y;
-            const Rgb expected = index == 0 ? Rgb{200, 100, 50}
+            const Rgb expected = index == 0   ? Rgb{200, 100, 50}
                                  : index == 1 ? Rgb{10, 20, 30}
                                               : Rgb{0, 0, 0};
             ASSERT_EQ(PixelAt(picture, x, y), expected) << x << "," << y;
@@ -737,8 +754,8 @@ TEST(PictureFile, ShowsIndicesPastThePaletteBlack) {
 // transparent picture of any size is the texture, and one wholly opaque is
 // what it would be without alpha.
 TEST(PictureFile, LaysTransparentPicturesOverTheTexture) {
-    for (const auto [width, height] : {std::array{256, 256}, std::array{300, 200},
-                                       std::array{97, 130}}) {
+    for (const auto [width, height] :
+         {std::array{256, 256}, std::array{300, 200}, std::array{97, 130}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const TRgbImage image = RandomImage(width, height, 30);
         std::vector<Bytes> clear, opaque;
@@ -810,9 +827,9 @@ std::vector<std::pair<std::string, Bytes>> DamagedFiles() {
                 forged[frame.at + 6] = std::uint8_t(height);
                 forged[frame.at + 7] = std::uint8_t(width >> 8);
                 forged[frame.at + 8] = std::uint8_t(width);
-                files.emplace_back(name + " forged " + std::to_string(width) + " x " +
-                                       std::to_string(height),
-                                   forged);
+                files.emplace_back(
+                    name + " forged " + std::to_string(width) + " x " + std::to_string(height),
+                    forged);
             }
             Bytes frameAlone(file.begin(), file.begin() + 2);
             frameAlone.insert(frameAlone.end(), file.begin() + frame.at, file.begin() + frame.end);
@@ -833,9 +850,9 @@ std::vector<std::pair<std::string, Bytes>> DamagedFiles() {
                     forged[16 + i] = std::uint8_t(std::uint32_t(width) >> (24 - 8 * i));
                     forged[20 + i] = std::uint8_t(std::uint32_t(height) >> (24 - 8 * i));
                 }
-                files.emplace_back(name + " forged " + std::to_string(width) + " x " +
-                                       std::to_string(height),
-                                   forged);
+                files.emplace_back(
+                    name + " forged " + std::to_string(width) + " x " + std::to_string(height),
+                    forged);
             }
         }
     }
@@ -850,8 +867,9 @@ std::vector<std::pair<std::string, Bytes>> DamagedFiles() {
 TEST(PictureFileCorpus, DamagedFilesAreRefusedOrDecodeAlike) {
     const Bytes noisyPhoto = Jpeg(RandomImage(80, 64, 50), 60);
     const Bytes noisyPng = RgbPng(RandomImage(40, 40, 51));
-    for (const auto& [what, file] : DamagedFiles()) {
-        SCOPED_TRACE(what);
+    for (const auto& damaged : DamagedFiles()) {
+        SCOPED_TRACE(damaged.first);
+        const Bytes& file = damaged.second;
         TPicture first;
         const std::string message = MessageOf([&] { first = DecodePictureFile(file); });
         if (message != "(accepted)") {
