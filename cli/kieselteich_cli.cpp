@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/gif_writer.h"
+#include "files/input_file.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "files/temporary_files.h"
@@ -157,29 +158,19 @@ std::string ScenarioName(const std::string& name) {
     return name == "-" ? "<stdin>" : kt::Escaped(name);
 }
 
-// Reads no more than the parser needs to tell that a scenario is too long.
+// Reads no more than the parser needs to tell that a scenario is too long;
+// standard input may be anything, a named scenario only a regular file.
 std::string ReadScenario(const std::string& name) {
-    const int fd = name == "-" ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    int error = fd < 0 ? errno : 0;
-    std::string text;
-    while (error == 0 && text.size() <= kt::kMaxScenarioBytes) {
-        char buffer[1 << 16];
-        const std::size_t wanted = std::min(sizeof buffer, kt::kMaxScenarioBytes + 1 - text.size());
-        const ssize_t got = read(fd, buffer, wanted);
-        if (got == 0) break;
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (errno != EINTR) {
-            error = errno;
-        }
-    }
-    if (fd > STDIN_FILENO) close(fd);
-    if (error != 0) {
+    try {
+        const std::vector<std::uint8_t> bytes =
+            name == "-" ? kt::ReadAtMost(STDIN_FILENO, kt::kMaxScenarioBytes + 1)
+                        : kt::TInputFile(name).Read(kt::kMaxScenarioBytes + 1);
+        return {bytes.begin(), bytes.end()};
+    } catch (const kt::TInputFileError& error) {
         throw TUsageError("cannot read " +
                           (name == "-" ? "standard input" : "scenario " + Quoted(name)) + ": " +
-                          std::strerror(error));
+                          error.Words());
     }
-    return text;
 }
 
 // A bar on standard error, for runs of over a second on a terminal.

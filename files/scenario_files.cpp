@@ -1,15 +1,11 @@
 #include "files/scenario_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
+#include "files/input_file.h"
 #include "files/output_file.h"
 #include "render/png_file.h"
 #include "text/catalogue.h"
@@ -43,29 +39,21 @@ void SaveToFile(const TCommand& save, const TSession& session) {
 }
 
 TPicture ReadPictureFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    int error = fd < 0 ? errno : 0;
-    std::vector<std::uint8_t> bytes;
-    while (error == 0 && bytes.size() <= kMaxPictureFileBytes) {
-        std::uint8_t buffer[1 << 16];
-        const std::size_t wanted = std::min(sizeof buffer, kMaxPictureFileBytes + 1 - bytes.size());
-        const ssize_t got = read(fd, buffer, wanted);
-        if (got == 0) break;
-        if (got > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        } else if (errno != EINTR) {
-            error = errno;
-        }
-    }
-    if (fd >= 0) close(fd);
-    if (error != 0) {
-        throw TPictureFileError(Format(kPictureUnreadableText, {std::strerror(error)}),
-                                Format(kPictureUnreadableText, {SystemErrorText(error)}));
-    }
-    if (bytes.size() > kMaxPictureFileBytes) {
-        throw TPictureFileError(
+    const auto tooLong = [] {
+        return TPictureFileError(
             Format(kPictureFileTooLongText, {std::to_string(kMaxPictureFileBytes >> 20)}));
+    };
+    std::vector<std::uint8_t> bytes;
+    try {
+        TInputFile file(path);
+        if (file.Size() > kMaxPictureFileBytes) throw tooLong();
+        // A file that grew since it was opened is read no further either.
+        bytes = file.Read(kMaxPictureFileBytes + 1);
+    } catch (const TInputFileError& error) {
+        throw TPictureFileError(Format(kPictureUnreadableText, {error.Words()}),
+                                Format(kPictureUnreadableText, {error.German()}));
     }
+    if (bytes.size() > kMaxPictureFileBytes) throw tooLong();
     return DecodePictureFile(bytes);
 }
 

@@ -1,13 +1,10 @@
 #include "files/session_files.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <span>
 
 #include "files/gif_writer.h"
+#include "files/input_file.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "pond/controls.h"
@@ -31,27 +28,23 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 }  // namespace
 
 std::vector<TCommand> ReadScenarioFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string text;
-    if (file) {
+    std::vector<std::uint8_t> bytes;
+    try {
         // No more than the parser needs to tell that a scenario is too long.
-        text.resize(kMaxScenarioBytes + 1);
-        file.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(file.gcount()));
+        bytes = TInputFile(path).Read(kMaxScenarioBytes + 1);
+    } catch (const TInputFileError& error) {
+        throw TReadError("'" + Escaped(path, 80) + "': " + error.Words(),
+                         Format(kFileProblemText, {Escaped(path, 80), error.German()}));
     }
-    if (!file && !file.eof()) {
-        const int error = errno ? errno : EIO;
-        throw TReadError("'" + Escaped(path, 80) + "': " + std::strerror(error),
-                         Format(kFileProblemText, {Escaped(path, 80), SystemErrorText(error)}));
-    }
-    return ParseScenario(text);
+    return ParseScenario({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 bool LooksLikePictureFile(const std::string& path) {
-    std::array<std::uint8_t, kPictureSignatureBytes> start{};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(start.data()), start.size());
-    return HasPictureSignature(std::span(start).first(static_cast<std::size_t>(file.gcount())));
+    try {
+        return HasPictureSignature(TInputFile(path).Read(kPictureSignatureBytes));
+    } catch (const TInputFileError&) {
+        return false;  // opened as a scenario, which says what is wrong
+    }
 }
 
 void WriteScenarioFile(const std::string& path, const std::string& scenario) {

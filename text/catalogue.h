@@ -130,9 +130,18 @@ inline constexpr const char* kPictureTooLargeText = "ist zu groß";
 /// {1} × {2} its pixels, {3} the most megapixels a picture may have.
 inline constexpr const char* kPictureTooManyPixelsText =
     "ist zu groß ({1} × {2} Bildpunkte, höchstens {3} Megapixel)";
+/// {1} × {2} its pixels, {3} the most pixels a side may have.
+inline constexpr const char* kPictureSideTooLongText =
+    "ist zu groß ({1} × {2} Bildpunkte, höchstens {3} Bildpunkte je Seite)";
+/// {1} the kind of file, one of the kinds below.
+inline constexpr const char* kPictureNotSupportedText = "ist ein {1}, das nicht unterstützt wird";
+inline constexpr const char* kLosslessJpegText = "verlustfreies JPEG";
+inline constexpr const char* kArithmeticJpegText = "JPEG mit arithmetischer Kodierung";
+inline constexpr const char* kHierarchicalJpegText = "hierarchisches JPEG";
+inline constexpr const char* kTwelveBitJpegText = "JPEG mit 12 Bit je Farbwert";
 /// {1} the most mebibytes a picture file is read to.
 inline constexpr const char* kPictureFileTooLongText = "ist größer als {1} MiB";
-/// {1} why (SystemErrorText).
+/// {1} why (SystemErrorText, or kNotRegularFileText).
 inline constexpr const char* kPictureUnreadableText = "kann nicht gelesen werden ({1})";
 /// A `picture` line whose picture is not loaded: in the window, and on the
 /// page, which has only the pictures loaded in its tab.
@@ -184,6 +193,9 @@ inline constexpr const char* kStateDamagedText = "der Zustand der Sitzung ist be
 /// A `state` line of a later version of the program.
 inline constexpr const char* kStateUnknownText =
     "der Zustand der Sitzung stammt aus einer neueren Version";
+
+/// Why a FIFO, a device or a socket named as a file to read is refused.
+inline constexpr const char* kNotRegularFileText = "keine gewöhnliche Datei";
 
 /// Why the system refused to read or write a file, for the errno `error`:
 /// "Datei oder Ordner nicht gefunden", "keine Berechtigung", …; "Systemfehler

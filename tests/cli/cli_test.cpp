@@ -21,6 +21,7 @@
 #include "files/gif_writer.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
+#include "files/session_files.h"
 #include "kernels/kernels.h"
 #include "render/backgrounds.h"
 #include "render/picture_file.h"
@@ -189,7 +190,9 @@ TEST_F(Cli, UnreadableAndEndlessScenariosExitTwo) {
         {"$cli missing.txt", "cannot read scenario 'missing.txt': No such file or directory"},
         {"$cli - <&-", "cannot read standard input: Bad file descriptor"},
         {"$cli - < .", "cannot read standard input: Is a directory"},
-        {"$cli /dev/zero", "/dev/zero:1" + tooLong},
+        // A device named is refused; on standard input it is read to the limit.
+        {"$cli /dev/zero", "cannot read scenario '/dev/zero': not a regular file"},
+        {"$cli - < /dev/zero", "<stdin>:1" + tooLong},
         // The line that holds the first byte past the limit.
         {"yes 'step 0' | $cli -", "<stdin>:" + std::to_string(1 + kMaxScenarioBytes / 7) + tooLong},
         {"printf 'save-frame a.png\\n%09000d\\n' 0 | $cli -",
@@ -586,6 +589,50 @@ TEST_F(Cli, BadPicturesExitTwoBeforeTheRunAndWriteNothing) {
     Write("s.txt", "picture Ordner.png\n");
     EXPECT_EQ(Run("s.txt"), 2);
     EXPECT_EQ(errors_, "s.txt:1: „Ordner.png“ kann nicht gelesen werden (Is a directory)\n");
+}
+
+// A FIFO, a device or a folder named as a picture or a scenario is refused
+// at once, by the runner and by the window's readers alike: nothing waits
+// for a writer or reads on without end.
+TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((dir_ / "Rohr").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "Ordner");
+    const struct {
+        std::string path, words, german;
+    } cases[] = {
+        {(dir_ / "Rohr").string(), "not a regular file", "keine gewöhnliche Datei"},
+        {"/dev/zero", "not a regular file", "keine gewöhnliche Datei"},
+        {(dir_ / "Ordner").string(), "Is a directory", "ist ein Ordner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Write("s.txt", PictureLine(c.path) + "\nsave-frame f.png\n");
+        // `timeout` ends a runner that would wait, and the test with it.
+        ASSERT_EQ(Run("s.txt", "timeout 20"), 2);
+        EXPECT_EQ(errors_,
+                  "s.txt:1: „" + c.path + "“ kann nicht gelesen werden (" + c.words + ")\n");
+        ASSERT_EQ(Run("'" + c.path + "'", "timeout 20"), 2);
+        EXPECT_EQ(
+            errors_.find("kieselteich-cli: cannot read scenario '" + c.path + "': " + c.words), 0u)
+            << errors_;
+        EXPECT_FALSE(fs::exists(dir_ / "f.png"));
+
+        try {
+            ReadPictureFile(c.path);
+            ADD_FAILURE() << "read as a picture";
+        } catch (const TPictureFileError& error) {
+            EXPECT_EQ(error.German(), "kann nicht gelesen werden (" + c.german + ")");
+        }
+        try {
+            ReadScenarioFile(c.path);
+            ADD_FAILURE() << "read as a scenario";
+        } catch (const TReadError& error) {
+            EXPECT_EQ(error.German(), "„" + c.path + "“: " + c.german);
+        }
+        EXPECT_FALSE(LooksLikePictureFile(c.path));
+    }
+    // Standard input is read whatever it is.
+    ASSERT_EQ(Run("- < Rohr", "(sleep 0.2; echo 'step 1' > Rohr) &"), 0) << errors_;
 }
 
 TEST_F(Cli, FlatStartFrameIsTheTexture) {

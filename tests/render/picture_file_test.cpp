@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/backgrounds.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -24,6 +26,17 @@ using Rgb = std::array<int, 3>;
 Rgb PixelAt(const TPicture& picture, int x, int y) {
     const std::uint8_t* p = picture.Row(y) + 4 * x;
     return {p[kRed], p[kGreen], p[kBlue]};
+}
+
+// `colour` of `alpha` laid over the textured picture's pixel (x, y),
+// rounded half up.
+Rgb Over(const Rgb& colour, int alpha, int x, int y) {
+    const Rgb below = PixelAt(TexturedPicture(), x, y);
+    Rgb result;
+    for (int c = 0; c < 3; ++c) {
+        result[c] = (2 * (alpha * colour[c] + (255 - alpha) * below[c]) + 255) / 510;
+    }
+    return result;
 }
 
 /// width x height pixels of red, green and blue bytes, rows from the top.
@@ -300,24 +313,27 @@ TEST(PictureFile, DecodesEveryFormOfPng) {
     }
     const auto grey = [&](int x, int y) { return Rgb{v(x, y), v(x, y), v(x, y)}; };
     const auto colour = [&](int x, int y) { return Rgb{x, y, v(x, y)}; };
+    const auto paletteColour = [&](int x, int y) {
+        return Rgb{v(x, y), 255 - v(x, y), (v(x, y) * 5) & 0xFF};
+    };
     // clang-format off
     const Case cases[] = {
         {"grey", 8, kGrey, 1,
          [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); }, grey, {}},
-        {"grey with alpha, colour kept", 8, kGreyAlpha, 2,
+        {"grey with alpha, over the texture", 8, kGreyAlpha, 2,
          [&](int x, int y, std::uint8_t* p) {
              p[0] = std::uint8_t(v(x, y)); p[1] = std::uint8_t(x);
          },
-         grey, {}},
-        {"RGBA, colour kept where transparent", 8, kRgba, 4,
+         [&](int x, int y) { return Over(grey(x, y), x, x, y); }, {}},
+        {"RGBA, the texture where transparent", 8, kRgba, 4,
          [&](int x, int y, std::uint8_t* p) {
              p[0] = std::uint8_t(x); p[1] = std::uint8_t(y); p[2] = std::uint8_t(v(x, y));
              p[3] = std::uint8_t((x & 1) * 255);
          },
-         colour, {}},
+         [&](int x, int y) { return Over(colour(x, y), (x & 1) * 255, x, y); }, {}},
         {"palette with transparency", 8, kPalette, 1,
          [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); },
-         [&](int x, int y) { return Rgb{v(x, y), 255 - v(x, y), (v(x, y) * 5) & 0xFF}; },
+         [&](int x, int y) { return Over(paletteColour(x, y), v(x, y) & 1 ? 0 : 255, x, y); },
          {{"PLTE", palette}, {"tRNS", transparency}}},
         {"16-bit RGB, high bytes", 16, kTrueColour, 6,
          [&](int x, int y, std::uint8_t* p) {
@@ -327,11 +343,15 @@ TEST(PictureFile, DecodesEveryFormOfPng) {
              }
          },
          colour, {}},
-        {"16-bit grey with alpha", 16, kGreyAlpha, 4,
+        {"16-bit grey with alpha, high bytes", 16, kGreyAlpha, 4,
          [&](int x, int y, std::uint8_t* p) {
-             p[0] = std::uint8_t(v(x, y)); p[1] = 0x80; p[2] = p[3] = 0;
+             p[0] = std::uint8_t(v(x, y)); p[1] = 0x80; p[2] = std::uint8_t(y); p[3] = 0xFF;
          },
-         grey, {}},
+         [&](int x, int y) { return Over(grey(x, y), y, x, y); }, {}},
+        {"grey with a transparent value", 8, kGrey, 1,
+         [&](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(v(x, y)); },
+         [&](int x, int y) { return v(x, y) == 7 ? PixelAt(TexturedPicture(), x, y) : grey(x, y); },
+         {{"tRNS", {0, 7}}}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -436,6 +456,10 @@ TEST(PictureFile, RefusesBadFilesSayingWhatIsWrong) {
          "ist zu groß (10000 × 10000 Bildpunkte, höchstens 50 Megapixel)"},
         {"JPEG header of 9000 x 6000", JpegHeader(9000, 6000),
          "ist zu groß (9000 × 6000 Bildpunkte, höchstens 50 Megapixel)"},
+        {"PNG of a side too long", Png(1, 20'000'000, 8, kTrueColour, {}),
+         "ist zu groß (1 × 20000000 Bildpunkte, höchstens 65535 Bildpunkte je Seite)"},
+        {"PNG of a side too long, few pixels", Png(65'536, 1, 8, kTrueColour, {}),
+         "ist zu groß (65536 × 1 Bildpunkte, höchstens 65535 Bildpunkte je Seite)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MessageOf([&] { DecodePictureFile(c.file); }), c.message) << c.what;
@@ -478,6 +502,384 @@ TEST(PictureFile, KnowsTheSizeFromTheHeaderAlone) {
     EXPECT_EQ(jpeg.height, 10000);
     EXPECT_EQ(MessageOf([] { CheckPictureFile(Png(10000, 5001, 8, kTrueColour, {})); }),
               "ist zu groß (10000 × 5001 Bildpunkte, höchstens 50 Megapixel)");
+}
+
+// --- JPEGs taken apart ----------------------------------------------------------
+
+/// A JPEG's segments up to and with its first scan's header: marker, where
+/// it begins and where the next begins.
+struct TSegment {
+    int marker = 0;
+    std::size_t at = 0, end = 0;
+};
+
+std::vector<TSegment> Segments(const Bytes& jpeg) {
+    std::vector<TSegment> segments;
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+        const std::size_t end = at + 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+        segments.push_back({jpeg[at + 1], at, end});
+        if (jpeg[at + 1] == 0xDA) break;
+        at = end;
+    }
+    return segments;
+}
+
+TSegment SegmentOf(const Bytes& jpeg, int marker) {
+    for (const TSegment& segment : Segments(jpeg)) {
+        if (segment.marker == marker) return segment;
+    }
+    ADD_FAILURE() << "no marker " << marker;
+    return {};
+}
+
+Bytes Without(const Bytes& file, std::size_t at, std::size_t end) {
+    Bytes out(file.begin(), file.begin() + at);
+    out.insert(out.end(), file.begin() + end, file.end());
+    return out;
+}
+
+/// `jpeg` with an Exif segment after its start that gives `orientation`,
+/// in the byte order of Intel ("II") or Motorola ("MM").
+Bytes WithOrientation(const Bytes& jpeg, int orientation, bool intel, std::uint32_t directory = 8) {
+    const auto o = std::uint8_t(orientation);
+    const auto d = [&](int shift) { return std::uint8_t(directory >> shift); };
+    // clang-format off
+    const Bytes tiff = intel
+        ? Bytes{'I', 'I', 42, 0, d(0), d(8), d(16), d(24), 1, 0,
+                0x12, 0x01, 3, 0, 1, 0, 0, 0, o, 0, 0, 0, 0, 0, 0, 0}
+        : Bytes{'M', 'M', 0, 42, d(24), d(16), d(8), d(0), 0, 1,
+                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, o, 0, 0, 0, 0, 0, 0};
+    // clang-format on
+    const std::size_t length = 2 + 6 + tiff.size();
+    Bytes out{0xFF, 0xD8, 0xFF, 0xE1, std::uint8_t(length >> 8), std::uint8_t(length), 'E', 'x',
+              'i',  'f',  0,    0};
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// Each orientation on a picture a little higher than wide, so that the
+// centred square is cut across the other axis once the picture is turned.
+// The picture as stored, cropped, is the picture of orientation 1; every
+// other is that one's pixels rearranged.
+TEST(PictureFile, ShowsAJpegAsItsExifOrientationSays) {
+    constexpr int kWidth = 256, kHeight = 258;
+    const Bytes jpeg = Jpeg(RandomImage(kWidth, kHeight, 21), 90);
+    const TPicture stored = DecodePictureFile(jpeg);  // rows 1 to 256 of the file
+    using TWhere = std::function<std::array<int, 2>(int x, int y)>;
+    const int w = kWidth - 1, h = kHeight - 1;
+    // Where pixel (x, y) as shown lies as stored.
+    const TWhere ways[] = {
+        [&](int x, int y) {
+            return std::array{x, y};
+        },
+        [&](int x, int y) {
+            return std::array{w - x, y};
+        },
+        [&](int x, int y) {
+            return std::array{w - x, h - y};
+        },
+        [&](int x, int y) {
+            return std::array{x, h - y};
+        },
+        [&](int x, int y) {
+            return std::array{y, x};
+        },
+        [&](int x, int y) {
+            return std::array{y, h - x};
+        },
+        [&](int x, int y) {
+            return std::array{w - y, h - x};
+        },
+        [&](int x, int y) {
+            return std::array{w - y, x};
+        },
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        // Shown turned, the picture is wider than high: a column is cut.
+        const int left = orientation >= 5 ? 1 : 0, top = orientation >= 5 ? 0 : 1;
+        for (const bool intel : {true, false}) {
+            SCOPED_TRACE(std::to_string(orientation) + (intel ? " II" : " MM"));
+            const TPicture shown = DecodePictureFile(WithOrientation(jpeg, orientation, intel));
+            for (int y = 0; y < kPictureSize; ++y) {
+                for (int x = 0; x < kPictureSize; ++x) {
+                    const auto [sx, sy] = ways[orientation - 1](x + left, y + top);
+                    ASSERT_EQ(PixelAt(shown, x, y), PixelAt(stored, sx, sy - 1)) << x << "," << y;
+                }
+            }
+        }
+    }
+    // What is no orientation leaves the picture as stored.
+    const struct {
+        const char* what;
+        Bytes file;
+    } ignored[] = {
+        {"orientation 0", WithOrientation(jpeg, 0, true)},
+        {"orientation 9", WithOrientation(jpeg, 9, false)},
+        {"directory past the segment", WithOrientation(jpeg, 6, true, 0xFFFFFFF0u)},
+        {"directory at the segment's last byte", WithOrientation(jpeg, 6, false, 25)},
+    };
+    for (const auto& c : ignored) EXPECT_TRUE(DecodePictureFile(c.file) == stored) << c.what;
+}
+
+TEST(PictureFile, NamesTheKindsOfJpegNotSupported) {
+    const Bytes jpeg = Jpeg(GradientImage(32, 24), 90);
+    const TSegment frame = SegmentOf(jpeg, 0xC0);
+    const auto withFrame = [&](int marker, int precision) {
+        Bytes out = jpeg;
+        out[frame.at + 1] = std::uint8_t(marker);
+        out[frame.at + 4] = std::uint8_t(precision);
+        return out;
+    };
+    const std::string lossless = "ist ein verlustfreies JPEG, das nicht unterstützt wird";
+    const std::string arithmetic =
+        "ist ein JPEG mit arithmetischer Kodierung, das nicht unterstützt wird";
+    const std::string hierarchical = "ist ein hierarchisches JPEG, das nicht unterstützt wird";
+    const std::string twelveBits =
+        "ist ein JPEG mit 12 Bit je Farbwert, das nicht unterstützt wird";
+    Bytes conditioning = jpeg;  // arithmetic coding's conditioning table
+    conditioning.insert(conditioning.begin() + 2, {0xFF, 0xCC, 0, 4, 0x00, 0x10});
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string message;
+    } cases[] = {
+        {"lossless", withFrame(0xC3, 8), lossless},
+        {"hierarchical sequential", withFrame(0xC5, 8), hierarchical},
+        {"hierarchical progressive", withFrame(0xC6, 8), hierarchical},
+        {"hierarchical lossless", withFrame(0xC7, 8), hierarchical},
+        {"arithmetic sequential", withFrame(0xC9, 8), arithmetic},
+        {"arithmetic progressive", withFrame(0xCA, 8), arithmetic},
+        {"arithmetic lossless", withFrame(0xCB, 8), arithmetic},
+        {"arithmetic hierarchical", withFrame(0xCD, 8), arithmetic},
+        {"arithmetic hierarchical progressive", withFrame(0xCE, 8), arithmetic},
+        {"arithmetic hierarchical lossless", withFrame(0xCF, 8), arithmetic},
+        {"arithmetic conditioning", conditioning, arithmetic},
+        {"12-bit baseline", withFrame(0xC0, 12), twelveBits},
+        {"12-bit extended", withFrame(0xC1, 12), twelveBits},
+        {"12-bit progressive", withFrame(0xC2, 12), twelveBits},
+        {"precision 9", withFrame(0xC0, 9), "ist beschädigt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageOf([&] { CheckPictureFile(c.file); }), c.message) << c.what;
+        EXPECT_EQ(MessageOf([&] { DecodePictureFile(c.file); }), c.message) << c.what;
+    }
+}
+
+// A JPEG whose last bytes, the end-of-image marker, are missing shows all
+// the same; one whose data is cut is damaged.
+TEST(PictureFile, TakesAJpegWithoutItsEndMarker) {
+    const Bytes jpeg = Jpeg(GradientImage(200, 150), 85);
+    ASSERT_EQ(jpeg.end()[-2], 0xFF);
+    ASSERT_EQ(jpeg.end()[-1], 0xD9);
+    const TPicture whole = DecodePictureFile(jpeg);
+    EXPECT_TRUE(DecodePictureFile(Bytes(jpeg.begin(), jpeg.end() - 2)) == whole);
+    EXPECT_TRUE(DecodePictureFile(Bytes(jpeg.begin(), jpeg.end() - 1)) == whole);
+    for (const std::size_t cut : {std::size_t{3}, std::size_t{40}, jpeg.size() / 2}) {
+        EXPECT_EQ(MessageOf([&] { DecodePictureFile(Bytes(jpeg.begin(), jpeg.end() - cut)); }),
+                  "ist beschädigt")
+            << cut;
+    }
+}
+
+// The structure is checked before anything is decoded: what would leave
+// the decoder reading what it never wrote, or working without end, is
+// damaged.
+TEST(PictureFile, RefusesAJpegOfIncompleteStructure) {
+    const Bytes jpeg = Jpeg(GradientImage(48, 40), 80);
+    const TSegment frame = SegmentOf(jpeg, 0xC0), scan = SegmentOf(jpeg, 0xDA);
+    Bytes frameAlone(jpeg.begin(), jpeg.begin() + 2);
+    frameAlone.insert(frameAlone.end(), jpeg.begin() + frame.at, jpeg.begin() + frame.end);
+    frameAlone.insert(frameAlone.end(), {0xFF, 0xD9});
+    // The first component's scan alone: its header says one component.
+    Bytes firstComponent(jpeg.begin(), jpeg.begin() + scan.at);
+    firstComponent.insert(firstComponent.end(),
+                          {0xFF, 0xDA, 0, 8, 1, jpeg[scan.at + 5], jpeg[scan.at + 6], 0, 63, 0});
+    firstComponent.insert(firstComponent.end(), jpeg.begin() + scan.end, jpeg.end());
+    const auto scans = [&](int count) {
+        Bytes out(jpeg.begin(), jpeg.begin() + scan.at);
+        for (int i = 0; i < count; ++i)
+            out.insert(out.end(), jpeg.begin() + scan.at, jpeg.end() - 2);
+        out.insert(out.end(), {0xFF, 0xD9});
+        return out;
+    };
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"frame header alone", frameAlone},
+        {"no quantization tables",
+         Without(jpeg, SegmentOf(jpeg, 0xDB).at, SegmentOf(jpeg, 0xDB).end)},
+        {"no Huffman tables", Without(jpeg, SegmentOf(jpeg, 0xC4).at, SegmentOf(jpeg, 0xC4).end)},
+        {"no frame header", Without(jpeg, frame.at, frame.end)},
+        {"a component never scanned", firstComponent},
+        {"a thousand scans", scans(1000)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageOf([&] { DecodePictureFile(c.file); }), "ist beschädigt") << c.what;
+    }
+    EXPECT_TRUE(DecodePictureFile(scans(2)) == DecodePictureFile(jpeg));
+}
+
+// --- Palettes and transparency ---------------------------------------------------
+
+// Indices past a palette show black: stb_image would read them from memory
+// it never wrote.
+TEST(PictureFile, ShowsIndicesPastThePaletteBlack) {
+    std::vector<Bytes> rows(kPictureSize, Bytes(kPictureSize));
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) rows[y][x] = std::uint8_t(x ^ y);
+    }
+    const Bytes png =
+        Png(kPictureSize, kPictureSize, 8, kPalette, rows, {{"PLTE", {200, 100, 50, 10, 20, 30}}});
+    const TPicture picture = DecodePictureFile(png);
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) {
+            const int index = x ^ y;
+            const Rgb expected = index == 0   ? Rgb{200, 100, 50}
+                                 : index == 1 ? Rgb{10, 20, 30}
+                                              : Rgb{0, 0, 0};
+            ASSERT_EQ(PixelAt(picture, x, y), expected) << x << "," << y;
+        }
+    }
+    // A palette's transparency may not name more entries than it has.
+    EXPECT_EQ(MessageOf([&] {
+                  DecodePictureFile(Png(4, 4, 8, kPalette, std::vector<Bytes>(4, Bytes(4)),
+                                        {{"PLTE", {1, 2, 3}}, {"tRNS", {0, 0}}}));
+              }),
+              "ist beschädigt");
+}
+
+// Transparency is laid over the textured picture after scaling: a wholly
+// transparent picture of any size is the texture, and one wholly opaque is
+// what it would be without alpha.
+TEST(PictureFile, LaysTransparentPicturesOverTheTexture) {
+    for (const auto [width, height] :
+         {std::array{256, 256}, std::array{300, 200}, std::array{97, 130}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const TRgbImage image = RandomImage(width, height, 30);
+        std::vector<Bytes> clear, opaque;
+        for (int y = 0; y < height; ++y) {
+            Bytes row;
+            for (int x = 0; x < width; ++x) {
+                const Rgb colour = image.At(x, y);
+                row.insert(row.end(), {std::uint8_t(colour[0]), std::uint8_t(colour[1]),
+                                       std::uint8_t(colour[2]), 0});
+            }
+            clear.push_back(row);
+            for (std::size_t i = 3; i < row.size(); i += 4) row[i] = 255;
+            opaque.push_back(row);
+        }
+        EXPECT_TRUE(DecodePictureFile(Png(width, height, 8, kRgba, clear)) == TexturedPicture());
+        EXPECT_TRUE(DecodePictureFile(Png(width, height, 8, kRgba, opaque)) ==
+                    DecodePictureFile(RgbPng(image)));
+    }
+}
+
+// --- Damaged files -----------------------------------------------------------------
+
+bool IsARefusal(const std::string& message) {
+    const std::string notSupported = ", das nicht unterstützt wird";
+    return message == "ist beschädigt" || message == "ist leer" ||
+           message == "ist kein PNG- oder JPEG-Bild" || message.starts_with("ist zu groß (") ||
+           (message.starts_with("ist ein ") && message.ends_with(notSupported));
+}
+
+/// Damaged forms of a few small valid files: cut short, a segment or chunk
+/// left out, a byte changed, a palette too short, sizes forged.
+std::vector<std::pair<std::string, Bytes>> DamagedFiles() {
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::vector<Bytes> palette(12, Bytes(20));
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 20; ++x) palette[y][x] = std::uint8_t(x * 13 + y * 7);
+    }
+    const std::pair<std::string, Bytes> valid[] = {
+        {"subsampled JPEG", Jpeg(GradientImage(48, 40), 75)},
+        {"JPEG", Jpeg(RandomImage(24, 16, 40), 95)},
+        {"PNG", RgbPng(RandomImage(30, 20, 41))},
+        {"palette PNG", Png(20, 12, 8, kPalette, palette,
+                            {{"PLTE", {9, 8, 7, 6, 5, 4, 3, 2, 1}}, {"tRNS", {128}}})},
+    };
+    for (const auto& [name, file] : valid) {
+        const bool jpeg = file[0] == 0xFF;
+        files.emplace_back(name, file);
+        const std::size_t cutStep = std::max<std::size_t>(1, file.size() / 60);
+        for (std::size_t size = 0; size < file.size(); size += cutStep) {
+            files.emplace_back(name + " cut to " + std::to_string(size),
+                               Bytes(file.begin(), file.begin() + size));
+        }
+        const std::size_t flipStep = std::max<std::size_t>(1, file.size() / 200);
+        for (std::size_t at = 0; at < file.size(); at += flipStep) {
+            Bytes flipped = file;
+            flipped[at] ^= at % 2 ? 0xFF : 0x10;
+            files.emplace_back(name + " byte " + std::to_string(at) + " changed", flipped);
+        }
+        if (jpeg) {
+            for (const TSegment& segment : Segments(file)) {
+                files.emplace_back(name + " without marker " + std::to_string(segment.marker),
+                                   Without(file, segment.at, segment.end));
+            }
+            const TSegment frame = SegmentOf(file, 0xC0);
+            for (const auto [width, height] : {std::array{65535, 65535}, std::array{0, 16},
+                                               std::array{7, 9000}, std::array{4000, 3}}) {
+                Bytes forged = file;
+                forged[frame.at + 5] = std::uint8_t(height >> 8);
+                forged[frame.at + 6] = std::uint8_t(height);
+                forged[frame.at + 7] = std::uint8_t(width >> 8);
+                forged[frame.at + 8] = std::uint8_t(width);
+                files.emplace_back(
+                    name + " forged " + std::to_string(width) + " x " + std::to_string(height),
+                    forged);
+            }
+            Bytes frameAlone(file.begin(), file.begin() + 2);
+            frameAlone.insert(frameAlone.end(), file.begin() + frame.at, file.begin() + frame.end);
+            files.emplace_back(name + " frame header alone", frameAlone);
+        } else {
+            for (std::size_t at = 8; at + 12 <= file.size();) {
+                const std::size_t end = at + 12 +
+                                        (std::size_t(file[at]) << 24 | file[at + 1] << 16 |
+                                         file[at + 2] << 8 | file[at + 3]);
+                files.emplace_back(name + " without chunk at " + std::to_string(at),
+                                   Without(file, at, end));
+                at = end;
+            }
+            for (const auto [width, height] : {std::array{100000, 100000}, std::array{0, 5},
+                                               std::array{3000, 20000}, std::array{5, 3000}}) {
+                Bytes forged = file;
+                for (int i = 0; i < 4; ++i) {
+                    forged[16 + i] = std::uint8_t(std::uint32_t(width) >> (24 - 8 * i));
+                    forged[20 + i] = std::uint8_t(std::uint32_t(height) >> (24 - 8 * i));
+                }
+                files.emplace_back(
+                    name + " forged " + std::to_string(width) + " x " + std::to_string(height),
+                    forged);
+            }
+        }
+    }
+    return files;
+}
+
+// Each damaged file is refused saying what is wrong, or decodes to the same
+// bytes whatever was decoded before it: a noisy photo and a PNG decoded in
+// between leave other values in the memory the decoder takes. Run under
+// valgrind too (picture_memcheck), which fails it for any value read from
+// memory the decoder did not write.
+TEST(PictureFileCorpus, DamagedFilesAreRefusedOrDecodeAlike) {
+    const Bytes noisyPhoto = Jpeg(RandomImage(80, 64, 50), 60);
+    const Bytes noisyPng = RgbPng(RandomImage(40, 40, 51));
+    for (const auto& damaged : DamagedFiles()) {
+        SCOPED_TRACE(damaged.first);
+        const Bytes& file = damaged.second;
+        TPicture first;
+        const std::string message = MessageOf([&] { first = DecodePictureFile(file); });
+        if (message != "(accepted)") {
+            EXPECT_TRUE(IsARefusal(message)) << message;
+            continue;
+        }
+        DecodePictureFile(noisyPhoto);
+        DecodePictureFile(noisyPng);
+        EXPECT_TRUE(DecodePictureFile(file) == first);
+    }
 }
 
 }  // namespace
