@@ -98,12 +98,12 @@ constexpr int kShowProgressAfterMs = 400;
 // An opened scenario that would play for longer than this asks first.
 constexpr double kLongScenarioSeconds = 60;
 
-// About how many bytes a recorded frame takes in the GIF: measured with
-// the runner (--every 7) on rings spreading over the textured picture,
-// 29.5 KB a frame (a picture of one's own is taken as alike), and over the
-// plain one, 11.3 KB.
+// About how many bytes a recorded frame takes in the GIF, as measured by
+// bench/runner_bench's GifFile (rings spreading, every 7th tick): over the
+// textured picture, 29.5 KB a frame (a picture of one's own is taken as
+// alike), over the plain one, 16.1 KB.
 constexpr double kGifBytesPerTexturedFrame = 29'500;
-constexpr double kGifBytesPerPlainFrame = 11'300;
+constexpr double kGifBytesPerPlainFrame = 16'100;
 
 // Numbers as a German reader writes them: 252.646, 3,4.
 QString germanNumber(std::uint64_t number) {
@@ -483,7 +483,7 @@ void TPondWindow::openScenario(const QString& path) {
             opened->commands = kt::ReadScenarioFile(name);
             opened->pictures = kt::ReadScenarioPictures(opened->commands);
         },
-        [this, opened, path](std::exception_ptr error) {
+        [this, opened, path](const std::exception_ptr& error) {
             try {
                 if (error) std::rethrow_exception(error);
             } catch (const kt::TScenarioError& problem) {
@@ -501,7 +501,7 @@ void TPondWindow::openScenario(const QString& path) {
         });
 }
 
-void TPondWindow::offerToPlay(const QString& path, std::shared_ptr<TOpenedScenario> opened) {
+void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpenedScenario>& opened) {
     const std::uint64_t ticks = kt::CountTicks(opened->commands);
     const double seconds = static_cast<double>(ticks) * kt::kTickIntervalMs / 1000;
     if (seconds <= kLongScenarioSeconds) {
@@ -527,7 +527,7 @@ void TPondWindow::offerToPlay(const QString& path, std::shared_ptr<TOpenedScenar
 }
 
 void TPondWindow::startOpening(const QString& what, std::function<void()> work,
-                               std::function<void(std::exception_ptr error)> done) {
+                               std::function<void(const std::exception_ptr& error)> done) {
     // A newer file replaces one still being read.
     cancelOpening();
     auto* job =
@@ -645,7 +645,7 @@ void TPondWindow::loadPicture(const QString& path) {
     startOpening(
         filledIn(kt::kLoadingPictureText, {QFileInfo(path).fileName()}),
         [picture, name] { *picture = kt::ReadPictureFile(name); },
-        [this, picture, name, fullPath](std::exception_ptr error) {
+        [this, picture, name, fullPath](const std::exception_ptr& error) {
             const std::string shownName = QDir::toNativeSeparators(fullPath).toStdString();
             try {
                 if (error) std::rethrow_exception(error);

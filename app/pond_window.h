@@ -124,12 +124,12 @@ private:
     /// The controls show the session's settings, as a played scenario changes them.
     void showSettings();
     /// Plays an opened scenario, after asking when it would play for long.
-    void offerToPlay(const QString& path, std::shared_ptr<TOpenedScenario> opened);
+    void offerToPlay(const QString& path, const std::shared_ptr<TOpenedScenario>& opened);
     /// Reads a file on a job of its own, showing `what` with a cancel
     /// button once it takes a moment; `done` follows with what the work
     /// threw, unless the reading was cancelled or a newer one replaced it.
     void startOpening(const QString& what, std::function<void()> work,
-                      std::function<void(std::exception_ptr error)> done);
+                      std::function<void(const std::exception_ptr& error)> done);
     void cancelOpening();
     /// A progress dialog of the window's longer work, which shows itself
     /// once the work takes a moment; `steps` 0 for work with no measure.

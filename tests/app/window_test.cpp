@@ -1421,9 +1421,9 @@ void WindowTest::recordingShowsItsLengthOrWhyItHasNoGif() {
     QCOMPARE(status->text(), QString("Aufnahme läuft: 0,2 s, 10 Bilder, etwa 0,3 MB"));
     QTest::mouseClick(Control<QCheckBox>("plainBackgroundBox"), Qt::LeftButton, {}, QPoint(8, 8));
     RunTicks(70);
-    QCOMPARE(status->text(), QString("Aufnahme läuft: 0,4 s, 20 Bilder, etwa 0,4 MB"));
+    QCOMPARE(status->text(), QString("Aufnahme läuft: 0,4 s, 20 Bilder, etwa 0,5 MB"));
     QTest::mouseClick(record, Qt::LeftButton);
-    QCOMPARE(status->text(), QString("Aufgenommen: 0,4 s, 20 Bilder, etwa 0,4 MB"));
+    QCOMPARE(status->text(), QString("Aufgenommen: 0,4 s, 20 Bilder, etwa 0,5 MB"));
     QVERIFY(saveGif->isEnabled());
 
     // Too short to hold a kept tick.
