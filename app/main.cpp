@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "files/temporary_files.h"
 #include "pond/controls.h"
 #include "pond_window.h"
 
@@ -38,6 +39,8 @@ private:
 int main(int argc, char* argv[]) {
     // The layout is in pixels and is not scaled to the screen's resolution.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // A signal that ends the program mid-save leaves no temporary file.
+    kt::RemoveTemporariesOnSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(kt::kProgramTitle);
     QApplication::setApplicationDisplayName(kt::kProgramTitle);

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,20 +11,26 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
+#include "background_job.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "pond/controls.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
+#include "session/gif_frames.h"
+#include "shortcut_button.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
 #include "text/catalogue.h"
@@ -81,6 +88,54 @@ constexpr int kWindowHeight = kResetTop + 37 + kSessionRowHeight * (kDrawingRow 
                               kSessionGroupGap * kDrawingGroup + kSessionButtonHeight +
                               kBottomMargin;
 constexpr QSize kWindowSize(694, kWindowHeight);
+
+// The status line stands below the view, as wide as it.
+constexpr QRect kStatusPlace(8, 11 + kViewSize + 6, kViewSize, kWindowHeight - 11 - kViewSize - 8);
+
+// Longer work shows its progress dialog once it has taken this long.
+constexpr int kShowProgressAfterMs = 400;
+
+// An opened scenario that would play for longer than this asks first.
+constexpr double kLongScenarioSeconds = 60;
+
+// About how many bytes a recorded frame takes in the GIF, as measured by
+// bench/runner_bench's GifFile (rings spreading, every 7th tick): over the
+// textured picture, 29.5 KB a frame (a picture of one's own is taken as
+// alike), over the plain one, 16.1 KB.
+constexpr double kGifBytesPerTexturedFrame = 29'500;
+constexpr double kGifBytesPerPlainFrame = 16'100;
+
+// Numbers as a German reader writes them: 252.646, 3,4.
+QString germanNumber(std::uint64_t number) {
+    return QLocale(QLocale::German).toString(static_cast<qulonglong>(number));
+}
+QString germanDecimal(double number) {
+    return QLocale(QLocale::German).toString(number, 'f', 1);
+}
+
+// A catalogue text with its arguments filled in.
+QString filledIn(const char* pattern, std::initializer_list<QString> arguments) {
+    QString text = QString::fromUtf8(pattern);
+    int number = 1;
+    for (const QString& argument : arguments) {
+        text.replace(QString("{%1}").arg(number++), argument);
+    }
+    return text;
+}
+
+// How long `seconds` take, in the words of a sentence: "einer Minute",
+// "12 Minuten", "3 Stunden", "34 Tagen".
+QString durationWords(double seconds) {
+    const auto rounded = [](double value) {
+        return germanNumber(static_cast<std::uint64_t>(std::llround(value)));
+    };
+    const double minutes = seconds / 60;
+    if (minutes < 1.5) return kt::kOneMinuteText;
+    if (minutes < 120) return filledIn(kt::kMinutesText, {rounded(minutes)});
+    const double hours = minutes / 60;
+    if (hours < 48) return filledIn(kt::kHoursText, {rounded(hours)});
+    return filledIn(kt::kDaysText, {rounded(hours / 24)});
+}
 
 // A new text for a button with a shortcut: setText alone would put the
 // text's mnemonic, none, in the shortcut's place.
@@ -213,7 +268,7 @@ void TPondWindow::buildSessionControls() {
     QWidget* previous = resetButton_;
     for (int row = 0; row < static_cast<int>(std::size(buttons)); ++row) {
         const TButton& each = buttons[row];
-        each.button = placed(new QPushButton(each.label, this), each.name,
+        each.button = placed(new TShortcutButton(each.label, this), each.name,
                              sessionButtonPlace(row, kGroups[row]));
         each.button->setShortcut(each.shortcut);
         each.button->setToolTip(each.shortcut.toString(QKeySequence::NativeText));
@@ -235,13 +290,17 @@ void TPondWindow::buildDrawingControls() {
     const QRect boxRow = sessionButtonPlace(kDrawingRow, kDrawingGroup);
     drawWallsBox_ = placed(new QCheckBox(kt::kDrawWallsLabel, this), "drawWallsBox",
                            {boxRow.left(), boxRow.top() + 4, boxRow.width(), 17});
-    loadPictureButton_ = placed(new QPushButton(kt::kLoadPictureLabel, this), "loadPictureButton",
-                                sessionButtonPlace(kDrawingRow + 1, kDrawingGroup));
+    loadPictureButton_ =
+        placed(new TShortcutButton(kt::kLoadPictureLabel, this), "loadPictureButton",
+               sessionButtonPlace(kDrawingRow + 1, kDrawingGroup));
     connect(drawWallsBox_, &QCheckBox::clicked, this, &TPondWindow::onDrawWallsClicked);
     loadPictureButton_->setShortcut(Qt::CTRL | Qt::Key_L);
     loadPictureButton_->setToolTip(
         loadPictureButton_->shortcut().toString(QKeySequence::NativeText));
     connect(loadPictureButton_, &QPushButton::clicked, this, &TPondWindow::onLoadPictureClicked);
+    statusLabel_ = placed(new QLabel(this), "statusLabel", kStatusPlace);
+    statusLabel_->setWordWrap(true);
+    statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TPondWindow::showEvent(QShowEvent* event) {
@@ -261,7 +320,22 @@ void TPondWindow::onShown() {
     startSession({});
 }
 
+void TPondWindow::closeEvent(QCloseEvent* event) {
+    stopWork();
+    QWidget::closeEvent(event);
+}
+
+void TPondWindow::stopWork() {
+    cancelOpening();
+    if (gifJob_ != nullptr) {
+        gifJob_->cancel();
+        // The writer removes its temporary file as it stops.
+        gifJob_->wait();
+    }
+}
+
 void TPondWindow::onDestroying() {
+    stopWork();
     tickTimer_->stop();
     view_->showPicture(QImage());
     view_->setSession(nullptr);
@@ -294,8 +368,10 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
         }
     }
     // A stretch being recorded belonged to the session before.
+    if (recordingStart_) statusLabel_->clear();
     recordingStart_.reset();
     retitle(recordButton_, kt::kStartRecordingLabel);
+    updateSaveGifButton();
     showSettings();
     wakeIfNeeded();
 }
@@ -321,6 +397,13 @@ void TPondWindow::tick() {
         session_->Tick();
     }
     repaintSoon();
+    if (recordingStart_ &&
+        kt::RecordingGifFrames(recordingStart_->state.ticks + 1).Keeps(session_->Ticks())) {
+        ++recordedFrames_;
+        recordedBytes_ += session_->Settings().plainBackground ? kGifBytesPerPlainFrame
+                                                               : kGifBytesPerTexturedFrame;
+        showRecordingStatus();
+    }
 }
 
 void TPondWindow::playTick() {
@@ -392,48 +475,163 @@ void TPondWindow::onOpenScenarioClicked() {
     if (!path.isEmpty()) openScenario(path);
 }
 
-bool TPondWindow::openScenario(const QString& path) {
-    try {
-        std::vector<kt::TCommand> scenario = kt::ReadScenarioFile(fileName(path));
-        kt::TScenarioPictures pictures = kt::ReadScenarioPictures(scenario);
-        startSession(std::move(scenario), std::move(pictures));
-        return true;
-    } catch (const kt::TScenarioError& error) {
-        showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(error.German()));
-    } catch (const kt::TReadError& error) {
-        showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(error.German()));
+void TPondWindow::openScenario(const QString& path) {
+    auto opened = std::make_shared<TOpenedScenario>();
+    const std::string name = fileName(path);
+    startOpening(
+        filledIn(kt::kOpeningScenarioFileText, {QFileInfo(path).fileName()}),
+        [opened, name] {
+            opened->commands = kt::ReadScenarioFile(name);
+            opened->pictures = kt::ReadScenarioPictures(opened->commands);
+        },
+        [this, opened, path](const std::exception_ptr& error) {
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const kt::TScenarioError& problem) {
+                showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(problem.German()));
+            } catch (const kt::TReadError& problem) {
+                showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(problem.German()));
+            } catch (const std::bad_alloc&) {
+                showMessage(kt::kCannotOpenScenarioText + QString(kt::kOutOfMemoryText));
+            }
+            if (error) {
+                emit fileOpened(false);
+            } else {
+                offerToPlay(path, opened);
+            }
+        });
+}
+
+void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpenedScenario>& opened) {
+    const std::uint64_t ticks = kt::CountTicks(opened->commands);
+    const double seconds = static_cast<double>(ticks) * kt::kTickIntervalMs / 1000;
+    if (seconds <= kLongScenarioSeconds) {
+        startSession(std::move(opened->commands), std::move(opened->pictures));
+        emit fileOpened(true);
+        return;
     }
-    return false;
+    // Asked beside the running water, as messages are shown.
+    auto* box = new QMessageBox(
+        QMessageBox::Question, kt::kProgramTitle,
+        filledIn(kt::kLongScenarioFileQuestionText,
+                 {QDir::toNativeSeparators(path), germanNumber(ticks), durationWords(seconds)}),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName("questionBox");
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, opened] {
+        const bool play = box->clickedButton() == box->button(QMessageBox::Yes);
+        if (play) startSession(std::move(opened->commands), std::move(opened->pictures));
+        emit fileOpened(play);
+    });
+    box->open();
+}
+
+void TPondWindow::startOpening(const QString& what, std::function<void()> work,
+                               std::function<void(const std::exception_ptr& error)> done) {
+    // A newer file replaces one still being read.
+    cancelOpening();
+    auto* job =
+        new TBackgroundJob([work = std::move(work)](const kt::TWriteProgress&) { work(); }, this);
+    openJob_ = job;
+    openProgress_ = progressDialog(what, 0);
+    connect(openProgress_, &QProgressDialog::canceled, this, &TPondWindow::cancelOpening);
+    connect(job, &TBackgroundJob::finished, this, [this, job, done = std::move(done)] {
+        // A cancelled job's result is dropped; the reading itself runs to
+        // its end, as a decoder cannot be stopped midway.
+        job->deleteLater();
+        if (job != openJob_) return;
+        openJob_ = nullptr;
+        openProgress_->deleteLater();
+        openProgress_ = nullptr;
+        done(job->error());
+    });
+    job->start();
+}
+
+void TPondWindow::cancelOpening() {
+    if (openJob_ == nullptr) return;
+    openJob_->cancel();
+    openJob_ = nullptr;
+    openProgress_->deleteLater();
+    openProgress_ = nullptr;
+    emit fileOpened(false);
+}
+
+QProgressDialog* TPondWindow::progressDialog(const QString& what, int steps) {
+    auto* dialog = new QProgressDialog(what, kt::kCancelLabel, 0, steps, this);
+    dialog->setObjectName("progressDialog");
+    dialog->setWindowTitle(kt::kProgramTitle);
+    // Beside the running water, which the user may go on playing with.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(kShowProgressAfterMs);
+    dialog->setValue(0);
+    return dialog;
 }
 
 void TPondWindow::onSaveScenarioClicked() {
     saveAs(kt::kSaveScenarioLabel, kt::kScenarioFilesFilter, kt::kScenarioFileName,
-           &TPondWindow::saveScenario);
+           [](TPondWindow* window, const QString& path) { window->saveScenario(path); });
 }
 
 void TPondWindow::onSavePictureClicked() {
     saveAs(kt::kSavePictureLabel, kt::kPngFilesFilter, kt::kPictureFileName,
-           &TPondWindow::savePicture);
+           [](TPondWindow* window, const QString& path) { window->savePicture(path); });
 }
 
 void TPondWindow::onSaveGifClicked() {
-    saveAs(kt::kSaveGifLabel, kt::kGifFilesFilter, kt::kGifFileName, &TPondWindow::saveGif);
+    saveAs(kt::kSaveGifLabel, kt::kGifFilesFilter, kt::kGifFileName,
+           [](TPondWindow* window, const QString& path) { window->saveGif(path); });
 }
 
 void TPondWindow::onRecordClicked() {
     if (!recordingStart_) {
         recordingStart_ = session_->Checkpoint();
+        recordedFrames_ = 0;
+        recordedBytes_ = 0;
         retitle(recordButton_, kt::kStopRecordingLabel);
-        saveGifButton_->setEnabled(false);
+    } else {
+        // From the state at the start: its GIF costs what the stretch holds,
+        // however long the session ran before.
+        recording_ = {session_->ScenarioSince(*recordingStart_), recordingStart_->state.ticks + 1,
+                      session_->Ticks(), session_->Pictures()};
+        recordingStart_.reset();
+        retitle(recordButton_, kt::kStartRecordingLabel);
+    }
+    updateSaveGifButton();
+    showRecordingStatus();
+}
+
+void TPondWindow::showRecordingStatus() {
+    const auto length = [this](const char* pattern) {
+        return filledIn(
+            pattern,
+            {germanDecimal(static_cast<double>(recordedFrames_) / kt::kRecordingFramesPerSecond),
+             germanNumber(recordedFrames_), germanDecimal(recordedBytes_ / 1e6)});
+    };
+    if (recordingStart_) {
+        statusLabel_->setText(length(kt::kRecordingText));
         return;
     }
-    // From the state at the start: its GIF costs what the stretch holds,
-    // however long the session ran before.
-    recording_ = {session_->ScenarioSince(*recordingStart_), recordingStart_->state.ticks + 1,
-                  session_->Ticks(), session_->Pictures()};
-    recordingStart_.reset();
-    retitle(recordButton_, kt::kStartRecordingLabel);
-    saveGifButton_->setEnabled(kt::HasGifFrames(recording_));
+    const kt::TGifFrames frames = kt::RecordingGifFrames(recording_.firstTick);
+    if (frames.HasFrame(recording_.lastTick)) {
+        statusLabel_->setText(length(kt::kRecordedText));
+    } else if (recording_.lastTick < recording_.firstTick) {
+        // No tick at all: the timer sleeps on calm water, and a paused one stands.
+        statusLabel_->setText(kt::kRecordedNothingStillText);
+    } else {
+        statusLabel_->setText(
+            filledIn(kt::kRecordedNothingShortText,
+                     {germanNumber(recording_.lastTick - recording_.firstTick + 1),
+                      germanNumber(frames.every)}));
+    }
+}
+
+void TPondWindow::updateSaveGifButton() {
+    saveGifButton_->setEnabled(!recordingStart_ && gifJob_ == nullptr &&
+                               kt::HasGifFrames(recording_));
 }
 
 void TPondWindow::onLoadPictureClicked() {
@@ -442,31 +640,38 @@ void TPondWindow::onLoadPictureClicked() {
     if (!path.isEmpty()) loadPicture(path);
 }
 
-bool TPondWindow::loadPicture(const QString& path) {
+void TPondWindow::loadPicture(const QString& path) {
     // Written down under its full path, which the runner reads it by.
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     const std::string name = fileName(fullPath);
-    try {
-        const kt::TPicture picture = kt::ReadPictureFile(name);
-        session_->SetPicture(name, picture);
-    } catch (const kt::TPictureFileError& error) {
-        showMessage(QString::fromStdString(
-            kt::Format(kt::kPictureRefusedText,
-                       {QDir::toNativeSeparators(fullPath).toStdString(), error.German()})));
-        return false;
-    } catch (const std::bad_alloc&) {
-        showMessage(QString::fromStdString(kt::Format(
-            kt::kPictureOutOfMemoryText, {QDir::toNativeSeparators(fullPath).toStdString()})));
-        return false;
-    }
-    view_->update();
-    wakeIfNeeded();
-    return true;
+    auto picture = std::make_shared<kt::TPicture>();
+    startOpening(
+        filledIn(kt::kLoadingPictureFileText, {QFileInfo(path).fileName()}),
+        [picture, name] { *picture = kt::ReadPictureFile(name); },
+        [this, picture, name, fullPath](const std::exception_ptr& error) {
+            const std::string shownName = QDir::toNativeSeparators(fullPath).toStdString();
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const kt::TPictureFileError& problem) {
+                showMessage(QString::fromStdString(
+                    kt::Format(kt::kPictureRefusedText, {shownName, problem.German()})));
+            } catch (const std::bad_alloc&) {
+                showMessage(
+                    QString::fromStdString(kt::Format(kt::kPictureOutOfMemoryText, {shownName})));
+            }
+            if (!error) {
+                session_->SetPicture(name, *picture);
+                view_->update();
+                wakeIfNeeded();
+            }
+            emit fileOpened(!error);
+        });
 }
 
 bool TPondWindow::saveScenario(const QString& path) {
-    return writeFile(
-        path, [&](const std::string& name) { kt::WriteScenarioFile(name, session_->SavedScenario()); });
+    return writeFile(path, [&](const std::string& name) {
+        kt::WriteScenarioFile(name, session_->SavedScenario());
+    });
 }
 
 bool TPondWindow::savePicture(const QString& path) {
@@ -475,16 +680,60 @@ bool TPondWindow::savePicture(const QString& path) {
 }
 
 bool TPondWindow::saveGif(const QString& path) {
-    if (!kt::HasGifFrames(recording_)) return false;
-    return writeFile(path, [&](const std::string& name) { kt::WriteGifFile(name, recording_); });
+    if (gifJob_ != nullptr || !kt::HasGifFrames(recording_)) return false;
+    gifJob_ = new TBackgroundJob(
+        [recording = recording_, name = fileName(path)](const kt::TWriteProgress& progress) {
+            kt::WriteGifFile(name, recording, progress);
+        },
+        this);
+    gifPath_ = path;
+    // Progress in thousandths of the ticks to replay.
+    constexpr int kSteps = 1000;
+    gifProgress_ = progressDialog(kt::kSavingGifText, kSteps);
+    connect(gifProgress_, &QProgressDialog::canceled, gifJob_, &TBackgroundJob::cancel);
+    connect(gifJob_, &TBackgroundJob::progressed, gifProgress_,
+            [dialog = gifProgress_](std::uint64_t done, std::uint64_t total) {
+                if (total > 0) {
+                    dialog->setValue(static_cast<int>(static_cast<double>(done) / total * kSteps));
+                }
+            });
+    connect(gifJob_, &TBackgroundJob::finished, this, &TPondWindow::onGifJobFinished);
+    updateSaveGifButton();
+    gifJob_->start();
+    return true;
+}
+
+void TPondWindow::onGifJobFinished() {
+    TBackgroundJob* job = std::exchange(gifJob_, nullptr);
+    job->deleteLater();
+    gifProgress_->deleteLater();
+    gifProgress_ = nullptr;
+    bool saved = false;
+    try {
+        if (job->error()) std::rethrow_exception(job->error());
+        saved = true;
+        statusLabel_->setText(filledIn(kt::kGifSavedText, {QDir::toNativeSeparators(gifPath_)}));
+    } catch (const kt::TWriteCancelled&) {
+        statusLabel_->setText(kt::kGifCancelledText);
+    } catch (const kt::TWriteError& error) {
+        showMessage(kt::kCannotWriteText + QString::fromStdString(error.German()));
+    } catch (const kt::TScenarioError& error) {
+        // A session replays what it wrote, so this would be a fault of its
+        // own; the file is not written, and the program goes on.
+        showMessage(kt::kCannotWriteText + QString::fromStdString(error.German()));
+    } catch (const std::bad_alloc&) {
+        showMessage(kt::kCannotWriteText + QString(kt::kOutOfMemoryText));
+    }
+    updateSaveGifButton();
+    emit gifSaved(saved);
 }
 
 void TPondWindow::saveAs(const char* label, const char* filter, const char* suggestedName,
-                         bool (TPondWindow::*save)(const QString&)) {
+                         void (*save)(TPondWindow*, const QString&)) {
     // The dialog's title is the button's text without its " …".
     const QString path =
         QFileDialog::getSaveFileName(this, QString(label).chopped(2), suggestedName, filter);
-    if (!path.isEmpty()) (this->*save)(path);
+    if (!path.isEmpty()) save(this, path);
 }
 
 template <typename Write>

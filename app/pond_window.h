@@ -14,6 +14,8 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,8 +27,10 @@
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class QTimer;
+class TBackgroundJob;
 class TSpinEdit;
 class TWaterView;
 
@@ -44,26 +48,49 @@ public:
     bool paused() const { return paused_; }
 
     /// Plays the scenario file `path` on a fresh session, a tick of it at
-    /// each tick of the timer, and then runs on. A file that cannot be read
-    /// or holds a bad line is shown as such and changes nothing.
-    bool openScenario(const QString& path);
-    /// These write the session's scenario, the shown picture, and the GIF of
-    /// the recorded stretch as the runner writes them; a file that cannot
-    /// be written is shown as such.
+    /// each tick of the timer, and then runs on. The file and its pictures
+    /// are read on a thread of their own, shown with a cancel button when
+    /// it takes long; a scenario that would play for more than a minute
+    /// asks first. A file that cannot be read or holds a bad line is shown
+    /// as such and changes nothing. fileOpened() tells how it went.
+    void openScenario(const QString& path);
+    /// Makes the PNG or JPEG file `path` the background under the water,
+    /// decoded on a thread of its own as openScenario reads. A file that
+    /// cannot be read or is no such picture is shown as such and changes
+    /// nothing. fileOpened() tells how it went.
+    void loadPicture(const QString& path);
+    /// These write the session's scenario and the shown picture as the
+    /// runner writes them; a file that cannot be written is shown as such.
     bool saveScenario(const QString& path);
     bool savePicture(const QString& path);
+    /// Begins writing the GIF of the recorded stretch as the runner writes
+    /// it, on a thread of its own with its progress shown and a cancel
+    /// button, while the water runs on; false when there is no GIF to save
+    /// or one is being saved. gifSaved() tells how it went.
     bool saveGif(const QString& path);
-    /// Makes the PNG or JPEG file `path` the background under the water. A
-    /// file that cannot be read or is no such picture is shown as such and
-    /// changes nothing.
-    bool loadPicture(const QString& path);
+    bool savingGif() const { return gifJob_ != nullptr; }
+
+signals:
+    /// A scenario plays or a picture lies under the water (true), or not:
+    /// refused, cancelled, or not played when asked.
+    void fileOpened(bool opened);
+    /// The GIF is written (true), or not: cancelled, or it could not be.
+    void gifSaved(bool saved);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// A GIF still being saved is cancelled, leaving no file, before the window closes.
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /// A scenario read from its file, with the pictures its lines name.
+    struct TOpenedScenario {
+        std::vector<kt::TCommand> commands;
+        kt::TScenarioPictures pictures;
+    };
+
     void onShown();
     void onDestroying();
     void onViewInput();
@@ -81,6 +108,7 @@ private:
     void onRecordClicked();
     void onSaveGifClicked();
     void onLoadPictureClicked();
+    void onGifJobFinished();
 
     void buildLayout();
     void buildSessionControls();
@@ -95,9 +123,27 @@ private:
     void startSession(std::vector<kt::TCommand> scenario, kt::TScenarioPictures pictures = {});
     /// The controls show the session's settings, as a played scenario changes them.
     void showSettings();
+    /// Plays an opened scenario, after asking when it would play for long.
+    void offerToPlay(const QString& path, const std::shared_ptr<TOpenedScenario>& opened);
+    /// Reads a file on a job of its own, showing `what` with a cancel
+    /// button once it takes a moment; `done` follows with what the work
+    /// threw, unless the reading was cancelled or a newer one replaced it.
+    void startOpening(const QString& what, std::function<void()> work,
+                      std::function<void(const std::exception_ptr& error)> done);
+    void cancelOpening();
+    /// A progress dialog of the window's longer work, which shows itself
+    /// once the work takes a moment; `steps` 0 for work with no measure.
+    QProgressDialog* progressDialog(const QString& what, int steps);
+    /// The recording's length and its GIF's size, or why it has no GIF.
+    void showRecordingStatus();
+    /// "GIF speichern …" is there for a recorded stretch with frames, while
+    /// no recording runs and no GIF is being saved.
+    void updateSaveGifButton();
+    /// Cancels the window's longer work and waits for the GIF's file to go.
+    void stopWork();
     /// Asks for a file's name to save under, then saves with `save`.
     void saveAs(const char* label, const char* filter, const char* suggestedName,
-                bool (TPondWindow::*save)(const QString&));
+                void (*save)(TPondWindow*, const QString&));
     /// Runs `write` with the file's name; a TWriteError is shown.
     template <typename Write>
     bool writeFile(const QString& path, Write write);
@@ -129,14 +175,26 @@ private:
     QPushButton* saveGifButton_ = nullptr;
     QCheckBox* drawWallsBox_ = nullptr;
     QPushButton* loadPictureButton_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
 
     std::unique_ptr<kt::TSession> session_;
     /// An opened scenario while it plays, and its player.
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
     bool paused_ = false;
-    /// While recording: the first tick recorded.
-    std::optional<kt::TCheckpoint> recordingStart_;  // while recording
+    /// While recording: the session's state at its start.
+    std::optional<kt::TCheckpoint> recordingStart_;
+    /// While recording: its frames so far and about how many bytes they take.
+    std::uint64_t recordedFrames_ = 0;
+    double recordedBytes_ = 0;
     /// The last recorded stretch, which "GIF speichern …" writes.
     kt::TRecording recording_;
+
+    /// The GIF being saved, its file and its progress.
+    TBackgroundJob* gifJob_ = nullptr;
+    QString gifPath_;
+    QProgressDialog* gifProgress_ = nullptr;
+    /// The file being read for openScenario or loadPicture, and its progress.
+    TBackgroundJob* openJob_ = nullptr;
+    QProgressDialog* openProgress_ = nullptr;
 };

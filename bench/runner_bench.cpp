@@ -1,8 +1,15 @@
 // The headless runner over a 5,000-tick scenario, against a straightforward
-// scalar program doing the same: plain kernels, every frame composed.
+// scalar program doing the same: plain kernels, every frame composed. And
+// the window's saves, which it does on its own thread only when they can
+// take long: a GIF (with the bytes a frame takes, for the window's estimate),
+// against a scenario of the longest length and the shown picture.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+
+#include "files/session_files.h"
 
 #include "session/scenario.h"
 #include "session/scenario_player.h"
@@ -47,8 +54,50 @@ void Straightforward(benchmark::State& state) {
     }
 }
 
+std::string SavedPath(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            (std::string("kieselteich-bench-") + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
+// A recorded stretch of rings spreading over the textured or the plain
+// background, `state.range(0)` being 1 for the plain one.
+void GifFile(benchmark::State& state) {
+    const bool plain = state.range(0) != 0;
+    const std::string scenario =
+        std::string(plain ? "background plain\n" : "") + "drop 100 100\ndrop 200 150\nstep 700\n";
+    const TRecording recording{scenario, 1, 700, {}};
+    const std::string path = SavedPath("a.gif");
+    for (auto _ : state) WriteGifFile(path, recording);
+    const double frames = 700.0 / 7;
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(std::filesystem::file_size(path)) / frames;
+    state.counters["frames"] = frames;
+    std::filesystem::remove(path);
+}
+
+void LongestScenarioFile(benchmark::State& state) {
+    std::string scenario;
+    while (scenario.size() < kMaxScenarioBytes - 32) scenario += "wall 10 20 30 40\n";
+    const std::string path = SavedPath("s.txt");
+    for (auto _ : state) WriteScenarioFile(path, scenario);
+    std::filesystem::remove(path);
+}
+
+void PictureFile(benchmark::State& state) {
+    TSession session;
+    session.DropAt(100, 100, 16);
+    session.Tick(30);
+    const std::string path = SavedPath("p.png");
+    for (auto _ : state) WritePictureFile(path, session.Pond());
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
+BENCHMARK(GifFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongestScenarioFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(PictureFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(Runner)->Unit(benchmark::kMillisecond);
 BENCHMARK(Straightforward)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -59,16 +59,30 @@ bool HasGifFrames(const TRecording& recording) {
     return RecordingGifFrames(recording.firstTick).HasFrame(recording.lastTick);
 }
 
-void WriteGifFile(const std::string& path, const TRecording& recording) {
+void WriteGifFile(const std::string& path, const TRecording& recording,
+                  const TWriteProgress& progress) {
+    const std::vector<TCommand> scenario = ParseScenario(recording.scenario);
+    const std::uint64_t total = CountTicks(scenario);
+    const auto cancelled = [&] { return progress.cancel != nullptr && progress.cancel->load(); };
     const TGifFrames frames = RecordingGifFrames(recording.firstTick);
     TGifWriter gif(path, frames.framesPerSecond);
     TSession session;
-    TScenarioPlayer player(session, [&](std::uint64_t tick, const TPicture& frame) {
-        if (frames.Keeps(tick)) gif.AddFrame(frame);
-    });
+    // Thrown from the player's sinks, the cancellation ends the run, and
+    // the writer's temporary file goes with the writer.
+    TScenarioPlayer player(
+        session,
+        [&](std::uint64_t tick, const TPicture& frame) {
+            if (cancelled()) throw TWriteCancelled();
+            if (frames.Keeps(tick)) gif.AddFrame(frame);
+        },
+        [&](std::uint64_t ticksDone) {
+            if (progress.report) progress.report(ticksDone, total);
+        });
     player.UsePictures(recording.pictures);
-    player.Run(ParseScenario(recording.scenario));
+    player.Run(scenario);
+    if (cancelled()) throw TWriteCancelled();
     gif.Finish();
+    if (progress.report) progress.report(total, total);
 }
 
 }  // namespace kt

@@ -4,7 +4,10 @@
 // byte for byte; and telling a dropped picture from a dropped scenario.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,11 +57,27 @@ struct TRecording {
 /// True when the stretch holds a tick whose frame its GIF keeps.
 bool HasGifFrames(const TRecording& recording);
 
+/// How a long write goes, for a front-end that writes on a thread of its
+/// own: `report`, when given, is called now and then on the writing thread
+/// with the work done so far and the work in all; once `cancel` is set, the
+/// write stops soon with TWriteCancelled.
+struct TWriteProgress {
+    std::function<void(std::uint64_t done, std::uint64_t total)> report;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+/// A write stopped by its TWriteProgress::cancel; it left no file.
+struct TWriteCancelled : std::exception {
+    const char* what() const noexcept override { return "the write was cancelled"; }
+};
+
 /// Writes the stretch's GIF: its scenario played on a fresh session, the
 /// frames of every kRecordingEvery-th tick from its first one on, at
 /// kRecordingFramesPerSecond, which is what `kieselteich-cli --gif FILE
-/// --every 7 --fps 50 --gif-from FIRST` writes for the scenario. Throws
-/// TWriteError.
-void WriteGifFile(const std::string& path, const TRecording& recording);
+/// --every 7 --fps 50 --gif-from FIRST` writes for the scenario. The work
+/// `progress` reports is the scenario's ticks played. Throws TWriteError or
+/// TWriteCancelled.
+void WriteGifFile(const std::string& path, const TRecording& recording,
+                  const TWriteProgress& progress = {});
 
 }  // namespace kt

@@ -197,6 +197,33 @@ inline constexpr const char* kStateUnknownText =
 /// Why a FIFO, a device or a socket named as a file to read is refused.
 inline constexpr const char* kNotRegularFileText = "keine gewöhnliche Datei";
 
+// --- The window's longer work ----------------------------------------------------
+
+/// What the window is doing while the water runs on; {1} a file's name.
+inline constexpr const char* kSavingGifText = "Das GIF wird gespeichert …";
+inline constexpr const char* kOpeningScenarioFileText = "Das Szenario „{1}“ wird geöffnet …";
+inline constexpr const char* kLoadingPictureFileText = "Das Bild „{1}“ wird geladen …";
+/// {1} the file, {2} how many steps it has, {3} how long the window plays
+/// them (kMinutesText, …).
+inline constexpr const char* kLongScenarioFileQuestionText =
+    "Das Szenario „{1}“ hat {2} Schritte; das Fenster spielt sie in etwa {3} ab. "
+    "Von Anfang an abspielen?";
+inline constexpr const char* kOneMinuteText = "einer Minute";
+inline constexpr const char* kMinutesText = "{1} Minuten";
+inline constexpr const char* kHoursText = "{1} Stunden";
+inline constexpr const char* kDaysText = "{1} Tagen";
+/// A recording while it runs and when it ended: {1} how long its GIF plays
+/// in seconds, {2} its frames, {3} about how many megabytes the GIF takes.
+inline constexpr const char* kRecordingText = "Aufnahme läuft: {1} s, {2} Bilder, etwa {3} MB";
+inline constexpr const char* kRecordedText = "Aufgenommen: {1} s, {2} Bilder, etwa {3} MB";
+/// Why a recording has no GIF to save; {1} its steps, {2} the GIF's every how manyth.
+inline constexpr const char* kRecordedNothingStillText =
+    "Kein GIF zu speichern: Während der Aufnahme stand das Wasser still.";
+inline constexpr const char* kRecordedNothingShortText =
+    "Kein GIF zu speichern: Die Aufnahme hat {1} Schritte, das GIF zeigt nur jeden {2}. Schritt.";
+inline constexpr const char* kGifSavedText = "Das GIF ist gespeichert: „{1}“";
+inline constexpr const char* kGifCancelledText = "Das GIF wurde nicht gespeichert.";
+
 /// Why the system refused to read or write a file, for the errno `error`:
 /// "Datei oder Ordner nicht gefunden", "keine Berechtigung", …; "Systemfehler
 /// N" for one without words here.

@@ -9,8 +9,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -23,6 +26,8 @@
 #include <map>
 #include <vector>
 
+#include "background_job.h"
+#include "files/session_files.h"
 #include "pond/controls.h"
 #include "pond_window.h"
 #include "render/backgrounds.h"
@@ -82,6 +87,11 @@ private slots:
     void badPictureChangesNothing_data();
     void badPictureChangesNothing();
     void unwritableFileSaysWhy();
+    void everyStepPressIsATick();
+    void gifIsSavedBesideTheRunningWater();
+    void recordingShowsItsLengthOrWhyItHasNoGif();
+    void longScenarioAsksBeforePlaying();
+    void openingShowsWhatItDoesAndCanBeStopped();
 
 private:
     template <typename T>
@@ -106,6 +116,16 @@ private:
     void ReplayedByTheRunner(const QString& folder);
     // Drags with `button` held through view positions `path`.
     void Stroke(Qt::MouseButton button, const std::vector<QPoint>& path);
+    // Opens the scenario, loads the picture or saves the GIF at `path`, and
+    // waits until the window has done so; whether it has.
+    bool OpenScenario(const QString& path);
+    bool LoadPicture(const QString& path);
+    bool SaveGif(const QString& path);
+    // Waits for the window's `signal` after `start`; its argument.
+    template <typename Signal>
+    bool Finished(Signal signal, const std::function<void()>& start);
+    // The files of `folder`, hidden ones too.
+    static QStringList Files(const QString& folder);
 
     std::unique_ptr<TPondWindow> window_;
     QTimer* timer_ = nullptr;
@@ -126,6 +146,32 @@ void WindowTest::init() {
 
 void WindowTest::cleanup() {
     window_.reset();
+}
+
+template <typename Signal>
+bool WindowTest::Finished(Signal signal, const std::function<void()>& start) {
+    QSignalSpy spy(window_.get(), signal);
+    start();
+    if (spy.isEmpty() && !spy.wait(60'000)) return false;
+    return spy.takeFirst().at(0).toBool();
+}
+
+bool WindowTest::OpenScenario(const QString& path) {
+    return Finished(&TPondWindow::fileOpened, [&] { window_->openScenario(path); });
+}
+
+bool WindowTest::LoadPicture(const QString& path) {
+    return Finished(&TPondWindow::fileOpened, [&] { window_->loadPicture(path); });
+}
+
+bool WindowTest::SaveGif(const QString& path) {
+    QSignalSpy saved(window_.get(), &TPondWindow::gifSaved);
+    if (!window_->saveGif(path)) return false;
+    return saved.wait(60'000) && saved.takeFirst().at(0).toBool();
+}
+
+QStringList WindowTest::Files(const QString& folder) {
+    return QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::System);
 }
 
 void WindowTest::RunTicks(int ticks) {
@@ -887,7 +933,7 @@ void WindowTest::recordedGifIsTheRunners() {
     QVERIFY(saveGif->isEnabled());
     QVERIFY(window_->saveScenario(folder.filePath("saved.txt")));
     RunTicks(4);  // what comes after the recording is not in its GIF
-    QVERIFY(window_->saveGif(folder.filePath("window.gif")));
+    QVERIFY(SaveGif(folder.filePath("window.gif")));
     QCOMPARE(RunCli(folder.path(), {"--gif", "cli.gif", "--every", "7", "--fps", "50", "--gif-from",
                                     QString::number(first), "saved.txt"}),
              0);
@@ -904,7 +950,7 @@ void WindowTest::recordedGifIsTheRunners() {
     RunTicks(6);
     QTest::mouseClick(record, Qt::LeftButton);
     QVERIFY(!saveGif->isEnabled());
-    QVERIFY(!window_->saveGif(folder.filePath("none.gif")));
+    QVERIFY(!SaveGif(folder.filePath("none.gif")));
     QVERIFY(!QFile::exists(folder.filePath("none.gif")));
 #endif
 }
@@ -923,7 +969,7 @@ void WindowTest::openedScenarioPlaysAtTheTimersPace() {
     QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(10, 10));
     RunTicks(5);
 
-    QVERIFY(window_->openScenario(folder.filePath("s.txt")));
+    QVERIFY(OpenScenario(folder.filePath("s.txt")));
     QCOMPARE(window_->session()->Ticks(), 0u);
     QCOMPARE(Control<QSpinBox>("strengthEdit")->value(), 7);
     QVERIFY(Control<QRadioButton>("slitObstacleButton")->isChecked());
@@ -967,7 +1013,8 @@ void WindowTest::droppedScenarioFileOpens() {
     QApplication::sendEvent(window_.get(), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window_.get(), &drop);
+    QVERIFY(
+        Finished(&TPondWindow::fileOpened, [&] { QApplication::sendEvent(window_.get(), &drop); }));
     QVERIFY(drop.isAccepted());
     QVERIFY(Pond().Settings().plainBackground);
     QVERIFY(Control<QCheckBox>("plainBackgroundBox")->isChecked());
@@ -1006,7 +1053,7 @@ void WindowTest::damagedScenarioChangesNothing() {
     const QByteArray fields = Fields();
     const kt::TSession* session = window_->session();
 
-    QVERIFY(!window_->openScenario(path));
+    QVERIFY(!OpenScenario(path));
     QCOMPARE(window_->session(), session);
     QCOMPARE(window_->session()->Scenario(), scenario);
     QVERIFY(Fields() == fields);
@@ -1139,7 +1186,7 @@ void WindowTest::loadedPictureIsTheRunners() {
     auto* record = Control<QPushButton>("recordButton");
     QTest::mouseClick(record, Qt::LeftButton);
     const std::uint64_t first = window_->session()->Ticks() + 1;
-    QVERIFY(window_->loadPicture(path));
+    QVERIFY(LoadPicture(path));
     RunTicks(16);
     QTest::mouseClick(record, Qt::LeftButton);
     const std::vector<kt::TCommand> written = kt::ParseScenario(window_->session()->Scenario());
@@ -1149,7 +1196,7 @@ void WindowTest::loadedPictureIsTheRunners() {
     }));
     QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
     // The recorded GIF has the picture under its water as the runner's has.
-    QVERIFY(window_->saveGif(folder.filePath("window.gif")));
+    QVERIFY(SaveGif(folder.filePath("window.gif")));
     ReplayedByTheRunner(folder.path());
     QCOMPARE(RunCli(folder.path(), {"--gif", "cli.gif", "--every", "7", "--fps", "50", "--gif-from",
                                     QString::number(first), "session.txt"}),
@@ -1180,7 +1227,8 @@ void WindowTest::droppedPictureLoads() {
     QApplication::sendEvent(window_.get(), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(onView, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(window_.get(), &drop);
+    QVERIFY(
+        Finished(&TPondWindow::fileOpened, [&] { QApplication::sendEvent(window_.get(), &drop); }));
     QVERIFY(drop.isAccepted());
     QVERIFY(QByteArray::fromStdString(window_->session()->Scenario())
                 .endsWith("picture " + QFile::encodeName(path) + "\n"));
@@ -1227,7 +1275,7 @@ void WindowTest::badPictureChangesNothing() {
     const QByteArray fields = Fields();
     const kt::TPicture shown = Pond().Shown();
 
-    QVERIFY(!window_->loadPicture(path));
+    QVERIFY(!LoadPicture(path));
     QCOMPARE(window_->session()->Scenario(), scenario);
     QVERIFY(Fields() == fields);
     QVERIFY(Pond().Shown() == shown);
@@ -1256,6 +1304,220 @@ void WindowTest::unwritableFileSaysWhy() {
         boxes[i]->close();
     }
     QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+}
+
+// However fast "Schritt" is pressed by its shortcut, each press is a tick:
+// a plain button's shortcut would drop the presses that come during its
+// click's animation.
+void WindowTest::everyStepPressIsATick() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(window_->paused());
+    const std::uint64_t ticks = window_->session()->Ticks();
+    for (int i = 0; i < 10; ++i) QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(window_->session()->Ticks(), ticks + 10);
+    QVERIFY(QByteArray::fromStdString(window_->session()->Scenario()).endsWith("step 10\n"));
+    // Two presses of "Anhalten" in a row are two: the timer runs again.
+    QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(window_->paused());
+}
+
+// The GIF is written on a thread of its own while the water runs on, with
+// its progress shown; it cannot be started twice, can be cancelled, and
+// closing the window cancels it. Nothing is left behind but a finished
+// GIF, which is the one the session's recording always gave.
+void WindowTest::gifIsSavedBesideTheRunningWater() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto* record = Control<QPushButton>("recordButton");
+    auto* saveGif = Control<QPushButton>("saveGifButton");
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(200, 300));
+    RunTicks(3);
+    QTest::mouseClick(record, Qt::LeftButton);
+    const std::uint64_t first = window_->session()->Ticks() + 1;
+    RunTicks(1400);
+    QTest::mouseClick(record, Qt::LeftButton);
+    const kt::TRecording recording{
+        window_->session()->Scenario(), first, window_->session()->Ticks(), {}};
+    const QString expectedPath = folder.filePath("expected.gif");
+    kt::WriteGifFile(QFile::encodeName(expectedPath).toStdString(), recording);
+
+    // Saved, its progress shown as it goes.
+    QSignalSpy saved(window_.get(), &TPondWindow::gifSaved);
+    QVERIFY(window_->saveGif(folder.filePath("window.gif")));
+    QVERIFY(window_->savingGif());
+    QVERIFY(!saveGif->isEnabled());
+    QVERIFY(!window_->saveGif(folder.filePath("second.gif")));
+    auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->labelText(), QString("Das GIF wird gespeichert …"));
+    QSignalSpy progress(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged);
+    const std::uint64_t ticks = window_->session()->Ticks();
+    RunTicks(5);  // the water runs on meanwhile
+    QCOMPARE(window_->session()->Ticks(), ticks + 5);
+    QVERIFY(timer_->isActive());
+    QVERIFY(saved.wait(60'000));
+    QCOMPARE(saved.takeFirst().at(0).toBool(), true);
+    QVERIFY(progress.size() >= 2);
+    for (qsizetype i = 1; i < progress.size(); ++i) {
+        QVERIFY(progress[i].at(0).toInt() > progress[i - 1].at(0).toInt());
+    }
+    QVERIFY(progress.front().at(0).toInt() > 0);
+    QCOMPARE(progress.back().at(0).toInt(), dialog->maximum());
+    QVERIFY(Read(folder.filePath("window.gif")) == Read(expectedPath));
+    QVERIFY(saveGif->isEnabled());
+    QVERIFY(!window_->savingGif());
+    QCOMPARE(Control<QLabel>("statusLabel")->text(),
+             "Das GIF ist gespeichert: „" +
+                 QDir::toNativeSeparators(folder.filePath("window.gif")) + "“");
+    QTRY_VERIFY(window_->findChild<QProgressDialog*>("progressDialog") == nullptr);
+
+    // Cancelled by the dialog's button.
+    QVERIFY(window_->saveGif(folder.filePath("cancelled.gif")));
+    dialog = window_->findChild<QProgressDialog*>("progressDialog");
+    QVERIFY(dialog != nullptr);
+    auto* cancel = dialog->findChild<QPushButton*>();
+    QVERIFY(cancel != nullptr);
+    QCOMPARE(cancel->text(), QString("Abbrechen"));
+    cancel->click();
+    QVERIFY(saved.wait(60'000));
+    QCOMPARE(saved.takeFirst().at(0).toBool(), false);
+    QCOMPARE(Control<QLabel>("statusLabel")->text(), QString("Das GIF wurde nicht gespeichert."));
+    QVERIFY(saveGif->isEnabled());
+    QCOMPARE(Files(folder.path()), QStringList({"expected.gif", "window.gif"}));
+    QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+
+    // Closing the window while it saves leaves nothing either.
+    QVERIFY(window_->saveGif(folder.filePath("closed.gif")));
+    window_->close();
+    QCOMPARE(Files(folder.path()), QStringList({"expected.gif", "window.gif"}));
+}
+
+// While a recording runs the status line tells its length, its frames and
+// about how large its GIF will be; when it ends with nothing to save, why.
+void WindowTest::recordingShowsItsLengthOrWhyItHasNoGif() {
+    auto* record = Control<QPushButton>("recordButton");
+    auto* saveGif = Control<QPushButton>("saveGifButton");
+    auto* status = Control<QLabel>("statusLabel");
+    QVERIFY(status->text().isEmpty());
+    QVERIFY(status->isVisible());
+
+    // Calm water: the timer sleeps, and no tick is recorded.
+    QVERIFY(!timer_->isActive() || TicksUntilAsleep(100) < 100);
+    QTest::mouseClick(record, Qt::LeftButton);
+    QCOMPARE(status->text(), QString("Aufnahme läuft: 0,0 s, 0 Bilder, etwa 0,0 MB"));
+    QTest::mouseClick(record, Qt::LeftButton);
+    QCOMPARE(status->text(),
+             QString("Kein GIF zu speichern: Während der Aufnahme stand das Wasser still."));
+    QVERIFY(!saveGif->isEnabled());
+
+    // Running water over the texture, then over the plain background,
+    // whose frames take less room.
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(200, 300));
+    QTest::mouseClick(record, Qt::LeftButton);
+    RunTicks(70);
+    QCOMPARE(status->text(), QString("Aufnahme läuft: 0,2 s, 10 Bilder, etwa 0,3 MB"));
+    QTest::mouseClick(Control<QCheckBox>("plainBackgroundBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    RunTicks(70);
+    QCOMPARE(status->text(), QString("Aufnahme läuft: 0,4 s, 20 Bilder, etwa 0,5 MB"));
+    QTest::mouseClick(record, Qt::LeftButton);
+    QCOMPARE(status->text(), QString("Aufgenommen: 0,4 s, 20 Bilder, etwa 0,5 MB"));
+    QVERIFY(saveGif->isEnabled());
+
+    // Too short to hold a kept tick.
+    while (window_->session()->Ticks() % 7 != 0) RunTicks(1);
+    QTest::mouseClick(record, Qt::LeftButton);
+    RunTicks(3);
+    QTest::mouseClick(record, Qt::LeftButton);
+    QCOMPARE(status->text(), QString("Kein GIF zu speichern: Die Aufnahme hat 3 Schritte, das GIF "
+                                     "zeigt nur jeden 7. Schritt."));
+    QVERIFY(!saveGif->isEnabled());
+}
+
+// A scenario that would play for more than a minute says how long and asks
+// first; not playing it leaves the session as it was.
+void WindowTest::longScenarioAsksBeforePlaying() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("long.txt");
+    // 40,000 ticks of 3 ms: two minutes.
+    Write(path, "background plain\nstep 15000\ndrop 9 9\nstep 25000\n");
+    const kt::TSession* session = window_->session();
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        return Finished(&TPondWindow::fileOpened, [&] {
+            window_->openScenario(path);
+            QTRY_VERIFY(window_->findChild<QMessageBox*>("questionBox") != nullptr);
+            auto* box = window_->findChild<QMessageBox*>("questionBox");
+            QCOMPARE(box->text(), "Das Szenario „" + QDir::toNativeSeparators(path) +
+                                      "“ hat 40.000 Schritte; das Fenster spielt sie in etwa 2 "
+                                      "Minuten ab. Von Anfang an abspielen?");
+            QVERIFY(box->isVisible());
+            box->button(button)->click();
+        });
+    };
+    QVERIFY(!answer(QMessageBox::No));
+    QTRY_VERIFY(window_->findChild<QMessageBox*>("questionBox") == nullptr);
+    QCOMPARE(window_->session(), session);
+    QVERIFY(!Pond().Settings().plainBackground);
+    QVERIFY(answer(QMessageBox::Yes));
+    QVERIFY(window_->session() != session);
+    QVERIFY(Pond().Settings().plainBackground);
+    QCOMPARE(window_->session()->Ticks(), 0u);
+    RunTicks(2);
+    QCOMPARE(window_->session()->Ticks(), 2u);
+
+    // A minute's worth plays without asking.
+    QTRY_VERIFY(window_->findChild<QMessageBox*>("questionBox") == nullptr);
+    Write(path, "step 20000\n");
+    QVERIFY(OpenScenario(path));
+    QVERIFY(window_->findChild<QMessageBox*>("questionBox") == nullptr);
+}
+
+// A file is read and a picture decoded off the window's thread, shown by a
+// progress dialog whose button drops what it was reading.
+void WindowTest::openingShowsWhatItDoesAndCanBeStopped() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Write(folder.filePath("s.txt"), "background plain\nstep 1\n");
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(qRgb(200, 30, 90));
+    QVERIFY(image.save(folder.filePath("p.png"), "PNG"));
+    RunTicks(1);
+    const kt::TSession* session = window_->session();
+    const kt::TPicture shown = Pond().Shown();
+    struct TCase {
+        const char* file;
+        void (TPondWindow::*open)(const QString&);
+        const char* label;
+    };
+    for (const TCase& each :
+         {TCase{"s.txt", &TPondWindow::openScenario, "Das Szenario „s.txt“ wird geöffnet …"},
+          TCase{"p.png", &TPondWindow::loadPicture, "Das Bild „p.png“ wird geladen …"}}) {
+        const std::string scenario = session->Scenario();
+        QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
+        (window_.get()->*each.open)(folder.filePath(each.file));
+        // Not yet: the reading runs on while the window goes on.
+        QCOMPARE(window_->session(), session);
+        auto* dialog = window_->findChild<QProgressDialog*>("progressDialog");
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->labelText(), QString(each.label));
+        dialog->findChild<QPushButton*>()->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.front().at(0).toBool(), false);
+        // The reading ends on its thread; what it read is dropped.
+        QTRY_VERIFY(window_->findChildren<TBackgroundJob*>().isEmpty());
+        QCOMPARE(window_->session(), session);
+        QCOMPARE(window_->session()->Scenario(), scenario);
+        RunTicks(1);
+        QVERIFY(Pond().Shown() == shown);
+    }
+    // Not stopped, the picture comes.
+    QVERIFY(LoadPicture(folder.filePath("p.png")));
+    RunTicks(1);
+    QVERIFY(Pond().Shown() != shown);
+    QTRY_VERIFY(window_->findChild<QProgressDialog*>("progressDialog") == nullptr);
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,5 +1,7 @@
 # Sourced by the scripts that drive the real program in Xvfb. After
 #   kt_start_in_xvfb PATH/TO/kieselteich [ARGUMENT...]
+# (or kt_start_xvfb, then kt_start_program with those arguments, as often
+# as a script needs)
 # the program runs in a private X server on a free display: $program_pid is
 # its process, $window its window, X, Y, WIDTH and HEIGHT the window's place
 # and client size, and $work a scratch folder. Everything started here, and
@@ -21,8 +23,13 @@ fail() {
 }
 
 kt_start_in_xvfb() {
-  local program
-  program=$(realpath "$1")
+  kt_start_xvfb
+  kt_start_program "$@"
+}
+
+# The X server alone; kt_start_program then starts the program in it, as
+# often as a script needs.
+kt_start_xvfb() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   kt_pids+=($!)
@@ -35,8 +42,14 @@ kt_start_in_xvfb() {
   [[ -s "$work/display" ]] || fail "Xvfb reported no display: $(tail -n 5 "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   export XDG_RUNTIME_DIR="$work"
+}
 
-  "$program" "${@:2}" >"$work/program.log" 2>&1 &
+kt_start_program() {
+  local program
+  program=$(realpath "$1")
+  # Every signal at its default, as a desktop or a terminal starts it: a
+  # script's background job would otherwise ignore SIGINT.
+  env --default-signal "$program" "${@:2}" >"$work/program.log" 2>&1 &
   program_pid=$!
   kt_pids+=("$program_pid")
   window=""
