@@ -20,7 +20,7 @@ for signal in TERM INT HUP; do
   # A few seconds of running water recorded: a GIF that takes a while to write.
   xdotool mousemove $((X + 8 + 256)) $((Y + 11 + 256)) click 1
   key ctrl+r
-  sleep 4
+  sleep 8
   key ctrl+r
   key ctrl+g
   dialog=""
