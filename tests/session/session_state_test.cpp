@@ -211,6 +211,27 @@ TEST(SessionState, SavedSessionsOpenAtOnce) {
     ExpectSameSession(opened, session);
 }
 
+// A link carries no picture: its state opens over the texture, when asked
+// to, and names the picture it lacked; else the missing picture is an error.
+TEST(SessionState, AStateWithoutItsPictureOpensOverTheTextureWhenAsked) {
+    TSession session;
+    kMoments[3].before(session);
+    const std::vector<TCommand> saved = ParseScenario(StateLine(session.State()));
+    TSession strict;
+    EXPECT_THROW(TScenarioPlayer(strict).Run(saved), TScenarioError);
+
+    TSession opened;
+    TScenarioPlayer player(opened);
+    player.UseTextureForMissingPictures();
+    player.Run(saved);
+    EXPECT_EQ(player.MissingPictures(), std::vector<std::string>{"stripes.png"});
+    EXPECT_FALSE(opened.Pond().HasOwnPicture());
+    EXPECT_TRUE(opened.Pond().CurField() == session.Pond().CurField());
+    EXPECT_EQ(opened.Settings(), session.Settings());
+    // What it then saves names no picture it does not have.
+    EXPECT_TRUE(ParseScenario(opened.Scenario()).front().state->pictureName.empty());
+}
+
 // A recording's frames, played from the checkpoint at its start, are those
 // of the whole session played from its beginning.
 TEST(SessionState, ACheckpointGivesTheFramesThatFollowIt) {
