@@ -109,18 +109,6 @@ inline constexpr const char* kAboutMinutesText = "etwa {1} Minuten";
 inline constexpr const char* kAboutHoursText = "etwa {1} Stunden";
 inline constexpr const char* kAboutDaysText = "etwa {1} Tage";
 
-/// A stretch being recorded or recorded: {1} its seconds of water, {2} the
-/// GIF's frames, {3} the GIF's size (kAboutKilobytesText, kAboutMegabytesText).
-inline constexpr const char* kRecordingLengthText = "Aufnahme: {1} s, {2} Bilder, GIF {3}";
-inline constexpr const char* kAboutKilobytesText = "etwa {1} kB";
-inline constexpr const char* kAboutMegabytesText = "etwa {1} MB";
-/// Why a recorded stretch gives no GIF: no tick ran in it, or fewer than
-/// {1}, the ticks between two of its frames.
-inline constexpr const char* kRecordingStillText =
-    "Nichts zu speichern: Während der Aufnahme stand das Wasser still.";
-inline constexpr const char* kRecordingTooShortText =
-    "Nichts zu speichern: Die Aufnahme ist kürzer als {1} Schritte.";
-
 // --- What is wrong with a picture file, following its name ----------------------------
 
 inline constexpr const char* kPictureEmptyText = "ist leer";
@@ -212,8 +200,9 @@ inline constexpr const char* kOneMinuteText = "einer Minute";
 inline constexpr const char* kMinutesText = "{1} Minuten";
 inline constexpr const char* kHoursText = "{1} Stunden";
 inline constexpr const char* kDaysText = "{1} Tagen";
-/// A recording while it runs and when it ended: {1} how long its GIF plays
-/// in seconds, {2} its frames, {3} about how many megabytes the GIF takes.
+/// A recording while it runs and when it ended, in the window and the page:
+/// {1} how long its GIF plays in seconds, {2} its frames, {3} about how many
+/// megabytes the GIF takes.
 inline constexpr const char* kRecordingText = "Aufnahme läuft: {1} s, {2} Bilder, etwa {3} MB";
 inline constexpr const char* kRecordedText = "Aufgenommen: {1} s, {2} Bilder, etwa {3} MB";
 /// Why a recording has no GIF to save; {1} its steps, {2} the GIF's every how manyth.

@@ -40,11 +40,11 @@ test('quick taps on "Schritt" are a tick each, and the recording says how long i
     const record = page.locator('#record');
     await record.click();
     await record.click();
-    assert.equal(await info.textContent(), 'Nichts zu speichern: Während der Aufnahme stand das Wasser still.');
+    assert.equal(await info.textContent(), 'Kein GIF zu speichern: Während der Aufnahme stand das Wasser still.');
     assert.equal(await page.locator('#save-gif').isHidden(), true);
     await record.click();
     for (let i = 0; i < 14; ++i) await page.locator('#step').click();
-    await until(page, () => /^Aufnahme: [\d,]+ s, 2 Bilder, GIF etwa \d+ kB$/
+    await until(page, () => /^Aufnahme läuft: [\d,]+ s, 2 Bilder, etwa [\d,]+ MB$/
       .test(document.getElementById('recording-info').textContent), undefined, 'the recording\'s line');
     await record.click();
     assert.equal(await page.locator('#save-gif').isVisible(), true);

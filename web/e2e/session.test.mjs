@@ -292,26 +292,45 @@ test('"Link kopieren" makes a link that reproduces the session in a new page', a
   }
 });
 
-test('a link longer than browsers keep is refused when made, offering the file', async () => {
-  const {context, page} = await openPage(site.browser, site.url, {
+test('a link of a long session holds its state: short, and it opens as that session', async () => {
+  const {context, page, errors} = await openPage(site.browser, site.url, {
     clock: true, permissions: ['clipboard-read', 'clipboard-write'],
   });
   try {
     await page.evaluate(async () => {
-      await navigator.clipboard.writeText('before');
-      // Drops far off the pond, in a pattern deflate cannot shrink much.
+      // Drops far off the pond, in a pattern deflate cannot shrink much,
+      // and more ticks than a session saved as what was done in it has.
       let seed = 1;
       const next = () => {
         seed = (seed * 1103515245 + 12345) % 2147483648;
         return seed;
       };
       const lines = Array.from({length: 200000}, () => `drop ${next()} ${-next()} ${next() % 1000}`);
-      await window.kieselteich.play(lines.join('\n'));
+      await window.kieselteich.play(`${lines.join('\n')}\ndrop 128 128 90\nstep 3500\n`);
     });
     await page.getByRole('button', {name: 'Link kopieren'}).click();
-    await page.getByRole('status')
-      .getByText('Der Link wäre zu lang. Bitte das Szenario als Datei speichern.').waitFor();
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'before');
+    await page.getByRole('status').getByText('Der Link ist kopiert.').waitFor();
+    const session = await snapshot(page);
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.ok(link.length < 100_000, `${link.length} characters`);
+    const saved = zlib.inflateRawSync(Buffer.from(link.slice(link.indexOf('#s=') + 3), 'base64url'))
+      .toString('utf8');
+    assert.match(saved, /^state [A-Za-z0-9_-]+\n$/);
+
+    const other = await openPage(site.browser, link, {clock: true});
+    try {
+      await other.page.locator('#view:not([aria-busy])').waitFor();
+      const opened = await snapshot(other.page);
+      // The new page's timer may have run on before its clock stood still.
+      const later = ticksOf(opened.scenario);
+      assert.equal(opened.scenario, later > 0 ? `${saved}step ${later}\n` : saved);
+      assert.deepEqual(other.errors, []);
+      if (later === 0) assertSameState(opened, session, 'the linked page');
+      assertSameState(opened, await played(page, opened.scenario), 'the linked page');
+    } finally {
+      await other.context.close();
+    }
+    assert.deepEqual(errors, []);
   } finally {
     await context.close();
   }

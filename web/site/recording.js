@@ -38,19 +38,16 @@ export function createRecording(page, {buttons, info, runs, busy, download}) {
   }
 
   // Tells how long the stretch from `from` to `ticks` is, or why its GIF
-  // would have no frame.
+  // would have no frame, in the window's words.
   function describe(from, ticks, ended) {
-    const {texts, recordingEvery, tickIntervalMs} = page.pond.table;
-    const count = frames(from, ticks);
+    const {texts, recordingEvery, recordingFps} = page.pond.table;
     if (ended && !page.pond.recordingHasGifFrame(from, ticks)) {
-      return ticks < from ? texts.recordingStillText
-        : format(texts.recordingTooShortText, german(recordingEvery));
+      return ticks < from ? texts.recordedNothingStillText
+        : format(texts.recordedNothingShortText, german(ticks - from + 1), german(recordingEvery));
     }
-    const bytes = count * gifBytesPerFrame;
-    const size = bytes < 1e6 ? format(texts.aboutKilobytesText, german(Math.max(1, Math.round(bytes / 1e3))))
-      : format(texts.aboutMegabytesText, german(bytes / 1e6, 1));
-    return format(texts.recordingLengthText, german((ticks - from + 1) * tickIntervalMs / 1000, 1),
-      german(count), size);
+    const count = frames(from, ticks);
+    return format(ended ? texts.recordedText : texts.recordingText, german(count / recordingFps, 1),
+      german(count), german(count * gifBytesPerFrame / 1e6, 1));
   }
 
   function show() {
