@@ -503,7 +503,7 @@ void TPondWindow::openScenario(const QString& path) {
 }
 
 void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpenedScenario>& opened) {
-    const std::uint64_t ticks = kt::CountTicks(opened->commands);
+    const std::uint64_t ticks = kt::CountStepTicks(opened->commands);
     const double seconds = static_cast<double>(ticks) * kt::kTickIntervalMs / 1000;
     if (seconds <= kLongScenarioSeconds) {
         startSession(std::move(opened->commands), std::move(opened->pictures));

@@ -249,7 +249,7 @@ int Run(const TOptions& options) {
                 if (gif && options.frames.Keeps(tick)) gif->AddFrame(frame);
             };
         }
-        TProgressBar bar(ticks);
+        TProgressBar bar(kt::CountStepTicks(scenario));
         kt::TSession session;
         kt::TScenarioPlayer player(
             session, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);

@@ -62,7 +62,7 @@ bool HasGifFrames(const TRecording& recording) {
 void WriteGifFile(const std::string& path, const TRecording& recording,
                   const TWriteProgress& progress) {
     const std::vector<TCommand> scenario = ParseScenario(recording.scenario);
-    const std::uint64_t total = CountTicks(scenario);
+    const std::uint64_t total = CountStepTicks(scenario);
     const auto cancelled = [&] { return progress.cancel != nullptr && progress.cancel->load(); };
     const TGifFrames frames = RecordingGifFrames(recording.firstTick);
     TGifWriter gif(path, frames.framesPerSecond);

@@ -313,6 +313,14 @@ std::string StateLine(const TSessionState& state) {
     return CommandLine(command);
 }
 
+std::uint64_t CountStepTicks(const std::vector<TCommand>& scenario) {
+    std::uint64_t ticks = 0;
+    for (const TCommand& command : scenario) {
+        if (command.kind == TCommandKind::Step) ticks += static_cast<std::uint64_t>(command.a);
+    }
+    return ticks;
+}
+
 std::uint64_t CountTicks(const std::vector<TCommand>& scenario) {
     std::uint64_t ticks = 0;
     for (const TCommand& command : scenario) {

@@ -92,6 +92,10 @@ std::string PictureLine(std::string_view name);
 /// which no file's name holds and no line does, written as `_`.
 std::string WrittenPictureName(std::string_view name);
 
+/// The ticks a scenario's step commands add up to: the work of playing it,
+/// whatever `state` lines it goes on from.
+std::uint64_t CountStepTicks(const std::vector<TCommand>& scenario);
+
 /// The line `state WORD` that restores `state`.
 std::string StateLine(const TSessionState& state);
 

@@ -169,13 +169,14 @@ void TScenarioPlayer::Ticks(std::int64_t most) {
             frameSink_
                 ? 1
                 : std::min(count,
-                           static_cast<std::int64_t>(kProgressEvery - ticks_ % kProgressEvery));
+                           static_cast<std::int64_t>(kProgressEvery - played_ % kProgressEvery));
         session_.Tick(batch);
         count -= batch;
         ticksLeft_ -= batch;
         ticks_ += static_cast<std::uint64_t>(batch);
+        played_ += static_cast<std::uint64_t>(batch);
         if (frameSink_) frameSink_(ticks_, session_.Pond().Shown());
-        if (progress_ && ticks_ % kProgressEvery == 0) progress_(ticks_);
+        if (progress_ && played_ % kProgressEvery == 0) progress_(played_);
     }
 }
 

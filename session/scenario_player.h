@@ -34,7 +34,8 @@ class TScenarioPlayer {
 public:
     /// Called with each tick's number (from 1) and its composed frame.
     using TFrameSink = std::function<void(std::uint64_t tick, const TPicture& frame)>;
-    /// Called now and then with the number of ticks done so far.
+    /// Called now and then with the number of ticks played so far, of the
+    /// scenario's CountStepTicks.
     using TProgress = std::function<void(std::uint64_t ticksDone)>;
     /// Called for each save-frame, save-fields and save-session command;
     /// without one they are skipped.
@@ -86,7 +87,8 @@ private:
     TScenarioPictures pictures_;
     bool textureForMissing_ = false;
     std::vector<std::string> missingPictures_;
-    std::uint64_t ticks_ = 0;
+    std::uint64_t ticks_ = 0;   // the session's, which a `state` line sets
+    std::uint64_t played_ = 0;  // ticks run, the work done
     const std::vector<TCommand>* scenario_ = nullptr;
     std::size_t next_ = 0;        // the command to play next
     std::int64_t ticksLeft_ = 0;  // of the step command being played

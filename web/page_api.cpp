@@ -295,7 +295,7 @@ std::uint64_t WholeNumber(double value) {
 // its lines name: for a GIF, the frames the choice keeps go into the
 // encoder, after the same check as the runner's that there is one at all.
 void StartPlayer(TRun& run) {
-    run.ticks = kt::CountTicks(run.scenario);
+    run.ticks = kt::CountStepTicks(run.scenario);
     const auto progress = [&run](std::uint64_t done) { run.ticksDone = done; };
     if (!run.gif) {
         kt::TScenarioPictures pictures;

@@ -17,10 +17,12 @@ const done = `drop 128 100\nstep ${ticks}\n`;
 
 // In the page: opens `fragment` as a link pasted into the address bar and
 // resolves with the milliseconds until the session is the link's.
-async function openLink({fragment, ticks: wanted}) {
+async function openLink(fragment) {
   const start = performance.now();
   location.hash = fragment;
-  while (window.kieselteich.ticks < wanted) await new Promise((resolve) => setTimeout(resolve, 5));
+  while (!(await window.kieselteich.snapshot()).scenario.startsWith('state ')) {
+    await new Promise((resolve) => setTimeout(resolve, 5));
+  }
   return performance.now() - start;
 }
 
@@ -38,7 +40,7 @@ async function measure(page, saved) {
   const fragment = link.slice(link.indexOf('#'));
   return {
     linkBytes: link.length,
-    link: await page.evaluate(openLink, {fragment, ticks}),
+    link: await page.evaluate(openLink, fragment),
     file: await page.evaluate(playTimed, saved),
     replay: await page.evaluate(playTimed, done),
   };
