@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "render/picture.h"
+#include "session/scenario.h"
 #include "sim/obstacle.h"
 
 namespace kt {
@@ -24,7 +25,8 @@ namespace {
 // The header goes in plain bytes through the coder; the fields, walls and
 // pixels each by a model of its own.
 constexpr std::uint8_t kVersion = 1;
-constexpr std::size_t kMaxNameBytes = 4096;
+// A picture's name is no longer than the line that gave it.
+constexpr std::size_t kMaxNameBytes = kMaxLineBytes;
 constexpr std::size_t kShownBytes = 3 * kFieldCells;
 // The header's one-byte numbers, from the strength to the stroke's cell flag.
 constexpr std::size_t kSmallNumbers = 8;
