@@ -86,6 +86,8 @@ constexpr TWord kWords[] = {
      "what a press on the view does: drops, or walls drawn while \"Wände zeichnen\" is ticked"},
     {"step", TCommandKind::Step, kStepArguments, "N timer ticks"},
     {"reset", TCommandKind::Reset, {}, "calms the water, as the reset button"},
+    {"redraw", TCommandKind::Redraw, {},
+     "shows the frame of the water as it stands, as the next tick would, without one"},
     {"save-frame", TCommandKind::SaveFrame, kFileArguments,
      "writes the shown picture as a 256 x 256 RGB PNG"},
     {"save-fields", TCommandKind::SaveFields, kFileArguments,
@@ -97,7 +99,7 @@ constexpr TWord kWords[] = {
 };
 
 // Each kind's entry, by the kind's number.
-constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::SaveSession) + 1;
+constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Redraw) + 1;
 constexpr auto kWordOfKind = [] {
     std::array<const TWord*, kKinds> words{};
     for (const TWord& word : kWords) {

@@ -32,6 +32,7 @@ enum class TCommandKind {
     Tool,         ///< a: the TTool, what pressing on the view does
     State,        ///< state: the whole session's; path: its word
     SaveSession,  ///< path
+    Redraw,       ///< the frame of the water as it stands, without a tick
 };
 
 struct TCommand {

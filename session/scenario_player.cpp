@@ -79,6 +79,8 @@ void TScenarioPlayer::Do(const TCommand& command) {
     const auto a = static_cast<int>(command.a);
     const auto b = static_cast<int>(command.b);
     const TSettings& settings = session_.Settings();
+    // The scenario's changes are its own, not the user's to undo.
+    const TSession::TNotUndoable played(session_);
     switch (command.kind) {
         case TCommandKind::Strength:
             session_.ChangeSettings(a, settings.damping);
@@ -112,6 +114,9 @@ void TScenarioPlayer::Do(const TCommand& command) {
             break;
         case TCommandKind::Reset:
             session_.ResetWater();
+            break;
+        case TCommandKind::Redraw:
+            session_.Redraw();
             break;
         case TCommandKind::Wall:
             session_.Wall(a, b, static_cast<int>(command.c), static_cast<int>(command.d));

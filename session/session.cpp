@@ -24,6 +24,14 @@ std::string Line(TCommandKind kind, std::int64_t a = 0, std::int64_t b = 0, std:
     return CommandLine(command);
 }
 
+// Whether two settings differ in what an undo step brings back: all but the tool.
+bool DifferUndoably(const TSettings& a, const TSettings& b) {
+    return a.strength != b.strength || a.damping != b.damping ||
+           a.plainBackground != b.plainBackground || a.obstacle != b.obstacle;
+}
+
+constexpr int kLastCell = kFieldSize - 1;
+
 }  // namespace
 
 TSession::TSession(const TKernels& kernels) : pond_(kernels) {
@@ -39,6 +47,7 @@ TSession::TSession(const TKernels& kernels) : pond_(kernels) {
 void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift) {
     if (Settings().tool == toolWalls) {
         if (stroke_) return;
+        OpenStep(true);
         stroke_ = TStroke{pointer, button == TButton::Secondary || shift, std::nullopt};
         StrokeWall(x, y);
         return;
@@ -61,6 +70,7 @@ void TSession::PointerMove(int pointer, int x, int y) {
 void TSession::PointerUp(int pointer) {
     if (stroke_ && stroke_->pointer == pointer) {
         stroke_.reset();
+        if (openStep_ && openStep_->stroke) CloseStep();
         return;
     }
     const auto held = std::find(held_.begin(), held_.end(), pointer);
@@ -107,6 +117,10 @@ void TSession::LoseKeys() {
 }
 
 void TSession::ChangeSettings(int strength, int damping) {
+    Undoable([&] { ChangeSettingsNow(strength, damping); });
+}
+
+void TSession::ChangeSettingsNow(int strength, int damping) {
     const TSettings before = pond_.Settings();
     pond_.ChangeSettings(strength, damping);
     // The values as clamped, which a scenario line must hold.
@@ -121,14 +135,18 @@ void TSession::ChangeSettings(int strength, int damping) {
 
 void TSession::SetPlainBackground(bool plain) {
     if (plain == pond_.Settings().plainBackground) return;
-    pond_.SelectBackground(plain);
-    Write(Line(TCommandKind::Background, plain ? bgPlain : bgTextured));
+    Undoable([&] {
+        pond_.SelectBackground(plain);
+        Write(Line(TCommandKind::Background, plain ? bgPlain : bgTextured));
+    });
 }
 
 void TSession::SetObstacle(TObstacleMode mode) {
     if (mode == pond_.Settings().obstacle) return;
-    pond_.SetObstacle(mode);
-    Write(Line(TCommandKind::Obstacle, mode));
+    Undoable([&] {
+        pond_.SetObstacle(mode);
+        Write(Line(TCommandKind::Obstacle, mode));
+    });
 }
 
 void TSession::SetTool(TTool tool) {
@@ -174,6 +192,21 @@ void TSession::Unwall(int x0, int y0, int x1, int y1) {
 }
 
 void TSession::SetWalls(const TCellRectangle& rectangle, bool wall) {
+    if (openStep_ && notUndoable_ == 0) {
+        // The cells that change, with what they were, for the step to bring back.
+        const TWalls& walls = pond_.Walls();
+        const int left = std::max(std::min(rectangle.x0, rectangle.x1), 0);
+        const int right = std::min(std::max(rectangle.x0, rectangle.x1), kLastCell);
+        const int top = std::max(std::min(rectangle.y0, rectangle.y1), 0);
+        const int bottom = std::min(std::max(rectangle.y0, rectangle.y1), kLastCell);
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (walls.Wall(x, y) != wall) {
+                    openStep_->cells.emplace_back(x + kFieldSize * y, !wall);
+                }
+            }
+        }
+    }
     if (!pond_.SetWalls(rectangle, wall)) return;
     Write(Line(wall ? TCommandKind::Wall : TCommandKind::Unwall, rectangle.x0, rectangle.y0,
                rectangle.x1, rectangle.y1));
@@ -201,18 +234,112 @@ void TSession::Brush(int x, int y, bool erase) {
 }
 
 const std::string& TSession::SetPicture(const std::string& name, const TPicture& picture) {
-    pond_.SetPicture(picture);
-    Write(PictureLine(name));
-    // Kept under the name its line gives back, by which a replay finds it.
-    pictureName_ = WrittenPictureName(name);
-    return pictures_.insert_or_assign(pictureName_, picture).first->first;
+    Undoable([&] {
+        pond_.SetPicture(picture);
+        Write(PictureLine(name));
+        // Kept under the name its line gives back, by which a replay finds it.
+        pictureName_ = WrittenPictureName(name);
+        pictures_.insert_or_assign(pictureName_, picture);
+    });
+    return pictures_.find(pictureName_)->first;
 }
 
 void TSession::SetTexture() {
     if (!pond_.HasOwnPicture()) return;
-    pond_.SetTexture();
-    pictureName_.clear();
-    Write(Line(TCommandKind::Texture));
+    Undoable([&] {
+        pond_.SetTexture();
+        pictureName_.clear();
+        Write(Line(TCommandKind::Texture));
+    });
+}
+
+void TSession::ShowKeptPicture(const std::string& name) {
+    pond_.SetPicture(pictures_.at(name));
+    Write(PictureLine(name));
+    pictureName_ = name;
+}
+
+void TSession::ClearWalls() {
+    Undoable([&] { SetWalls({0, 0, kLastCell, kLastCell}, false); });
+}
+
+void TSession::Redraw() {
+    if (pond_.ShowsFrame()) return;
+    pond_.ShowFrame();
+    Write(Line(TCommandKind::Redraw));
+}
+
+template <typename TChange>
+void TSession::Undoable(TChange&& change) {
+    if (openStep_ || notUndoable_ > 0) {
+        change();
+        return;
+    }
+    OpenStep(false);
+    change();
+    CloseStep();
+}
+
+void TSession::OpenStep(bool stroke) {
+    if (openStep_ || notUndoable_ > 0) return;
+    openStep_ = TOpenStep{Settings(), PictureInUse(), {}, stroke};
+}
+
+void TSession::CloseStep() {
+    TOpenStep open = std::move(*openStep_);
+    openStep_.reset();
+    TUndoStep step{open.settings, Settings(), open.picture, PictureInUse(), {}, {}};
+    // Each cell by what it was before its first change and is now.
+    std::stable_sort(open.cells.begin(), open.cells.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < open.cells.size(); ++i) {
+        const auto [cell, before] = open.cells[i];
+        if (i > 0 && open.cells[i - 1].first == cell) continue;
+        const bool now = pond_.Walls().Cells()[cell];
+        if (now != before) (now ? step.walled : step.watered).push_back(cell);
+    }
+    if (!DifferUndoably(step.before, step.after) && step.pictureBefore == step.pictureAfter &&
+        step.walled.empty() && step.watered.empty()) {
+        return;
+    }
+    undone_.clear();
+    done_.push_back(std::move(step));
+    if (done_.size() > kUndoSteps) done_.erase(done_.begin());
+}
+
+void TSession::Undo() {
+    if (!CanUndo()) return;
+    TUndoStep step = std::move(done_.back());
+    done_.pop_back();
+    Apply(step, false);
+    undone_.push_back(std::move(step));
+}
+
+void TSession::Redo() {
+    if (!CanRedo()) return;
+    TUndoStep step = std::move(undone_.back());
+    undone_.pop_back();
+    Apply(step, true);
+    done_.push_back(std::move(step));
+}
+
+void TSession::Apply(const TUndoStep& step, bool after) {
+    const TNotUndoable applying(*this);
+    const TSettings& settings = after ? step.after : step.before;
+    ChangeSettingsNow(settings.strength, settings.damping);
+    SetPlainBackground(settings.plainBackground);
+    const std::string& picture = after ? step.pictureAfter : step.pictureBefore;
+    if (picture.empty()) {
+        SetTexture();
+    } else if (picture != PictureInUse()) {
+        ShowKeptPicture(picture);
+    }
+    SetObstacle(settings.obstacle);
+    // Cells that became wall are water again, and the other way round.
+    const auto& walls = after ? step.walled : step.watered;
+    const auto& waters = after ? step.watered : step.walled;
+    for (const TCellRectangle& rectangle : CoveringRectangles(walls)) SetWalls(rectangle, true);
+    for (const TCellRectangle& rectangle : CoveringRectangles(waters)) SetWalls(rectangle, false);
 }
 
 TSessionState TSession::State() const {
@@ -266,6 +393,9 @@ void TSession::Restore(const TSessionState& state, const TPicture* picture) {
         pictureName_ = state.pictureName;
         pictures_.emplace(pictureName_, *picture);
     }
+    done_.clear();
+    undone_.clear();
+    openStep_.reset();
     scenario_.clear();
     if (picture != nullptr || state.pictureName.empty()) {
         Write(StateLine(state));

@@ -56,6 +56,9 @@ inline constexpr int kMousePointer = 0;
 /// Shift and an arrow move the cursor by this many cells.
 inline constexpr int kCursorStride = 16;
 
+/// How many steps back Undo reaches; older ones are forgotten.
+inline constexpr std::size_t kUndoSteps = 100;
+
 class TSession {
 public:
     /// A fresh pond; the scenario begins with the settings it starts with.
@@ -107,6 +110,48 @@ public:
     const std::string& SetPicture(const std::string& name, const TPicture& picture);
     /// The textured picture again, written as `picture texture`.
     void SetTexture();
+    /// "Wände löschen": no drawn wall left, written as one `unwall` line of
+    /// the whole field; nothing when there is none.
+    void ClearWalls();
+
+    // --- Undo and redo -------------------------------------------------------
+    // What the user does to the drawn walls (a stroke, press to release, is
+    // one step; so is ClearWalls), the obstacle, the settings (strength,
+    // damping, plain background) and the picture is kept as steps to undo;
+    // drops, ticks, reset and the tool are not: the water is no one's work.
+    // An undo or redo is written as the ordinary lines that make the change,
+    // so that the scenario plays it back as any other. A new step forgets
+    // the steps undone; at most kUndoSteps are kept.
+
+    /// True when there is a step to undo and no stroke of the wall brush is held.
+    bool CanUndo() const { return CanStep(done_); }
+    /// True when there is an undone step to do again and no stroke is held.
+    bool CanRedo() const { return CanStep(undone_); }
+    /// Brings back what was before the last step; nothing when !CanUndo().
+    void Undo();
+    /// Does the last undone step again; nothing when !CanRedo().
+    void Redo();
+
+    /// While one lives, changes to the session make no undo step: those of a
+    /// played scenario, which are its own and not the user's work.
+    class TNotUndoable {
+    public:
+        explicit TNotUndoable(TSession& session) : session_(session) { ++session_.notUndoable_; }
+        ~TNotUndoable() { --session_.notUndoable_; }
+        TNotUndoable(const TNotUndoable&) = delete;
+        TNotUndoable& operator=(const TNotUndoable&) = delete;
+
+    private:
+        TSession& session_;
+    };
+
+    // --- The picture while the timer stands ----------------------------------
+    /// Shows the frame of the water as it stands, as the next tick would
+    /// compose it but without a tick: a change made while the timer stands
+    /// (an obstacle, the background, walls, a picture, a reset) shows at
+    /// once. Written as `redraw`; nothing when that frame already shows.
+    /// A drop lands in OldField, so its rings show from the next tick on.
+    void Redraw();
 
     // --- The timer -----------------------------------------------------------
     /// `ticks` timer ticks; only the last one's frame is composed.
@@ -161,6 +206,8 @@ public:
 
 private:
     void Write(const std::string& line);
+    /// ChangeSettings, as part of whatever step is being made.
+    void ChangeSettingsNow(int strength, int damping);
     /// The brush at view position (x, y): a round brush of radius kBrushRadius
     /// at the cell under it and, from the stroke's previous cell, at every
     /// cell of the line walk between, so that a quick drag leaves no gaps.
@@ -172,6 +219,40 @@ private:
     void SetWalls(const TCellRectangle& rectangle, bool wall);
     /// The view position of the cursor cell, as a click on it gives.
     int CursorPosition(int axis) const { return cursor_[axis] * kViewScale; }
+
+    /// What an undo step changes, before and after it: the settings but
+    /// the tool, the own picture's name (empty for the texture), and the
+    /// cells that became wall and water (indices x + 256 * y, ascending).
+    struct TUndoStep {
+        TSettings before, after;
+        std::string pictureBefore, pictureAfter;
+        std::vector<std::uint16_t> walled, watered;
+    };
+    /// A step being made: what was before it, and each wall cell it changed
+    /// with its value before.
+    struct TOpenStep {
+        TSettings settings;
+        std::string picture;
+        std::vector<std::pair<std::uint16_t, bool>> cells;
+        bool stroke = false;  // ends with the stroke, not with its call
+    };
+    /// Makes `change` an undo step of its own, or part of the open one.
+    template <typename TChange>
+    void Undoable(TChange&& change);
+    /// Opens a step, unless one is open or changes make none.
+    void OpenStep(bool stroke);
+    /// Keeps the open step when it changed anything, forgetting the undone ones.
+    void CloseStep();
+    /// Makes the settings, the picture and the walls `step`'s after or before.
+    void Apply(const TUndoStep& step, bool after);
+    /// Whether `steps`' last one may be taken now.
+    bool CanStep(const std::vector<TUndoStep>& steps) const {
+        return !steps.empty() && !stroke_;
+    }
+    /// The own picture's name, empty while the texture is in use.
+    std::string PictureInUse() const { return pond_.HasOwnPicture() ? pictureName_ : ""; }
+    /// Puts the kept picture of `name` under the water and writes its line.
+    void ShowKeptPicture(const std::string& name);
 
     struct TStroke {
         int pointer;
@@ -190,6 +271,10 @@ private:
     std::vector<TViewKey> heldKeys_;  // press keys down, in order
     TScenarioPictures pictures_;
     std::string pictureName_;  // of the own picture under the water, if any
+    std::vector<TUndoStep> done_;    // oldest first
+    std::vector<TUndoStep> undone_;  // the last undone last
+    std::optional<TOpenStep> openStep_;
+    int notUndoable_ = 0;  // TNotUndoable alive
 };
 
 }  // namespace kt

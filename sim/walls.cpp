@@ -122,4 +122,38 @@ std::vector<std::array<int, 2>> LineWalk(int x0, int y0, int x1, int y1, int mar
     return cells;
 }
 
+std::vector<TCellRectangle> CoveringRectangles(std::span<const std::uint16_t> cells) {
+    std::vector<TCellRectangle> rectangles;
+    std::vector<std::size_t> above;  // the rectangles that reach the row before
+    std::vector<std::size_t> reaching;
+    int row = -1;
+    for (std::size_t i = 0; i < cells.size();) {
+        const int y = cells[i] / kFieldSize;
+        const int first = cells[i] % kFieldSize;
+        std::size_t end = i + 1;
+        while (end < cells.size() && cells[end] == cells[end - 1] + 1 &&
+               cells[end] / kFieldSize == y) {
+            ++end;
+        }
+        const int last = first + static_cast<int>(end - i) - 1;
+        i = end;
+        if (y != row) {
+            above = y == row + 1 ? std::move(reaching) : std::vector<std::size_t>{};
+            reaching.clear();
+            row = y;
+        }
+        const auto same = std::find_if(above.begin(), above.end(), [&](std::size_t r) {
+            return rectangles[r].x0 == first && rectangles[r].x1 == last;
+        });
+        if (same != above.end()) {
+            rectangles[*same].y1 = y;
+            reaching.push_back(*same);
+        } else {
+            reaching.push_back(rectangles.size());
+            rectangles.push_back({first, y, last, y});
+        }
+    }
+    return rectangles;
+}
+
 }  // namespace kt

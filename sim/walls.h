@@ -74,4 +74,9 @@ std::array<TCellRectangle, 3> BrushRectangles(int x, int y);
 /// given, so that a walk between ends far outside stays short.
 std::vector<std::array<int, 2>> LineWalk(int x0, int y0, int x1, int y1, int margin);
 
+/// Few rectangles that cover exactly `cells` (indices x + 256 * y, ascending):
+/// each row's runs, a run joined to the rectangle above it when that spans
+/// the same columns. In the order of their top-left cells.
+std::vector<TCellRectangle> CoveringRectangles(std::span<const std::uint16_t> cells);
+
 }  // namespace kt

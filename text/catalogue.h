@@ -218,4 +218,15 @@ inline constexpr const char* kGifCancelledText = "Das GIF wurde nicht gespeicher
 /// N" for one without words here.
 std::string SystemErrorText(int error);
 
+// --- Undoing and clearing --------------------------------------------------------
+
+/// The window's commands that take back the last change to the walls, the
+/// obstacle, the settings or the picture, and do it again.
+inline constexpr const char* kUndoLabel = "Rückgängig";
+inline constexpr const char* kRedoLabel = "Wiederholen";
+/// Removes every drawn wall.
+inline constexpr const char* kClearWallsLabel = "Wände löschen";
+/// Puts the built-in texture back in place of a picture of one's own.
+inline constexpr const char* kRemovePictureLabel = "Eigenes Bild entfernen";
+
 }  // namespace kt
