@@ -246,9 +246,7 @@ private:
     /// Makes the settings, the picture and the walls `step`'s after or before.
     void Apply(const TUndoStep& step, bool after);
     /// Whether `steps`' last one may be taken now.
-    bool CanStep(const std::vector<TUndoStep>& steps) const {
-        return !steps.empty() && !stroke_;
-    }
+    bool CanStep(const std::vector<TUndoStep>& steps) const { return !steps.empty() && !stroke_; }
     /// The own picture's name, empty while the texture is in use.
     std::string PictureInUse() const { return pond_.HasOwnPicture() ? pictureName_ : ""; }
     /// Puts the kept picture of `name` under the water and writes its line.
@@ -270,7 +268,7 @@ private:
     std::array<int, 2> cursor_{kPictureSize / 2, kPictureSize / 2};
     std::vector<TViewKey> heldKeys_;  // press keys down, in order
     TScenarioPictures pictures_;
-    std::string pictureName_;  // of the own picture under the water, if any
+    std::string pictureName_;        // of the own picture under the water, if any
     std::vector<TUndoStep> done_;    // oldest first
     std::vector<TUndoStep> undone_;  // the last undone last
     std::optional<TOpenStep> openStep_;
