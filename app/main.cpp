@@ -37,13 +37,14 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // The layout is in pixels and is not scaled to the screen's resolution.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // A signal that ends the program mid-save leaves no temporary file.
     kt::RemoveTemporariesOnSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(kt::kProgramTitle);
     QApplication::setApplicationDisplayName(kt::kProgramTitle);
+    QApplication::setApplicationVersion(KT_VERSION);
+    // Where the window keeps what it remembers between runs.
+    QApplication::setOrganizationName(kt::kProgramTitle);
     TPondWindow window;
     window.show();
     // A scenario named on the command line plays as one opened from the window.

@@ -1,5 +1,6 @@
 #include "pond_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -9,88 +10,114 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "background_job.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
+#include "focus_ring.h"
 #include "pond/controls.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_frames.h"
-#include "shortcut_button.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
 #include "text/catalogue.h"
 #include "text/format.h"
 #include "water_view.h"
+#include "window_layout.h"
 
 namespace {
 
-constexpr int kViewSize = kt::kPictureSize * kt::kViewScale;
-
-// Names the child so that tests and tools can find it, and places it.
-template <typename Widget>
-Widget* placed(Widget* widget, const QString& name, QRect place) {
-    widget->setObjectName(name);
-    widget->setGeometry(place);
-    return widget;
+// Places in the panel at the ordinary font, relative to the top left of the
+// group they stand in. The first group holds the controls beside the top of
+// the view; the session's buttons follow in groups with a heading each.
+constexpr int kRowHeight = 29;
+// The session's buttons share one width, the least that holds their
+// longest text, "Szenario speichern …"; the reset button keeps its own.
+constexpr int kButtonWidth = 142;
+constexpr int kResetWidth = 126;
+constexpr int kButtonHeight = 25;
+constexpr int kHeadingHeight = 18;
+QRect rowPlace(int row) {
+    return {0, kHeadingHeight + kRowHeight * row, kButtonWidth, kButtonHeight};
 }
 
 // The obstacles' option buttons stand in a column, one every 20 px. Each is
 // 113 px wide, room for its mark and 14 characters; a longer label widens it
 // by 11 px a character, so "Quadrathindernis" gets 135 px.
-constexpr int kObstacleColumnTop = 112;
+constexpr int kObstacleColumnTop = 101;
 constexpr int kObstacleRowHeight = 20;
 QRect obstacleButtonPlace(int mode, const QString& label) {
     constexpr int kRoomyLength = 14;
     const int width = 113 + 11 * std::max(0, static_cast<int>(label.size()) - kRoomyLength);
-    return {544, kObstacleColumnTop + kObstacleRowHeight * mode, width, 17};
+    return {0, kObstacleColumnTop + kObstacleRowHeight * mode, width, 17};
 }
 
 // The hint and the reset button stand below the column, which has room
 // above the hint for four buttons.
-constexpr int kHintTop = 204;
+constexpr int kHintTop = 193;
+constexpr int kHintWidth = 130;
 constexpr int kResetTop = kHintTop + 44;
 static_assert(kObstacleColumnTop + kObstacleRowHeight * (kt::kObstacleModes - 1) + 17 < kHintTop,
               "the obstacles' column runs into the hint");
 
-// The session's buttons stand in a column below the reset button, as wide
-// as the panel, in three groups: the timer, the scenario, the pictures.
-constexpr int kSessionButtonWidth = 142;
-constexpr int kSessionButtonHeight = 25;
-constexpr int kSessionRowHeight = 29;
-constexpr int kSessionGroupGap = 8;
-QRect sessionButtonPlace(int row, int group) {
-    return {544, kResetTop + 37 + kSessionRowHeight * row + kSessionGroupGap * group,
-            kSessionButtonWidth, kSessionButtonHeight};
+// The groups' heights at the ordinary font.
+constexpr int kGroupHeights[] = {
+    kResetTop + kButtonHeight,                        // the first controls
+    kHeadingHeight + kRowHeight + kButtonHeight,      // the timer
+    kHeadingHeight + kRowHeight + kButtonHeight,      // the scenario
+    kHeadingHeight + 2 * kRowHeight + kButtonHeight,  // the pictures
+    kHeadingHeight + kRowHeight + kButtonHeight,      // walls and a picture of one's own
+};
+enum TGroup { kFirstGroup, kTimerGroup, kScenarioGroup, kPicturesGroup, kDrawingGroup };
+
+// The font everything is measured against: 12 px, as the panel's places are.
+constexpr int kOrdinaryFontPixels = 12;
+
+// The letter each control answers to with Alt, none twice and none a menu's.
+constexpr char16_t kFileMenuKey = u'D';
+constexpr char16_t kEditMenuKey = u'B';
+constexpr char16_t kViewMenuKey = u'A';
+constexpr char16_t kHelpMenuKey = u'H';
+
+// Where the window's place on the screen is remembered between runs.
+constexpr const char* kGeometryKey = "window/geometry";
+constexpr const char* kFullScreenKey = "window/fullScreen";
+
+// `text` with the mnemonic marker before the first `letter`, in either case.
+QString withMnemonic(const char* text, char16_t letter) {
+    QString marked = QString::fromUtf8(text);
+    const qsizetype at = marked.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
+    if (at >= 0) marked.insert(at, '&');
+    return marked;
 }
 
-// The drawing group, walls and a picture of one's own, is the fourth group
-// of the column, in two rows; the window grows at the bottom to hold it,
-// with the margin that the view has below it.
-constexpr int kDrawingRow = 7;
-constexpr int kDrawingGroup = 3;
-constexpr int kBottomMargin = 14;
-constexpr int kWindowHeight = kResetTop + 37 + kSessionRowHeight * (kDrawingRow + 1) +
-                              kSessionGroupGap * kDrawingGroup + kSessionButtonHeight +
-                              kBottomMargin;
-constexpr QSize kWindowSize(694, kWindowHeight);
-
-// The status line stands below the view, as wide as it.
-constexpr QRect kStatusPlace(8, 11 + kViewSize + 6, kViewSize, kWindowHeight - 11 - kViewSize - 8);
+// A button's new text, and its menu entry's.
+void retitle(QPushButton* button, QAction* entry, const char* label, char16_t key) {
+    button->setText(withMnemonic(label, key));
+    entry->setText(label);
+}
 
 // Longer work shows its progress dialog once it has taken this long.
 constexpr int kShowProgressAfterMs = 400;
@@ -137,14 +164,6 @@ QString durationWords(double seconds) {
     return filledIn(kt::kDaysText, {rounded(hours / 24)});
 }
 
-// A new text for a button with a shortcut: setText alone would put the
-// text's mnemonic, none, in the shortcut's place.
-void retitle(QPushButton* button, const char* text) {
-    const QKeySequence shortcut = button->shortcut();
-    button->setText(text);
-    button->setShortcut(shortcut);
-}
-
 // A path as the file system takes it.
 std::string fileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -152,21 +171,22 @@ std::string fileName(const QString& path) {
 
 }  // namespace
 
-TPondWindow::TPondWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(kt::kProgramTitle);
     setWindowIcon(QIcon(":/kieselteich.png"));
-    setFixedSize(kWindowSize);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    QFont font("Verdana");
-    font.setPixelSize(12);
+    // The desktop's font; where it is larger than the ordinary one, the
+    // panel grows with it.
+    QFont font = QApplication::font();
+    const int fontPixels = QFontInfo(font).pixelSize();
+    fontScale_ = std::max(1.0, static_cast<double>(fontPixels) / kOrdinaryFontPixels);
+    if (fontPixels <= kOrdinaryFontPixels) font.setPixelSize(kOrdinaryFontPixels);
     setFont(font);
     buildLayout();
+    buildMenus();
 
     // Repainting at every 3 ms tick would cost more than all the rest; the
     // screen shows at most one frame a refresh, so repaints wait for that.
@@ -182,45 +202,85 @@ TPondWindow::TPondWindow(QWidget* parent)
     tickTimer_->setTimerType(Qt::PreciseTimer);
     tickTimer_->setInterval(kt::kTickIntervalMs);
     connect(tickTimer_, &QTimer::timeout, this, &TPondWindow::onTimer);
+
+    fitToScreen();
 }
 
 TPondWindow::~TPondWindow() {
     onDestroying();
 }
 
+TPanelShape TPondWindow::panelShape() const {
+    return {kGroupHeights, fontScale_};
+}
+
+QRect TPondWindow::scaledPlace(const QRect& place) const {
+    const auto scaled = [this](int length) {
+        return static_cast<int>(std::lround(length * fontScale_));
+    };
+    return {scaled(place.x()), scaled(place.y()), scaled(place.width()), scaled(place.height())};
+}
+
+void TPondWindow::fitToScreen() {
+    const double ratio = devicePixelRatioF();
+    const int menuHeight = menuBar_->sizeHint().height();
+    setMinimumSize(MinimumFaceSize(ratio, panelShape()) + QSize(0, menuHeight));
+    resize(DefaultFaceSize(ratio, panelShape()) + QSize(0, menuHeight));
+}
+
 void TPondWindow::buildLayout() {
     const kt::TSettings start;
-    view_ = placed(new TWaterView(this), "view", {8, 11, kViewSize, kViewSize});
-    strengthLabel_ =
-        placed(new QLabel(kt::kStrengthControl.label, this), "strengthLabel", {543, 16, 41, 14});
-    dampingLabel_ =
-        placed(new QLabel(kt::kDampingControl.label, this), "dampingLabel", {543, 48, 64, 14});
-    hintLabel_ = placed(new QLabel(kt::kHintText, this), "hintLabel", {544, kHintTop, 130, 28});
-    strengthEdit_ =
-        placed(new TSpinEdit(kt::kStrengthControl, this), "strengthEdit", {616, 17, 54, 21});
-    dampingEdit_ =
-        placed(new TSpinEdit(kt::kDampingControl, this), "dampingEdit", {616, 49, 54, 21});
-    plainBackgroundBox_ = placed(new QCheckBox(kt::kPlainBackgroundLabel, this),
-                                 "plainBackgroundBox", {544, 84, 140, 17});
+    // Everything but the menus stands on the face, whose places are those
+    // of the window without menus.
+    face_ = new QWidget(this);
+    face_->setObjectName("face");
+    viewFrame_ = new QFrame(face_);
+    viewFrame_->setObjectName("viewFrame");
+    viewFrame_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    viewFrame_->setForegroundRole(QPalette::Mid);
+    view_ = new TWaterView(face_);
+    view_->setObjectName("view");
+    const auto place = [this](auto* widget, const char* name, TGroup group, QRect where) {
+        widget->setObjectName(name);
+        places_.push_back({widget, group, where});
+        return widget;
+    };
+    strengthLabel_ = place(new QLabel(withMnemonic(kt::kStrengthControl.label, u'k'), face_),
+                           "strengthLabel", kFirstGroup, {-1, 5, 41, 14});
+    dampingLabel_ = place(new QLabel(withMnemonic(kt::kDampingControl.label, u'm'), face_),
+                          "dampingLabel", kFirstGroup, {-1, 37, 64, 14});
+    hintLabel_ = place(new QLabel(kt::kHintText, face_), "hintLabel", kFirstGroup,
+                       {0, kHintTop, kHintWidth, 28});
+    hintLabel_->setWordWrap(true);
+    hintLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    strengthEdit_ = place(new TSpinEdit(kt::kStrengthControl, face_), "strengthEdit", kFirstGroup,
+                          {72, 6, 54, 21});
+    dampingEdit_ = place(new TSpinEdit(kt::kDampingControl, face_), "dampingEdit", kFirstGroup,
+                         {72, 38, 54, 21});
+    plainBackgroundBox_ = place(new QCheckBox(withMnemonic(kt::kPlainBackgroundLabel, u'g'), face_),
+                                "plainBackgroundBox", kFirstGroup, {0, 73, 140, 17});
     plainBackgroundBox_->setChecked(start.plainBackground);
     obstacleButtons_ = new QButtonGroup(this);
     obstacleButtons_->setObjectName("obstacleButtons");
-    QWidget* previous = plainBackgroundBox_;
+    // Each obstacle's letter: the first of its label that no other control has.
+    constexpr char16_t kObstacleKeys[] = {u'r', u'q', u'p', u'e'};
+    static_assert(std::size(kObstacleKeys) == kt::kObstacleModes);
+    QWidget* previous = dampingEdit_;
     setTabOrder(strengthEdit_, dampingEdit_);
     setTabOrder(dampingEdit_, plainBackgroundBox_);
+    previous = plainBackgroundBox_;
     for (int mode = 0; mode < kt::kObstacleModes; ++mode) {
         const kt::TObstacle& obstacle = kt::kObstacles[mode];
-        const QString label = obstacle.label;
-        auto* button =
-            placed(new QRadioButton(label, this), QString(obstacle.word) + "ObstacleButton",
-                   obstacleButtonPlace(mode, label));
+        auto* button = new QRadioButton(withMnemonic(obstacle.label, kObstacleKeys[mode]), face_);
+        place(button, "", kFirstGroup, obstacleButtonPlace(mode, obstacle.label));
+        button->setObjectName(QString(obstacle.word) + "ObstacleButton");
         button->setChecked(mode == start.obstacle);
         obstacleButtons_->addButton(button, mode);
         setTabOrder(previous, button);
         previous = button;
     }
-    resetButton_ =
-        placed(new QPushButton(kt::kResetLabel, this), "resetButton", {544, kResetTop, 126, 25});
+    resetButton_ = place(new QPushButton(withMnemonic(kt::kResetLabel, u'z'), face_), "resetButton",
+                         kFirstGroup, {0, kResetTop, kResetWidth, kButtonHeight});
     setTabOrder(previous, resetButton_);
     // Every control is named for assistive tools: by its text, or by the
     // label that stands beside it.
@@ -230,6 +290,7 @@ void TPondWindow::buildLayout() {
     buildSessionControls();
 
     connect(view_, &TWaterView::inputTaken, this, &TPondWindow::onViewInput);
+    connect(view_, &TWaterView::cursorShownChanged, this, &TPondWindow::showHint);
     connect(strengthEdit_, &QSpinBox::valueChanged, this, &TPondWindow::onSettingsChanged);
     connect(dampingEdit_, &QSpinBox::valueChanged, this, &TPondWindow::onSettingsChanged);
     connect(plainBackgroundBox_, &QCheckBox::clicked, this, &TPondWindow::onPlainBackgroundClicked);
@@ -237,6 +298,7 @@ void TPondWindow::buildLayout() {
         if (ticked) onObstacleChosen(mode);
     });
     connect(resetButton_, &QPushButton::clicked, this, &TPondWindow::onResetClicked);
+    focusRing_ = new TFocusRing(face_);
 }
 
 void TPondWindow::buildSessionControls() {
@@ -244,63 +306,237 @@ void TPondWindow::buildSessionControls() {
         QPushButton*& button;
         const char* name;
         const char* label;
-        QKeySequence shortcut;
+        char16_t key;
+        TGroup group;
+        int row;
         void (TPondWindow::*clicked)();
     };
     const TButton buttons[] = {
-        {pauseButton_, "pauseButton", kt::kPauseLabel, Qt::CTRL | Qt::Key_P,
+        {pauseButton_, "pauseButton", kt::kPauseLabel, u'n', kTimerGroup, 0,
          &TPondWindow::onPauseClicked},
-        {stepButton_, "stepButton", kt::kStepLabel, Qt::CTRL | Qt::Key_N,
+        {stepButton_, "stepButton", kt::kStepLabel, u'c', kTimerGroup, 1,
          &TPondWindow::onStepClicked},
-        {openScenarioButton_, "openScenarioButton", kt::kOpenScenarioLabel, QKeySequence::Open,
+        {openScenarioButton_, "openScenarioButton", kt::kOpenScenarioLabel, u'o', kScenarioGroup, 0,
          &TPondWindow::onOpenScenarioClicked},
-        {saveScenarioButton_, "saveScenarioButton", kt::kSaveScenarioLabel, QKeySequence::Save,
+        {saveScenarioButton_, "saveScenarioButton", kt::kSaveScenarioLabel, u's', kScenarioGroup, 1,
          &TPondWindow::onSaveScenarioClicked},
-        {savePictureButton_, "savePictureButton", kt::kSavePictureLabel, Qt::CTRL | Qt::Key_B,
+        {savePictureButton_, "savePictureButton", kt::kSavePictureLabel, u'i', kPicturesGroup, 0,
          &TPondWindow::onSavePictureClicked},
-        {recordButton_, "recordButton", kt::kStartRecordingLabel, Qt::CTRL | Qt::Key_R,
+        {recordButton_, "recordButton", kt::kStartRecordingLabel, u'u', kPicturesGroup, 1,
          &TPondWindow::onRecordClicked},
-        {saveGifButton_, "saveGifButton", kt::kSaveGifLabel, Qt::CTRL | Qt::Key_G,
+        {saveGifButton_, "saveGifButton", kt::kSaveGifLabel, u'f', kPicturesGroup, 2,
          &TPondWindow::onSaveGifClicked},
+        {loadPictureButton_, "loadPictureButton", kt::kLoadPictureLabel, u'l', kDrawingGroup, 1,
+         &TPondWindow::onLoadPictureClicked},
     };
-    // Which group each row is in: the timer, the scenario, the pictures.
-    constexpr int kGroups[] = {0, 0, 1, 1, 2, 2, 2};
+    const std::pair<const char*, TGroup> headings[] = {
+        {kt::kTimerHeading, kTimerGroup},
+        {kt::kScenarioHeading, kScenarioGroup},
+        {kt::kPicturesHeading, kPicturesGroup},
+        {kt::kDrawingHeading, kDrawingGroup},
+    };
+    for (const auto& [text, group] : headings) {
+        auto* heading = new QLabel(text, face_);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        heading->setForegroundRole(QPalette::PlaceholderText);
+        places_.push_back({heading, group, {0, 0, kButtonWidth, 16}});
+    }
     QWidget* previous = resetButton_;
-    for (int row = 0; row < static_cast<int>(std::size(buttons)); ++row) {
-        const TButton& each = buttons[row];
-        each.button = placed(new TShortcutButton(each.label, this), each.name,
-                             sessionButtonPlace(row, kGroups[row]));
-        each.button->setShortcut(each.shortcut);
-        each.button->setToolTip(each.shortcut.toString(QKeySequence::NativeText));
+    for (const TButton& each : buttons) {
+        if (each.group == kDrawingGroup) {
+            // "Wände zeichnen" stands above "Bild laden …", in its row as the buttons' texts do.
+            drawWallsBox_ = new QCheckBox(withMnemonic(kt::kDrawWallsLabel, u'w'), face_);
+            drawWallsBox_->setObjectName("drawWallsBox");
+            const QRect row = rowPlace(0);
+            places_.push_back({drawWallsBox_, kDrawingGroup, {0, row.top() + 4, kButtonWidth, 17}});
+            setTabOrder(previous, drawWallsBox_);
+            previous = drawWallsBox_;
+            connect(drawWallsBox_, &QCheckBox::clicked, this, &TPondWindow::onDrawWallsClicked);
+        }
+        each.button = new QPushButton(withMnemonic(each.label, each.key), face_);
+        each.button->setObjectName(each.name);
+        places_.push_back({each.button, each.group, rowPlace(each.row)});
         connect(each.button, &QPushButton::clicked, this, each.clicked);
         setTabOrder(previous, each.button);
         previous = each.button;
     }
     stepButton_->setEnabled(false);
     saveGifButton_->setEnabled(false);
-    buildDrawingControls();
-    setTabOrder(saveGifButton_, drawWallsBox_);
-    setTabOrder(drawWallsBox_, loadPictureButton_);
     setTabOrder(loadPictureButton_, view_);
+    statusLabel_ = new QLabel(face_);
+    statusLabel_->setObjectName("statusLabel");
+    statusLabel_->setWordWrap(true);
+    statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAcceptDrops(true);
 }
 
-void TPondWindow::buildDrawingControls() {
-    // The box stands in its row as the buttons' texts do in theirs.
-    const QRect boxRow = sessionButtonPlace(kDrawingRow, kDrawingGroup);
-    drawWallsBox_ = placed(new QCheckBox(kt::kDrawWallsLabel, this), "drawWallsBox",
-                           {boxRow.left(), boxRow.top() + 4, boxRow.width(), 17});
-    loadPictureButton_ =
-        placed(new TShortcutButton(kt::kLoadPictureLabel, this), "loadPictureButton",
-               sessionButtonPlace(kDrawingRow + 1, kDrawingGroup));
-    connect(drawWallsBox_, &QCheckBox::clicked, this, &TPondWindow::onDrawWallsClicked);
-    loadPictureButton_->setShortcut(Qt::CTRL | Qt::Key_L);
-    loadPictureButton_->setToolTip(
-        loadPictureButton_->shortcut().toString(QKeySequence::NativeText));
-    connect(loadPictureButton_, &QPushButton::clicked, this, &TPondWindow::onLoadPictureClicked);
-    statusLabel_ = placed(new QLabel(this), "statusLabel", kStatusPlace);
-    statusLabel_->setWordWrap(true);
-    statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+void TPondWindow::buildMenus() {
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName("menuBar");
+    // A menu entry for a button: its shortcut clicks the button once for
+    // each press, however fast they come, while the button can be clicked.
+    const auto entry = [this](QMenu* menu, QPushButton* button, const char* label,
+                              const QKeySequence& shortcut) {
+        QAction* action = menu->addAction(label);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, button, [button] {
+            if (button->isEnabled()) button->click();
+        });
+        buttonActions_.push_back({action, button});
+        button->setToolTip(shortcut.toString(QKeySequence::NativeText));
+        return action;
+    };
+    QMenu* file = menuBar_->addMenu(withMnemonic(kt::kFileMenuLabel, kFileMenuKey));
+    file->setObjectName("fileMenu");
+    entry(file, openScenarioButton_, kt::kOpenScenarioLabel, QKeySequence::Open);
+    entry(file, saveScenarioButton_, kt::kSaveScenarioLabel, QKeySequence::Save);
+    file->addSeparator();
+    entry(file, loadPictureButton_, kt::kLoadPictureLabel, Qt::CTRL | Qt::Key_L);
+    removePictureAction_ =
+        addEntry(file, kt::kRemovePictureLabel, &TPondWindow::onRemovePictureTriggered);
+    removePictureAction_->setObjectName("removePictureAction");
+    file->addSeparator();
+    entry(file, savePictureButton_, kt::kSavePictureLabel, Qt::CTRL | Qt::Key_B);
+    entry(file, saveGifButton_, kt::kSaveGifLabel, Qt::CTRL | Qt::Key_G);
+    file->addSeparator();
+    QAction* quit = file->addAction(kt::kQuitLabel);
+    quit->setShortcut(Qt::CTRL | Qt::Key_Q);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar_->addMenu(withMnemonic(kt::kEditMenuLabel, kEditMenuKey));
+    edit->setObjectName("editMenu");
+    undoAction_ = addEntry(edit, kt::kUndoLabel, &TPondWindow::onUndoTriggered);
+    undoAction_->setObjectName("undoAction");
+    undoAction_->setShortcut(Qt::CTRL | Qt::Key_Z);
+    redoAction_ = addEntry(edit, kt::kRedoLabel, &TPondWindow::onRedoTriggered);
+    redoAction_->setObjectName("redoAction");
+    redoAction_->setShortcuts({Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y});
+    edit->addSeparator();
+    clearWallsAction_ = addEntry(edit, kt::kClearWallsLabel, &TPondWindow::onClearWallsTriggered);
+    clearWallsAction_->setObjectName("clearWallsAction");
+
+    QMenu* view = menuBar_->addMenu(withMnemonic(kt::kViewMenuLabel, kViewMenuKey));
+    view->setObjectName("viewMenu");
+    pauseAction_ = entry(view, pauseButton_, kt::kPauseLabel, Qt::CTRL | Qt::Key_P);
+    entry(view, stepButton_, kt::kStepLabel, Qt::CTRL | Qt::Key_N);
+    recordAction_ = entry(view, recordButton_, kt::kStartRecordingLabel, Qt::CTRL | Qt::Key_R);
+    view->addSeparator();
+    fullScreenAction_ = view->addAction(kt::kFullScreenLabel);
+    fullScreenAction_->setObjectName("fullScreenAction");
+    fullScreenAction_->setCheckable(true);
+    fullScreenAction_->setShortcut(Qt::Key_F11);
+    connect(fullScreenAction_, &QAction::toggled, this, &TPondWindow::showFullScreenAs);
+    auto* leaveFullScreen = new QShortcut(Qt::Key_Escape, this);
+    connect(leaveFullScreen, &QShortcut::activated, this, [this] {
+        if (isFullScreen()) fullScreenAction_->setChecked(false);
+    });
+
+    QMenu* help = menuBar_->addMenu(withMnemonic(kt::kHelpMenuLabel, kHelpMenuKey));
+    help->setObjectName("helpMenu");
+    QAction* helpAction = addEntry(help, kt::kHelpLabel, &TPondWindow::showHelp);
+    helpAction->setShortcut(QKeySequence::HelpContents);
+    addEntry(help, kt::kAboutLabel, &TPondWindow::showAbout);
+
+    // An entry can be chosen when its button can.
+    for (QMenu* menu : {file, view}) {
+        connect(menu, &QMenu::aboutToShow, this, &TPondWindow::updateMenus);
+    }
+    connect(edit, &QMenu::aboutToShow, this, &TPondWindow::updateMenus);
+}
+
+QAction* TPondWindow::addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)()) {
+    QAction* action = menu->addAction(label);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void TPondWindow::updateMenus() {
+    for (const auto& [action, button] : buttonActions_) action->setEnabled(button->isEnabled());
+    if (!session_) return;
+    undoAction_->setEnabled(session_->CanUndo());
+    redoAction_->setEnabled(session_->CanRedo());
+    const auto walls = session_->Pond().Walls().Cells();
+    clearWallsAction_->setEnabled(std::ranges::any_of(walls, [](bool wall) { return wall; }));
+    removePictureAction_->setEnabled(session_->Pond().HasOwnPicture());
+}
+
+void TPondWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void TPondWindow::arrange() {
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    face_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    const TWindowArrangement arrangement =
+        ArrangeWindow(face_->size(), devicePixelRatioF(), panelShape());
+    view_->setGeometry(arrangement.view);
+    view_->setCellPixels(arrangement.cellPixels);
+    viewFrame_->setGeometry(arrangement.view.adjusted(-1, -1, 1, 1));
+    statusLabel_->setGeometry(arrangement.status);
+    for (const TPlacedControl& each : places_) {
+        each.widget->setGeometry(
+            scaledPlace(each.place).translated(arrangement.groups[each.group]));
+    }
+    // The hint takes the lines its text needs, down to the reset button.
+    const QRect hint = hintLabel_->geometry();
+    hintLabel_->resize(hint.width(), std::clamp(hintLabel_->heightForWidth(hint.width()),
+                                                hint.height(), resetButton_->y() - hint.y() - 2));
+    focusRing_->follow();
+}
+
+void TPondWindow::showFullScreenAs(bool fullScreen) {
+    if (fullScreen == isFullScreen()) return;
+    if (fullScreen) {
+        showFullScreen();
+    } else {
+        showNormal();
+    }
+}
+
+void TPondWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const QSignalBlocker blocker(fullScreenAction_);
+        fullScreenAction_->setChecked(isFullScreen());
+    }
+}
+
+void TPondWindow::showHint() {
+    const bool walls = session_ && session_->Settings().tool == kt::toolWalls;
+    const char* hint = nullptr;
+    if (view_->cursorShown()) {
+        hint = walls ? kt::kKeyboardWallsHintText : kt::kKeyboardDropsHintText;
+    } else {
+        hint = walls ? kt::kWallsHintText : kt::kHintText;
+    }
+    if (hintLabel_->text() == QString::fromUtf8(hint)) return;
+    hintLabel_->setText(hint);
+    arrange();
+}
+
+void TPondWindow::showHelp() {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, kt::kHelpMenuLabel, kt::kHelpText,
+                                QMessageBox::Close, this);
+    box->setObjectName("helpBox");
+    box->setTextFormat(Qt::RichText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TPondWindow::showAbout() {
+    const QString text = filledIn(
+        kt::kAboutText, {QApplication::applicationVersion(), QString(kt::ActiveKernels().name)});
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(kt::kAboutLabel).chopped(2), text,
+                                QMessageBox::Close, this);
+    box->setObjectName("aboutBox");
+    box->setIconPixmap(windowIcon().pixmap(64, 64));
+    box->setTextFormat(Qt::RichText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TPondWindow::showEvent(QShowEvent* event) {
@@ -309,18 +545,49 @@ void TPondWindow::showEvent(QShowEvent* event) {
 }
 
 void TPondWindow::onShown() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        // The whole window, its frame too, is centred on the screen.
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        // A screen smaller than the window's default size gets the largest
+        // arrangement that fits it; then the whole window, its frame too,
+        // is centred on it.
+        const QSize frameExtra = frameGeometry().size() - size();
+        const QSize room = available.size() - frameExtra;
+        if (width() > room.width() || height() > room.height()) {
+            resize(room.expandedTo(minimumSize()));
+        }
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        frame.moveCenter(available.center());
+        move(QPoint(std::max(frame.left(), available.left()),
+                    std::max(frame.top(), available.top())));
         const qreal refreshRate = screen->refreshRate() > 0 ? screen->refreshRate() : 60;
         repaintTimer_->setInterval(static_cast<int>(1000 / refreshRate));
+    }
+    restorePlacement();
+    if (QWindow* window = windowHandle()) {
+        // Another screen may have another scale: the cells keep whole device pixels.
+        connect(window, &QWindow::screenChanged, this, [this] {
+            fitToScreen();
+            arrange();
+        });
     }
     startSession({});
 }
 
+void TPondWindow::restorePlacement() {
+    QSettings settings;
+    const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    if (settings.value(kFullScreenKey, false).toBool()) fullScreenAction_->setChecked(true);
+}
+
+void TPondWindow::savePlacement() {
+    QSettings settings;
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.setValue(kFullScreenKey, isFullScreen());
+}
+
 void TPondWindow::closeEvent(QCloseEvent* event) {
+    savePlacement();
     stopWork();
     QWidget::closeEvent(event);
 }
@@ -335,6 +602,8 @@ void TPondWindow::stopWork() {
 }
 
 void TPondWindow::onDestroying() {
+    // The view loses the focus as its siblings go: the window is past answering.
+    view_->disconnect(this);
     stopWork();
     tickTimer_->stop();
     view_->showPicture(QImage());
@@ -370,17 +639,50 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     // A stretch being recorded belonged to the session before.
     if (recordingStart_) statusLabel_->clear();
     recordingStart_.reset();
-    retitle(recordButton_, kt::kStartRecordingLabel);
+    retitle(recordButton_, recordAction_, kt::kStartRecordingLabel, u'u');
     updateSaveGifButton();
     showSettings();
     wakeIfNeeded();
 }
 
 void TPondWindow::onViewInput() {
-    // Drawing ticks "eigene Wände"; what input did to the water shows with
-    // the next tick's frame.
+    // Drawing ticks "eigene Wände".
     showSettings();
+    showChange();
+}
+
+void TPondWindow::showChange() {
+    if (paused_) {
+        session_->Redraw();
+        view_->update();
+    }
+    updateMenus();
     wakeIfNeeded();
+}
+
+void TPondWindow::onUndoTriggered() {
+    if (!session_->CanUndo()) return;
+    session_->Undo();
+    showSettings();
+    showChange();
+}
+
+void TPondWindow::onRedoTriggered() {
+    if (!session_->CanRedo()) return;
+    session_->Redo();
+    showSettings();
+    showChange();
+}
+
+void TPondWindow::onClearWallsTriggered() {
+    session_->ClearWalls();
+    showChange();
+}
+
+void TPondWindow::onRemovePictureTriggered() {
+    session_->SetTexture();
+    view_->update();
+    showChange();
 }
 
 void TPondWindow::onTimer() {
@@ -428,37 +730,40 @@ void TPondWindow::showSettings() {
     obstacleButtons_->button(settings.obstacle)->setChecked(true);
     const QSignalBlocker drawWallsBlocker(drawWallsBox_);
     drawWallsBox_->setChecked(settings.tool == kt::toolWalls);
+    showHint();
 }
 
 void TPondWindow::onDrawWallsClicked() {
     session_->SetTool(drawWallsBox_->isChecked() ? kt::toolWalls : kt::toolDrops);
+    showHint();
 }
 
 void TPondWindow::onSettingsChanged() {
     session_->ChangeSettings(strengthEdit_->value(), dampingEdit_->value());
-    wakeIfNeeded();
+    showChange();
 }
 
 void TPondWindow::onPlainBackgroundClicked() {
     session_->SetPlainBackground(plainBackgroundBox_->isChecked());
     view_->update();
-    wakeIfNeeded();
+    showChange();
 }
 
 void TPondWindow::onObstacleChosen(int mode) {
     session_->SetObstacle(static_cast<kt::TObstacleMode>(mode));
-    wakeIfNeeded();
+    showChange();
 }
 
 void TPondWindow::onResetClicked() {
     session_->ResetWater();
     view_->update();
-    wakeIfNeeded();
+    showChange();
 }
 
 void TPondWindow::onPauseClicked() {
     paused_ = !paused_;
-    retitle(pauseButton_, paused_ ? kt::kResumeLabel : kt::kPauseLabel);
+    retitle(pauseButton_, pauseAction_, paused_ ? kt::kResumeLabel : kt::kPauseLabel,
+            paused_ ? u't' : u'n');
     stepButton_->setEnabled(paused_);
     if (paused_) tickTimer_->stop();
     wakeIfNeeded();
@@ -591,14 +896,14 @@ void TPondWindow::onRecordClicked() {
         recordingStart_ = session_->Checkpoint();
         recordedFrames_ = 0;
         recordedBytes_ = 0;
-        retitle(recordButton_, kt::kStopRecordingLabel);
+        retitle(recordButton_, recordAction_, kt::kStopRecordingLabel, u'u');
     } else {
         // From the state at the start: its GIF costs what the stretch holds,
         // however long the session ran before.
         recording_ = {session_->ScenarioSince(*recordingStart_), recordingStart_->state.ticks + 1,
                       session_->Ticks(), session_->Pictures()};
         recordingStart_.reset();
-        retitle(recordButton_, kt::kStartRecordingLabel);
+        retitle(recordButton_, recordAction_, kt::kStartRecordingLabel, u'u');
     }
     updateSaveGifButton();
     showRecordingStatus();
@@ -662,7 +967,7 @@ void TPondWindow::loadPicture(const QString& path) {
             if (!error) {
                 session_->SetPicture(name, *picture);
                 view_->update();
-                wakeIfNeeded();
+                showChange();
             }
             emit fileOpened(!error);
         });

@@ -18,19 +18,26 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "files/session_files.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
+#include "window_layout.h"
 
+class QAction;
 class QButtonGroup;
+class QFrame;
+class QMenu;
+class QMenuBar;
 class QCheckBox;
 class QLabel;
 class QProgressDialog;
 class QPushButton;
 class QTimer;
 class TBackgroundJob;
+class TFocusRing;
 class TSpinEdit;
 class TWaterView;
 
@@ -79,6 +86,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     /// A GIF still being saved is cancelled, leaving no file, before the window closes.
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -92,6 +101,10 @@ private:
     };
 
     void onShown();
+    void onUndoTriggered();
+    void onRedoTriggered();
+    void onClearWallsTriggered();
+    void onRemovePictureTriggered();
     void onDestroying();
     void onViewInput();
     void onDrawWallsClicked();
@@ -110,7 +123,34 @@ private:
     void onLoadPictureClicked();
     void onGifJobFinished();
 
+    /// A control's place in its group of the panel, at the ordinary font.
+    struct TPlacedControl {
+        QWidget* widget;
+        int group;
+        QRect place;
+    };
+
     void buildLayout();
+    void buildMenus();
+    QAction* addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)());
+    /// The entries can be chosen when their buttons can, and undo when there is something to undo.
+    void updateMenus();
+    TPanelShape panelShape() const;
+    /// `place` at the window's font.
+    QRect scaledPlace(const QRect& place) const;
+    /// The least and the default size, at the screen's scale.
+    void fitToScreen();
+    /// Places everything for the window's size: the view as large as whole
+    /// device pixels per cell allow, the controls beside it.
+    void arrange();
+    void showFullScreenAs(bool fullScreen);
+    /// The hint for what a press on the view does now: drop or draw, by mouse or keys.
+    void showHint();
+    void showHelp();
+    void showAbout();
+    /// The window's size, place and full screen, as it was left last time.
+    void restorePlacement();
+    void savePlacement();
     void buildSessionControls();
     /// "Wände zeichnen" and "Bild laden …", below the session's buttons.
     void buildDrawingControls();
@@ -153,7 +193,25 @@ private:
     /// Runs the tick timer while a tick would change something: calm water
     /// whose frame already shows costs no step, composing or repaint.
     void wakeIfNeeded();
+    /// What the user changed shows at once, also while the timer stands,
+    /// and the menus follow.
+    void showChange();
 
+    double fontScale_ = 1;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* face_ = nullptr;
+    QFrame* viewFrame_ = nullptr;
+    TFocusRing* focusRing_ = nullptr;
+    std::vector<TPlacedControl> places_;
+    /// The menu entries that click a button, with their button.
+    std::vector<std::pair<QAction*, QPushButton*>> buttonActions_;
+    QAction* pauseAction_ = nullptr;
+    QAction* recordAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* clearWallsAction_ = nullptr;
+    QAction* removePictureAction_ = nullptr;
+    QAction* fullScreenAction_ = nullptr;
     TWaterView* view_ = nullptr;
     QTimer* tickTimer_ = nullptr;
     QTimer* repaintTimer_ = nullptr;

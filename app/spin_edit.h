@@ -1,6 +1,7 @@
-// A spin editor that is stepped only by its buttons and the arrow keys, by
-// exactly one whatever modifier is held: its text cannot be typed into, it
-// offers no context menu, and the wheel and page keys leave it alone.
+// A spin editor whose value is stepped, never typed: by exactly one with its
+// buttons, the arrow keys and each notch of the wheel, whatever modifier is
+// held; by ten with Page Up and Page Down; to its ends with Home and End. It
+// is a tab stop, and offers no context menu.
 #pragma once
 
 #include <QSpinBox>
@@ -19,4 +20,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+
+private:
+    /// Moves the value by `steps`, within the range.
+    void moveBy(int steps);
+
+    /// The wheel's turn not yet a whole notch, in eighths of a degree.
+    int wheelRest_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 #include <optional>
 
 #include "pond/controls.h"
@@ -51,14 +52,40 @@ void TWaterView::showPicture(const QImage& picture) {
     update();
 }
 
+void TWaterView::setCellPixels(int pixels) {
+    if (pixels == cellPixels_) return;
+    cellPixels_ = pixels;
+    update();
+}
+
+QPoint TWaterView::sessionPosition(QPointF position) const {
+    // Device pixels from the picture's corner, a cell every cellPixels_.
+    const QPointF device = position * devicePixelRatioF();
+    const auto axis = [this](double at) {
+        return static_cast<int>(std::floor(at * kt::kViewScale / cellPixels_));
+    };
+    return {axis(device.x()), axis(device.y())};
+}
+
 void TWaterView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // Without smoothing the enlarged picture is exact square blocks.
-    painter.drawImage(rect(), picture_);
+    // Drawn in device pixels, so that each picture pixel is exactly
+    // cellPixels_ of them square, whatever the screen's scale; without
+    // smoothing the enlarged picture is exact square blocks.
+    const double ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    const int side = kt::kPictureSize * cellPixels_;
+    painter.drawImage(QRect(0, 0, side, side), picture_);
+    // The view is at most a pixel larger than the picture; that sliver is
+    // the frame's.
+    const QRect whole(QPoint(0, 0), size() * ratio + QSize(1, 1));
+    painter.fillRect(QRect(side, 0, whole.width() - side, whole.height()),
+                     palette().color(QPalette::Mid));
+    painter.fillRect(QRect(0, side, side, whole.height() - side), palette().color(QPalette::Mid));
     if (!cursorShown_ || !session_) return;
     // Over the picture, never in it: black and white, seen on any water.
     const auto [column, row] = session_->Cursor();
-    const QRect cell(QPoint(column, row) * kt::kViewScale, QSize(kt::kViewScale, kt::kViewScale));
+    const QRect cell(QPoint(column, row) * cellPixels_, QSize(cellPixels_, cellPixels_));
     const QRect frame =
         cell.adjusted(-kCursorMargin, -kCursorMargin, kCursorMargin - 1, kCursorMargin - 1);
     painter.setBrush(Qt::NoBrush);
@@ -71,7 +98,7 @@ void TWaterView::paintEvent(QPaintEvent*) {
 void TWaterView::mousePressEvent(QMouseEvent* event) {
     showCursor(false);
     if (!session_) return;
-    const QPoint position = event->position().toPoint();
+    const QPoint position = sessionPosition(event->position());
     session_->PointerDown(
         kt::kMousePointer, position.x(), position.y(),
         event->button() == Qt::RightButton ? kt::TButton::Secondary : kt::TButton::Primary,
@@ -81,7 +108,7 @@ void TWaterView::mousePressEvent(QMouseEvent* event) {
 
 void TWaterView::mouseMoveEvent(QMouseEvent* event) {
     if (!session_) return;
-    const QPoint position = event->position().toPoint();
+    const QPoint position = sessionPosition(event->position());
     session_->PointerMove(kt::kMousePointer, position.x(), position.y());
     emit inputTaken();
 }
@@ -136,4 +163,5 @@ void TWaterView::showCursor(bool shown) {
     if (shown == cursorShown_) return;
     cursorShown_ = shown;
     update();
+    emit cursorShownChanged();
 }

@@ -1,6 +1,6 @@
-// The water view: shows a picture stretched over the whole view, which the
-// window makes kt::kViewScale times the picture's size, so that every picture
-// pixel is a square block, and the keyboard's cursor cell over it. It hands
+// The water view: shows the picture with every pixel a square block of a
+// whole number of device pixels, crisp at any scale of the screen, and the
+// keyboard's cursor cell over it. It hands
 // the session its mouse and keys as they come, in its own coordinates: what
 // a press does, and where the cursor goes, is the session's to decide.
 #pragma once
@@ -26,11 +26,17 @@ public:
     void setSession(kt::TSession* session) { session_ = session; }
     /// Whether the keyboard's cursor cell shows.
     bool cursorShown() const { return cursorShown_; }
+    /// Each picture pixel is shown `pixels` × `pixels` device pixels large,
+    /// which the window makes fit the view.
+    void setCellPixels(int pixels);
+    int cellPixels() const { return cellPixels_; }
 
 signals:
     /// The session took input from the view, which may have changed the
     /// water, the walls or the settings.
     void inputTaken();
+    /// The cursor cell came or went, as the view got or lost the keyboard.
+    void cursorShownChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,8 +50,12 @@ protected:
 
 private:
     void showCursor(bool shown);
+    /// A position on the view in the session's view coordinates, in which
+    /// a cell is kt::kViewScale wide whatever size it is shown at.
+    QPoint sessionPosition(QPointF position) const;
 
     QImage picture_;
     kt::TSession* session_ = nullptr;
     bool cursorShown_ = false;
+    int cellPixels_ = 2;
 };

@@ -52,6 +52,76 @@ inline constexpr const char* kLoadPictureLabel = "Bild laden …";
 /// The page's alone: a link that replays the session.
 inline constexpr const char* kCopyLinkLabel = "Link kopieren";
 
+// --- The window's menus, groups and help ------------------------------------------
+
+/// The headings of the window's groups of controls below the first ones.
+inline constexpr const char* kTimerHeading = "Ablauf";
+inline constexpr const char* kScenarioHeading = "Szenario";
+inline constexpr const char* kPicturesHeading = "Bilder";
+inline constexpr const char* kDrawingHeading = "Wände und Bild";
+
+/// The window's hint while "Wände zeichnen" is ticked, and for the keyboard.
+inline constexpr const char* kWallsHintText =
+    "Ziehen zeichnet Wände, rechte Taste oder ⇧ löscht sie.";
+inline constexpr const char* kKeyboardDropsHintText =
+    "Pfeile zielen, Leertaste löst eine Welle aus.";
+inline constexpr const char* kKeyboardWallsHintText =
+    "Pfeile zielen, Leertaste zeichnet, mit ⇧ löscht sie.";
+
+/// The window's menus and their entries that no button has.
+inline constexpr const char* kFileMenuLabel = "Datei";
+inline constexpr const char* kEditMenuLabel = "Bearbeiten";
+inline constexpr const char* kViewMenuLabel = "Ansicht";
+inline constexpr const char* kHelpMenuLabel = "Hilfe";
+inline constexpr const char* kQuitLabel = "Beenden";
+inline constexpr const char* kFullScreenLabel = "Vollbild";
+inline constexpr const char* kHelpLabel = "Hilfe …";
+inline constexpr const char* kAboutLabel = "Über Kieselteich …";
+
+/// "Über Kieselteich": {1} the version, {2} the kernels the water is computed with.
+inline constexpr const char* kAboutText =
+    "<h3>Kieselteich {1}</h3>"
+    "<p>Wasserwellen über einem Bild: ein Klick lässt einen Kiesel fallen.</p>"
+    "<p>Rechenkerne: {2}</p>"
+    "<p>Frei unter der MIT-Lizenz.</p>";
+
+/// "Hilfe": the controls, the mouse and the keyboard, the shortcuts, scenarios.
+inline constexpr const char* kHelpText =
+    "<h3>Das Wasser</h3>"
+    "<p>Ein Klick auf das Wasser lässt einen Kiesel fallen; mit gedrückter Taste ziehen "
+    "hinterlässt eine Spur. <b>Stärke</b> ist der Radius eines Tropfens in Zellen (1 bis 50), "
+    "<b>Dämpfung</b> wie schnell die Wellen abklingen (0 bis 100). <b>einfarbiger Grund</b> "
+    "zeigt einen türkisen Grund statt der Wolken. Die Hindernisse stehen im Wasser: ein "
+    "Quadrat, eine Wand mit Spalt oder die eigenen Wände.</p>"
+    "<h3>Wände zeichnen</h3>"
+    "<p>Ist <b>Wände zeichnen</b> angekreuzt, zeichnet Ziehen auf dem Wasser Wände; die rechte "
+    "Maustaste, oder Umschalt beim Drücken, löscht sie. <b>Bearbeiten → Wände löschen</b> nimmt "
+    "alle weg, <b>Rückgängig</b> den letzten Strich.</p>"
+    "<h3>Mit der Tastatur</h3>"
+    "<p>Tab geht durch alle Bedienelemente, Alt mit dem unterstrichenen Buchstaben springt "
+    "hin. Auf dem Wasser bewegen die Pfeiltasten ein Zielkreuz (mit Umschalt 16 Zellen weit), "
+    "Leertaste oder Eingabe lösen dort eine Welle aus, gehalten eine Spur. Die Zahlenfelder "
+    "nehmen Pfeiltasten (±1), Bild auf/ab (±10), Pos1 und Ende.</p>"
+    "<table cellspacing=\"0\" cellpadding=\"2\">"
+    "<tr><td>Strg+P</td><td>Anhalten / Weiter</td></tr>"
+    "<tr><td>Strg+N</td><td>ein Schritt (angehalten)</td></tr>"
+    "<tr><td>Strg+O / Strg+S</td><td>Szenario öffnen / speichern</td></tr>"
+    "<tr><td>Strg+B / Strg+G</td><td>Bild / GIF speichern</td></tr>"
+    "<tr><td>Strg+R</td><td>Aufnahme beginnen / beenden</td></tr>"
+    "<tr><td>Strg+L</td><td>Bild laden</td></tr>"
+    "<tr><td>Strg+Z / Strg+Umschalt+Z</td><td>Rückgängig / Wiederholen</td></tr>"
+    "<tr><td>F11, Esc</td><td>Vollbild an, aus</td></tr>"
+    "<tr><td>F1</td><td>diese Hilfe</td></tr>"
+    "</table>"
+    "<h3>Szenarien</h3>"
+    "<p>Alles, was im Fenster geschieht, schreibt Kieselteich als Szenario mit: eine "
+    "Textdatei, Befehl für Befehl, die <b>Szenario speichern</b> sichert und <b>Szenario "
+    "öffnen</b> wieder abspielt, auf jedem Rechner Bit für Bit gleich. Ein Beispiel:</p>"
+    "<pre># Ein Tropfen vor dem Spalt\nobstacle slit\nstrength 25\ndrop 92 128\nstep 150</pre>"
+    "<p>Bilder, die ein Szenario nennt, sucht Kieselteich neben dem Szenario. Das "
+    "Programm <tt>kieselteich-cli</tt> spielt Szenarien ohne Fenster ab und schreibt Bilder "
+    "und GIFs.</p>";
+
 // --- Files --------------------------------------------------------------------------
 
 /// The names a saved file is offered under.

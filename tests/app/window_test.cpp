@@ -38,6 +38,15 @@
 
 using kt::THeightField;
 
+namespace {
+
+// A control's text as it reads, without the marker of its Alt letter.
+QString Shown(QString text) {
+    return text.remove(QRegularExpression("&(?!&)"));
+}
+
+}  // namespace
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -186,18 +195,17 @@ int WindowTest::TicksUntilAsleep(int limit) {
 
 void WindowTest::windowProperties() {
     QCOMPARE(window_->windowTitle(), QString("Kieselteich"));
-    // 694 x 537, grown at the bottom for the walls and the picture.
-    QCOMPARE(window_->size(), QSize(694, 580));
-    QCOMPARE(window_->minimumSize(), QSize(694, 580));
-    QCOMPARE(window_->maximumSize(), QSize(694, 580));
-    const Qt::WindowFlags flags = window_->windowFlags();
-    QVERIFY(flags & Qt::WindowCloseButtonHint);
-    QVERIFY(flags & Qt::WindowSystemMenuHint);
-    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    // 694 wide, the menus above the controls' face, which has grown at the
+    // bottom for the controls added below the reset button; it can be
+    // resized, down to a size that fits an 800 x 600 screen.
+    auto* face = Control<QWidget>("face");
+    const int menuHeight = Control<QWidget>("menuBar")->height();
+    QCOMPARE(face->geometry(), QRect(0, menuHeight, 694, window_->height() - menuHeight));
+    QCOMPARE(window_->width(), 694);
+    QVERIFY(window_->minimumWidth() <= 800 - 20 && window_->minimumHeight() <= 600 - 40);
+    QCOMPARE(window_->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QCOMPARE(window_->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(window_->font().pixelSize(), 12);
-    QCOMPARE(window_->font().family(), QString("Verdana"));
     QVERIFY(!window_->windowIcon().isNull());
     QCOMPARE(tickInterval_, 3);
     QCOMPARE(timer_->timerType(), Qt::PreciseTimer);
@@ -222,16 +230,16 @@ void WindowTest::controlPlaces_data() {
     row("slitObstacleButton", QRect(544, 152, 113, 17), "Spalt");
     row("wallsObstacleButton", QRect(544, 172, 113, 17), "eigene Wände");
     row("resetButton", QRect(544, 248, 126, 25), "Zurücksetzen");
-    // Below the reset button, where the window had nothing.
-    row("pauseButton", QRect(544, 285, 142, 25), "Anhalten");
-    row("stepButton", QRect(544, 314, 142, 25), "Schritt");
-    row("openScenarioButton", QRect(544, 351, 142, 25), "Szenario öffnen …");
-    row("saveScenarioButton", QRect(544, 380, 142, 25), "Szenario speichern …");
-    row("savePictureButton", QRect(544, 417, 142, 25), "Bild speichern …");
-    row("recordButton", QRect(544, 446, 142, 25), "Aufnahme beginnen");
-    row("saveGifButton", QRect(544, 475, 142, 25), "GIF speichern …");
-    row("drawWallsBox", QRect(544, 516, 142, 17), "Wände zeichnen");
-    row("loadPictureButton", QRect(544, 541, 142, 25), "Bild laden …");
+    // Below the reset button, in groups under their headings.
+    row("pauseButton", QRect(544, 303, 142, 25), "Anhalten");
+    row("stepButton", QRect(544, 332, 142, 25), "Schritt");
+    row("openScenarioButton", QRect(544, 387, 142, 25), "Szenario öffnen …");
+    row("saveScenarioButton", QRect(544, 416, 142, 25), "Szenario speichern …");
+    row("savePictureButton", QRect(544, 471, 142, 25), "Bild speichern …");
+    row("recordButton", QRect(544, 500, 142, 25), "Aufnahme beginnen");
+    row("saveGifButton", QRect(544, 529, 142, 25), "GIF speichern …");
+    row("drawWallsBox", QRect(544, 588, 142, 17), "Wände zeichnen");
+    row("loadPictureButton", QRect(544, 613, 142, 25), "Bild laden …");
 }
 
 void WindowTest::controlPlaces() {
@@ -242,8 +250,10 @@ void WindowTest::controlPlaces() {
     QVERIFY(control != nullptr);
     QCOMPARE(control->geometry(), place);
     QVERIFY(control->isVisible());
-    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(label->text(), text);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) QCOMPARE(button->text(), text);
+    if (auto* label = qobject_cast<QLabel*>(control)) QCOMPARE(Shown(label->text()), text);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        QCOMPARE(Shown(button->text()), text);
+    }
     if (auto* spin = qobject_cast<QSpinBox*>(control)) QCOMPARE(spin->text(), text);
 }
 
@@ -263,15 +273,38 @@ void WindowTest::spinEditors() {
     QCOMPARE(spin->minimum(), minimum);
     QCOMPARE(spin->maximum(), maximum);
     QCOMPARE(spin->singleStep(), 1);
-    QVERIFY(!spin->hasFrame());
-    QVERIFY(!(spin->focusPolicy() & Qt::TabFocus));
-    // Typing does nothing; the arrow keys step; the page keys and the wheel do not.
+    // Framed, as a field one can change, and a tab stop.
+    QVERIFY(spin->hasFrame());
+    QVERIFY(spin->focusPolicy() & Qt::TabFocus);
+    // Typing does nothing; the arrow keys and the wheel step by one, the
+    // page keys by ten, Home and End go to the ends.
     const int start = spin->value();
     spin->setFocus();
     QTest::keyClicks(spin, "7");
     QCOMPARE(spin->value(), start);
     QTest::keyClick(spin, Qt::Key_PageUp);
-    QCOMPARE(spin->value(), start);
+    QCOMPARE(spin->value(), std::min(start + 10, maximum));
+    QTest::keyClick(spin, Qt::Key_PageDown);
+    QTest::keyClick(spin, Qt::Key_PageDown);
+    QCOMPARE(spin->value(), std::max(std::min(start + 10, maximum) - 20, minimum));
+    QTest::keyClick(spin, Qt::Key_End);
+    QCOMPARE(spin->value(), maximum);
+    QTest::keyClick(spin, Qt::Key_Home);
+    QCOMPARE(spin->value(), minimum);
+    const auto turn = [spin](int eighths) {
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, spin->mapToGlobal(at), {}, {0, eighths}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(spin, &wheel);
+    };
+    turn(120);
+    turn(120);
+    QCOMPARE(spin->value(), minimum + 2);
+    turn(60);  // half a notch: not yet
+    QCOMPARE(spin->value(), minimum + 2);
+    turn(-180);
+    QCOMPARE(spin->value(), minimum + 1);
+    spin->setValue(start);
     QTest::keyClick(spin, Qt::Key_Up);
     QCOMPARE(spin->value(), start + 1);
     QTest::keyClick(spin, Qt::Key_Down);
@@ -512,7 +545,7 @@ void WindowTest::obstacleButtonsChooseTheirObstacle() {
     QCOMPARE(buttons->buttons().size(), kt::kObstacleModes);
     for (int mode = kt::kObstacleModes - 1; mode >= 0; --mode) {
         QAbstractButton* button = buttons->button(mode);
-        QCOMPARE(button->text(), QString(kt::kObstacles[mode].label));
+        QCOMPARE(Shown(button->text()), QString(kt::kObstacles[mode].label));
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
         QVERIFY(button->isChecked());
         QCOMPARE(Pond().Settings().obstacle, mode);
@@ -703,8 +736,8 @@ void WindowTest::sessionButtonsShowTheirTexts() {
     }
     QTest::mouseClick(Control<QPushButton>("pauseButton"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>("recordButton"), Qt::LeftButton);
-    QCOMPARE(Control<QPushButton>("pauseButton")->text(), QString("Weiter"));
-    QCOMPARE(Control<QPushButton>("recordButton")->text(), QString("Aufnahme beenden"));
+    QCOMPARE(Shown(Control<QPushButton>("pauseButton")->text()), QString("Weiter"));
+    QCOMPARE(Shown(Control<QPushButton>("recordButton")->text()), QString("Aufnahme beenden"));
     for (const char* name : {"pauseButton", "recordButton"}) {
         auto* button = Control<QPushButton>(name);
         QVERIFY2(button->sizeHint().width() <= button->width(), name);
@@ -719,7 +752,8 @@ void WindowTest::everyControlIsNamedAndInTabOrder() {
         {"dampingEdit", "Dämpfung"},
         {"view", "Mit einem Mausklick\neine Welle auslösen."},
     };
-    const QList<QWidget*> controls = window_->findChildren<QWidget*>(
+    auto* face = Control<QWidget>("face");
+    const QList<QWidget*> controls = face->findChildren<QWidget*>(
         QRegularExpression("(Edit|Box|Button|^view)$"), Qt::FindDirectChildrenOnly);
     QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleModes + 8 + 2 + 1);
     for (QWidget* control : controls) {
@@ -730,25 +764,27 @@ void WindowTest::everyControlIsNamedAndInTabOrder() {
         if (label != namedByLabel.end()) {
             QCOMPARE(name, label->second);
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            QCOMPARE(name, button->text());
+            QCOMPARE(name, Shown(button->text()));
         }
         QVERIFY2(!name.isEmpty(), qPrintable(control->objectName()));
     }
 
     const QStringList expected = {
-        "plainBackgroundBox",  "noneObstacleButton", "squareObstacleButton", "slitObstacleButton",
-        "wallsObstacleButton", "resetButton",        "pauseButton",          "stepButton",
-        "openScenarioButton",  "saveScenarioButton", "savePictureButton",    "recordButton",
-        "saveGifButton",       "drawWallsBox",       "loadPictureButton",    "view"};
+        "strengthEdit",        "dampingEdit",          "plainBackgroundBox",
+        "noneObstacleButton",  "squareObstacleButton", "slitObstacleButton",
+        "wallsObstacleButton", "resetButton",          "pauseButton",
+        "stepButton",          "openScenarioButton",   "saveScenarioButton",
+        "savePictureButton",   "recordButton",         "saveGifButton",
+        "drawWallsBox",        "loadPictureButton",    "view"};
     QStringList chain;
-    QWidget* widget = Control<QCheckBox>("plainBackgroundBox");
+    QWidget* widget = Control<QWidget>("strengthEdit");
     do {
         // Of the option buttons only one is a tab stop at a time; all stand in the chain.
-        if (widget->focusPolicy() & Qt::TabFocus && widget->parentWidget() == window_.get()) {
+        if (widget->focusPolicy() & Qt::TabFocus && widget->parentWidget() == face) {
             chain << widget->objectName();
         }
         widget = widget->nextInFocusChain();
-    } while (chain.size() < expected.size() && widget != Control<QCheckBox>("plainBackgroundBox"));
+    } while (chain.size() < expected.size() && widget != Control<QWidget>("strengthEdit"));
     QCOMPARE(chain, expected);
 }
 
@@ -813,7 +849,7 @@ void WindowTest::pauseThenStepTicksExactlyAsAsked() {
     QVERIFY(!step->isEnabled());
     QTest::mouseClick(pause, Qt::LeftButton);
     QVERIFY(window_->paused());
-    QCOMPARE(pause->text(), QString("Weiter"));
+    QCOMPARE(Shown(pause->text()), QString("Weiter"));
     QVERIFY(step->isEnabled());
     QVERIFY(!timer_->isActive());
 
@@ -832,7 +868,7 @@ void WindowTest::pauseThenStepTicksExactlyAsAsked() {
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QVERIFY(!window_->paused());
-    QCOMPARE(pause->text(), QString("Anhalten"));
+    QCOMPARE(Shown(pause->text()), QString("Anhalten"));
     QVERIFY(!step->isEnabled());
     QVERIFY(timer_->isActive());
     QCOMPARE(window_->session()->Ticks(), ticks + steps);
@@ -848,7 +884,7 @@ void WindowTest::shortcutsPressTheirButtons() {
     QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
     QTRY_COMPARE(window_->session()->Ticks(), ticks + 1);
     QTest::keyClick(window_.get(), Qt::Key_R, Qt::ControlModifier);
-    QTRY_COMPARE(Control<QPushButton>("recordButton")->text(), QString("Aufnahme beenden"));
+    QTRY_COMPARE(Shown(Control<QPushButton>("recordButton")->text()), QString("Aufnahme beenden"));
     QTest::keyClick(window_.get(), Qt::Key_P, Qt::ControlModifier);
     QTRY_VERIFY(!window_->paused());
     for (const char* name :
