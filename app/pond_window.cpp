@@ -528,8 +528,8 @@ void TPondWindow::showHelp() {
 }
 
 void TPondWindow::showAbout() {
-    const QString text = filledIn(
-        kt::kAboutText, {QApplication::applicationVersion(), QString(kt::ActiveKernels().name)});
+    const QString text =
+        filledIn(kt::kAboutText, {QString(KT_VERSION), QString(kt::ActiveKernels().name)});
     auto* box = new QMessageBox(QMessageBox::NoIcon, QString(kt::kAboutLabel).chopped(2), text,
                                 QMessageBox::Close, this);
     box->setObjectName("aboutBox");

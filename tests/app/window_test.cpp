@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -13,12 +15,15 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
 #include <array>
@@ -35,6 +40,7 @@
 #include "session/session.h"
 #include "sim/drop.h"
 #include "water_view.h"
+#include "window_layout.h"
 
 using kt::THeightField;
 
@@ -101,6 +107,17 @@ private slots:
     void recordingShowsItsLengthOrWhyItHasNoGif();
     void longScenarioAsksBeforePlaying();
     void openingShowsWhatItDoesAndCanBeStopped();
+    void arrangementKeepsCellsWhole_data();
+    void arrangementKeepsCellsWhole();
+    void resizedWindowShowsWholeCells_data();
+    void resizedWindowShowsWholeCells();
+    void fullScreenComesAndGoes();
+    void placeOnTheScreenIsRemembered();
+    void altLettersReachEveryControl();
+    void hintFollowsTheMode();
+    void pausedChangesShowAtOnce();
+    void undoAndRedoReplayByTheRunner();
+    void helpAndAboutAreAtHand();
 
 private:
     template <typename T>
@@ -142,6 +159,9 @@ private:
 };
 
 void WindowTest::init() {
+    // What a window remembers between runs is the test's own, and starts empty.
+    QCoreApplication::setOrganizationName("KieselteichTest");
+    QSettings().clear();
     window_ = std::make_unique<TPondWindow>();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -1554,6 +1574,290 @@ void WindowTest::openingShowsWhatItDoesAndCanBeStopped() {
     RunTicks(1);
     QVERIFY(Pond().Shown() != shown);
     QTRY_VERIFY(window_->findChild<QProgressDialog*>("progressDialog") == nullptr);
+}
+
+// At any size and scale every cell is a whole number of device pixels
+// square, the view and the panel stand side by side within the window, and
+// the default size is the one the window's controls were laid out for.
+void WindowTest::arrangementKeepsCellsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("fontScale");
+    QTest::addColumn<int>("cellPixels");
+    const auto row = [](const char* name, QSize size, double ratio, double font, int cells) {
+        QTest::newRow(name) << size << ratio << font << cells;
+    };
+    const int heights[] = {262, 72, 72, 101, 72};
+    const TPanelShape ordinary{heights, 1};
+    row("default", DefaultFaceSize(1, ordinary), 1, 1, 2);
+    row("default at 1.5", DefaultFaceSize(1.5, ordinary), 1.5, 1, 3);
+    row("default at 2", DefaultFaceSize(2, ordinary), 2, 1, 4);
+    row("least", MinimumFaceSize(1, ordinary), 1, 1, 1);
+    row("800 x 600", QSize(800, 560), 1, 1, 1);
+    row("1280 x 1024", QSize(1280, 980), 1, 1, 3);
+    row("1920 x 1080 full screen", QSize(1920, 1055), 1, 1, 3);
+    row("1920 x 1080 at 1.5", QSize(1280, 700), 1.5, 1, 3);
+    row("3840 x 2160 at 2", QSize(1920, 1055), 2, 1, 7);
+    row("1.25", QSize(1000, 800), 1.25, 1, 3);
+    row("large font", QSize(1280, 980), 1, 1.5, 3);
+    row("too small", QSize(100, 100), 1, 1, 1);
+}
+
+void WindowTest::arrangementKeepsCellsWhole() {
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    QFETCH(double, fontScale);
+    QFETCH(int, cellPixels);
+    const int heights[] = {262, 72, 72, 101, 72};
+    const TPanelShape panel{heights, fontScale};
+    const TWindowArrangement arrangement = ArrangeWindow(size, ratio, panel);
+    QCOMPARE(arrangement.cellPixels, cellPixels);
+    // The picture fills the view to within a device pixel.
+    const double shown = arrangement.view.width() * ratio;
+    QVERIFY(shown >= kt::kPictureSize * cellPixels);
+    QVERIFY(shown < kt::kPictureSize * cellPixels + ratio);
+    QCOMPARE(arrangement.groups.size(), std::size(heights));
+    if (size.width() < MinimumFaceSize(ratio, panel).width()) return;
+    const QRect face(QPoint(0, 0), size);
+    QVERIFY(face.contains(arrangement.view));
+    QVERIFY(face.contains(arrangement.status));
+    for (std::size_t i = 0; i < arrangement.groups.size(); ++i) {
+        const QRect group(arrangement.groups[i], QSize(static_cast<int>(150 * fontScale),
+                                                       static_cast<int>(heights[i] * fontScale)));
+        QVERIFY2(face.contains(group), qPrintable(QString::number(i)));
+        QVERIFY(!group.intersects(arrangement.view));
+    }
+    if (QTest::currentDataTag() == QString("default")) {
+        QCOMPARE(size.width(), 694);
+        QCOMPARE(arrangement.view, QRect(8, 11, 512, 512));
+        QCOMPARE(arrangement.groups.front(), QPoint(544, 11));
+    }
+}
+
+void WindowTest::resizedWindowShowsWholeCells_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("cellPixels");
+    // No size: as it starts; a tiny one: as small as it goes.
+    QTest::newRow("default") << QSize() << 2;
+    QTest::newRow("1280 x 1024") << QSize(1280, 1000) << 3;
+    QTest::newRow("smallest") << QSize(1, 1) << 1;
+}
+
+void WindowTest::resizedWindowShowsWholeCells() {
+    QFETCH(QSize, size);
+    QFETCH(int, cellPixels);
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(100, 100));
+    RunTicks(30);
+    if (size.isValid()) window_->resize(size);
+    auto* view = Control<TWaterView>("view");
+    QCOMPARE(view->cellPixels(), cellPixels);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int side = kt::kPictureSize * cellPixels;
+    QVERIFY(shown.width() >= side && shown.height() >= side);
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t* p = Pond().Shown().Row(y / cellPixels) + 4 * (x / cellPixels);
+            if (line[x] != qRgb(p[kt::kRed], p[kt::kGreen], p[kt::kBlue])) {
+                QFAIL(qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+    // A press lands on the cell under it, at any size.
+    const QPoint cell(70, 90);
+    const QPoint onView = (cell * cellPixels + QPoint(cellPixels / 2, cellPixels / 2));
+    window_->findChild<QSpinBox*>("strengthEdit")->setValue(1);
+    const THeightField before = Pond().OldField();
+    QTest::mouseClick(view, Qt::LeftButton, {}, onView);
+    const THeightField& after = Pond().OldField();
+    int changed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] != before[i]) {
+            ++changed;
+            QCOMPARE(static_cast<int>(i), cell.x() + kt::kFieldSize * cell.y());
+        }
+    }
+    QCOMPARE(changed, 1);
+}
+
+void WindowTest::fullScreenComesAndGoes() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const QSize normal = window_->size();
+    QTest::keyClick(window_.get(), Qt::Key_F11);
+    QTRY_VERIFY(window_->isFullScreen());
+    QTRY_COMPARE(window_->size(), window_->screen()->geometry().size());
+    QVERIFY(Control<TWaterView>("view")->cellPixels() >= 2);
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!window_->isFullScreen());
+    QTRY_COMPARE(window_->size(), normal);
+}
+
+void WindowTest::placeOnTheScreenIsRemembered() {
+    window_->resize(1000, 820);
+    window_->move(40, 30);
+    QVERIFY(window_->close());
+    window_ = std::make_unique<TPondWindow>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QCOMPARE(window_->size(), QSize(1000, 820));
+}
+
+// Alt and a control's underlined letter reach it: no two controls, and no
+// control and menu, share a letter.
+void WindowTest::altLettersReachEveryControl() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    std::map<QChar, QString> letters;
+    const auto letterOf = [](const QString& text) {
+        const qsizetype at = text.indexOf(QRegularExpression("&(?!&)"));
+        return at < 0 ? QChar() : text.at(at + 1).toLower();
+    };
+    for (const QAction* menu : Control<QMenuBar>("menuBar")->actions()) {
+        const QChar letter = letterOf(menu->text());
+        QVERIFY2(!letter.isNull(), qPrintable(menu->text()));
+        QVERIFY2(letters.emplace(letter, menu->text()).second, qPrintable(menu->text()));
+    }
+    for (QWidget* control : Control<QWidget>("face")->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy()) {
+            if (label->buddy() == Control<QWidget>("view")) continue;  // the hint
+            text = label->text();
+        }
+        if (text.isEmpty()) continue;
+        const QChar letter = letterOf(text);
+        QVERIFY2(!letter.isNull(), qPrintable(text));
+        QVERIFY2(letters.emplace(letter, text).second,
+                 qPrintable(text + " and " + letters[letter]));
+    }
+    QTest::keyClick(window_.get(), Qt::Key_K, Qt::AltModifier);
+    QTRY_VERIFY(Control<QWidget>("strengthEdit")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(Pond().Settings().strength, 30);
+    QTest::keyClick(window_.get(), Qt::Key_Q, Qt::AltModifier);
+    QTRY_VERIFY(Control<QRadioButton>("squareObstacleButton")->isChecked());
+    QCOMPARE(Pond().Settings().obstacle, kt::omSquare);
+}
+
+void WindowTest::hintFollowsTheMode() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto* hint = Control<QLabel>("hintLabel");
+    auto* view = Control<TWaterView>("view");
+    QCOMPARE(hint->text(), QString(kt::kHintText));
+    QTest::mouseClick(Control<QCheckBox>("drawWallsBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(hint->text(), QString(kt::kWallsHintText));
+    // The hint grows to its lines, never over the reset button.
+    QVERIFY(hint->geometry().bottom() < Control<QPushButton>("resetButton")->y());
+    QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
+    Control<QPushButton>("loadPictureButton")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(view->hasFocus());
+    QCOMPARE(hint->text(), QString(kt::kKeyboardWallsHintText));
+    QTest::keyClick(window_.get(), Qt::Key_W, Qt::AltModifier);
+    QTRY_COMPARE(hint->text(), QString(kt::kHintText));
+}
+
+// While the timer stands, what the user changes shows at once, and "Bild
+// speichern …" saves what shows, as the runner writes it.
+void WindowTest::pausedChangesShowAtOnce() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    auto* view = Control<TWaterView>("view");
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(256, 256));
+    RunTicks(40);
+    QTest::mouseClick(Control<QPushButton>("pauseButton"), Qt::LeftButton);
+    const auto shownNow = [this] {
+        return std::vector<std::uint8_t>(Pond().Shown().Bytes().begin(),
+                                         Pond().Shown().Bytes().end());
+    };
+    std::vector<std::uint8_t> before = shownNow();
+    QTest::mouseClick(Control<QRadioButton>("squareObstacleButton"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    QVERIFY(shownNow() != before);
+    QVERIFY(Pond().ShowsFrame());
+    ReplayedByTheRunner(folder.path());
+
+    before = shownNow();
+    QTest::mouseClick(Control<QCheckBox>("drawWallsBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    Stroke(Qt::LeftButton, {{60, 60}, {60, 400}});
+    QVERIFY(shownNow() != before);
+    before = shownNow();
+    QTest::mouseClick(Control<QCheckBox>("plainBackgroundBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    QVERIFY(shownNow() != before);
+    // The plain background under the same water, the walls and the square on it.
+    QVERIFY(Pond().ShowsFrame());
+    QCOMPARE(window_->session()->Ticks(), 40u);
+    ReplayedByTheRunner(folder.path());
+}
+
+void WindowTest::undoAndRedoReplayByTheRunner() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const auto walls = [this] {
+        const auto cells = Pond().Walls().Cells();
+        return std::vector<bool>(cells.begin(), cells.end());
+    };
+    const std::vector<bool> none = walls();
+    QTest::mouseClick(Control<QCheckBox>("drawWallsBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    Stroke(Qt::LeftButton, {{100, 100}, {100, 300}});
+    const std::vector<bool> first = walls();
+    RunTicks(5);
+    Stroke(Qt::LeftButton, {{300, 100}, {300, 300}});
+    const std::vector<bool> second = walls();
+    QTest::mouseClick(Control<QRadioButton>("slitObstacleButton"), Qt::LeftButton, {},
+                      QPoint(8, 8));
+    Control<QSpinBox>("dampingEdit")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(Pond().Settings().damping, 12);
+
+    const auto press = [this](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(window_.get(), Qt::Key_Z, modifiers);
+    };
+    press(Qt::ControlModifier);
+    QCOMPARE(Pond().Settings().damping, 2);
+    QCOMPARE(Control<QSpinBox>("dampingEdit")->value(), 2);
+    press(Qt::ControlModifier);
+    QVERIFY(Control<QRadioButton>("wallsObstacleButton")->isChecked());
+    press(Qt::ControlModifier);
+    QVERIFY(walls() == first);
+    press(Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(walls() == second);
+    RunTicks(5);
+    ReplayedByTheRunner(folder.path());
+
+    window_->findChild<QAction*>("clearWallsAction")->trigger();
+    QVERIFY(walls() == none);
+    RunTicks(3);
+    press(Qt::ControlModifier);
+    QVERIFY(walls() == second);
+    ReplayedByTheRunner(folder.path());
+}
+
+void WindowTest::helpAndAboutAreAtHand() {
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_F1);
+    QMessageBox* help = nullptr;
+    QTRY_VERIFY((help = window_->findChild<QMessageBox*>("helpBox")) != nullptr);
+    for (const char* mentioned : {"Strg+Z", "Wände zeichnen", "Szenario", "Pfeiltasten", "F11"}) {
+        QVERIFY2(help->text().contains(mentioned), mentioned);
+    }
+    help->close();
+    QAction* about = nullptr;
+    for (QAction* action : window_->findChildren<QAction*>()) {
+        if (action->text() == kt::kAboutLabel) about = action;
+    }
+    QVERIFY(about != nullptr);
+    about->trigger();
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = window_->findChild<QMessageBox*>("aboutBox")) != nullptr);
+    QVERIFY(box->text().contains(kt::ActiveKernels().name));
+    QVERIFY(box->text().contains("MIT"));
+    box->close();
 }
 
 QTEST_MAIN(WindowTest)
