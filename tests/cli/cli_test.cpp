@@ -428,6 +428,44 @@ TEST_F(Cli, FieldsAndFrameHoldThePlayedState) {
               pond.Shown());
 }
 
+// A session changed while the timer stands, some of it undone and redone and
+// shown at once by redraws, saved as its scenario: the runner's save-frame
+// after it is the picture the session shows, and its fields the session's.
+TEST_F(Cli, RedrawAndUndoneChangesSaveTheFrameTheSessionShows) {
+    TSession session;
+    session.ChangeSettings(30, 4);
+    session.DropAt(90, 150, 70);
+    session.Tick(35);
+    session.SetTool(toolWalls);
+    session.PointerDown(kMousePointer, 60, 60);
+    session.PointerMove(kMousePointer, 300, 420);
+    session.PointerUp(kMousePointer);
+    session.Redraw();
+    session.SetObstacle(omSquare);
+    session.SetPlainBackground(true);
+    session.Redraw();
+    session.Undo();  // the background
+    session.Undo();  // the obstacle
+    session.Redraw();
+    session.Redo();
+    session.ClearWalls();
+    session.Undo();
+    session.Redraw();
+    const std::string& scenario = session.Scenario();
+    ASSERT_NE(scenario.find("redraw\n"), std::string::npos);
+    ASSERT_NE(scenario.find("unwall 0 0 255 255\n"), std::string::npos);
+    Write("s.txt", scenario + "save-frame f.png\nsave-fields f.bin\n");
+    ASSERT_EQ(Run("s.txt"), 0) << errors_;
+    EXPECT_EQ(errors_, "");
+    const std::string png = Read(dir_ / "f.png");
+    EXPECT_EQ(DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}),
+              session.Pond().Shown());
+    const std::string fields = Read(dir_ / "f.bin");
+    const TPond& pond = session.Pond();
+    EXPECT_EQ(fields, std::string(pond.CurField().begin(), pond.CurField().end()) +
+                          std::string(pond.OldField().begin(), pond.OldField().end()));
+}
+
 // Random pixels as a PNG or a JPEG (of `quality`) file's bytes.
 std::string RandomPictureFile(int width, int height, int quality, unsigned seed) {
     std::mt19937 random(seed);
