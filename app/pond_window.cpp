@@ -385,6 +385,7 @@ void TPondWindow::buildMenus() {
             if (button->isEnabled()) button->click();
         });
         buttonActions_.push_back({action, button});
+        button->installEventFilter(this);
         button->setToolTip(shortcut.toString(QKeySequence::NativeText));
         return action;
     };
@@ -439,11 +440,7 @@ void TPondWindow::buildMenus() {
     helpAction->setShortcut(QKeySequence::HelpContents);
     addEntry(help, kt::kAboutLabel, &TPondWindow::showAbout);
 
-    // An entry can be chosen when its button can.
-    for (QMenu* menu : {file, view}) {
-        connect(menu, &QMenu::aboutToShow, this, &TPondWindow::updateMenus);
-    }
-    connect(edit, &QMenu::aboutToShow, this, &TPondWindow::updateMenus);
+    for (const auto& [action, button] : buttonActions_) action->setEnabled(button->isEnabled());
 }
 
 QAction* TPondWindow::addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)()) {
@@ -452,8 +449,16 @@ QAction* TPondWindow::addEntry(QMenu* menu, const char* label, void (TPondWindow
     return action;
 }
 
+bool TPondWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        for (const auto& [action, button] : buttonActions_) {
+            if (button == watched) action->setEnabled(button->isEnabled());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TPondWindow::updateMenus() {
-    for (const auto& [action, button] : buttonActions_) action->setEnabled(button->isEnabled());
     if (!session_) return;
     undoAction_->setEnabled(session_->CanUndo());
     redoAction_->setEnabled(session_->CanRedo());
@@ -642,6 +647,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     retitle(recordButton_, recordAction_, kt::kStartRecordingLabel, u'u');
     updateSaveGifButton();
     showSettings();
+    updateMenus();
     wakeIfNeeded();
 }
 
@@ -695,6 +701,7 @@ void TPondWindow::tick() {
     if (player_) {
         playTick();
         showSettings();
+        updateMenus();
     } else {
         session_->Tick();
     }

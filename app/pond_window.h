@@ -88,6 +88,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    /// A button's menu entry can be chosen, by its shortcut too, when the button can.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     /// A GIF still being saved is cancelled, leaving no file, before the window closes.
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -133,7 +135,7 @@ private:
     void buildLayout();
     void buildMenus();
     QAction* addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)());
-    /// The entries can be chosen when their buttons can, and undo when there is something to undo.
+    /// Undo, redo and the rest can be chosen when there is something to do.
     void updateMenus();
     TPanelShape panelShape() const;
     /// `place` at the window's font.

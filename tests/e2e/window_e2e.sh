@@ -5,10 +5,10 @@
 set -euo pipefail
 source "$(dirname "$0")/../lib/xvfb_program.sh"
 kt_start_in_xvfb "$1"
-[[ "$WIDTH" == 694 && "$HEIGHT" == 580 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 694x580"
+[[ "$WIDTH" == 694 && "$FACE_Y" -gt "$Y" ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 694 wide under its menus"
 echo "window $window at $X,$Y, ${WIDTH}x${HEIGHT}"
 view_x=$((X + 8))
-view_y=$((Y + 11))
+view_y=$((FACE_Y + 11))
 
 # Screenshots of the 512 x 512 view only.
 shoot() { import -window root -crop "512x512+${view_x}+${view_y}" +repage "$work/$1.png"; }
@@ -26,9 +26,9 @@ echo "pixels changed by a click: $changed"
 (( ${changed%%.*} > 1000 )) || fail "a click into the view made no waves"
 
 # Plain background, then reset: the view shows the plain colour everywhere.
-click $((X + 544 + 8)) $((Y + 84 + 8))
+click $((X + 544 + 8)) $((FACE_Y + 84 + 8))
 sleep 0.2
-click $((X + 544 + 60)) $((Y + 248 + 12))
+click $((X + 544 + 60)) $((FACE_Y + 248 + 12))
 sleep 0.3
 shoot plain
 colours=$(convert "$work/plain.png" -format "%k" info:)
@@ -36,7 +36,7 @@ colours=$(convert "$work/plain.png" -format "%k" info:)
 [[ "$(pixel plain 10 10)" == "26,201,220" ]] || fail "plain colour is $(pixel plain 10 10)"
 
 # The square obstacle: white inside, black edge, water outside.
-click $((X + 544 + 8)) $((Y + 132 + 8))
+click $((X + 544 + 8)) $((FACE_Y + 132 + 8))
 sleep 0.3
 shoot square
 [[ "$(pixel square 240 240)" == "255,255,255" ]] || fail "square inside is $(pixel square 240 240)"
@@ -61,7 +61,7 @@ drag() {
   done
   xdotool mouseup "$1"
 }
-click $((X + 544 + 8)) $((Y + 516 + 8))
+click $((X + 544 + 8)) $((FACE_Y + 588 + 8))
 drag 1 $((view_x + 40)) $((view_y + 60)) $((view_x + 40)) $((view_y + 460))
 sleep 0.3
 shoot walls

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../lib/xvfb_program.sh"
 printf 'background plain\nobstacle square\nstep 3\n' >"$work/opened.txt"
 kt_start_in_xvfb "$1" "$work/opened.txt"
 view_x=$((X + 8))
-view_y=$((Y + 11))
+view_y=$((FACE_Y + 11))
 pixel() { convert "$work/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
 sleep 0.5

@@ -18,7 +18,7 @@ for signal in TERM INT HUP; do
   mkdir "$folder"
   kt_start_program "$1"
   # A few seconds of running water recorded: a GIF that takes a while to write.
-  xdotool mousemove $((X + 8 + 256)) $((Y + 11 + 256)) click 1
+  xdotool mousemove $((X + 8 + 256)) $((FACE_Y + 11 + 256)) click 1
   key ctrl+r
   sleep 8
   key ctrl+r

@@ -4,7 +4,8 @@
 # as a script needs)
 # the program runs in a private X server on a free display: $program_pid is
 # its process, $window its window, X, Y, WIDTH and HEIGHT the window's place
-# and client size, and $work a scratch folder. Everything started here, and
+# and client size, FACE_Y the top of the controls' face under the menus, and
+# $work a scratch folder. Everything started here, and
 # whatever is added to kt_pids, stops when the script exits.
 # Needs Xvfb and xdotool.
 
@@ -61,4 +62,9 @@ kt_start_program() {
   done
   [[ -n "$window" ]] || fail "no window titled Kieselteich appeared: $(tail -n 5 "$work/program.log")"
   eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The menus take what the window has above the face's default height.
+  FACE_Y=$((Y + HEIGHT - KT_FACE_HEIGHT))
 }
+
+# The height of the window's face (all but the menus) at its default size.
+KT_FACE_HEIGHT=652

@@ -14,9 +14,9 @@ growth_limit_kib=4096
 kt_start_in_xvfb "$1"
 pid=$program_pid
 
-view() { echo $((X + 8 + RANDOM % 512)) $((Y + 11 + RANDOM % 512)); }
+view() { echo $((X + 8 + RANDOM % 512)) $((FACE_Y + 11 + RANDOM % 512)); }
 anywhere() { echo $((X - 60 + RANDOM % 640)) $((Y - 60 + RANDOM % 640)); }
-control() { echo $((X + $1)) $((Y + $2)); }
+control() { echo $((X + $1)) $((FACE_Y + $2)); }
 
 act() {
   case $((RANDOM % 11)) in
