@@ -15,12 +15,12 @@
 namespace kt {
 
 namespace {
+
 std::span<const std::uint8_t> CellBytes(const THeightField& field) {
     return {reinterpret_cast<const std::uint8_t*>(field.data()), field.size()};
 }
-}  // namespace
 
-void SaveToFile(const TCommand& save, const TSession& session) {
+void SaveAtScale(const TCommand& save, const TSession& session, int scale) {
     const TPond& pond = session.Pond();
     if (save.kind == TCommandKind::SaveSession) {
         const std::string scenario = session.SavedScenario();
@@ -29,13 +29,25 @@ void SaveToFile(const TCommand& save, const TSession& session) {
         return;
     }
     if (save.kind == TCommandKind::SaveFrame) {
-        WriteWholeFile(save.path, EncodePng(pond.Shown()));
+        WriteWholeFile(save.path, EncodePng(pond.Shown(), scale));
         return;
     }
     TOutputFile file(save.path);
     file.Write(CellBytes(pond.CurField()));
     file.Write(CellBytes(pond.OldField()));
     file.Commit();
+}
+
+}  // namespace
+
+void SaveToFile(const TCommand& save, const TSession& session) {
+    SaveAtScale(save, session, 1);
+}
+
+TScenarioPlayer::TSaveSink FileSaver(int scale) {
+    return [scale](const TCommand& save, const TSession& session) {
+        SaveAtScale(save, session, scale);
+    };
 }
 
 TPicture ReadPictureFile(const std::string& path) {

@@ -17,6 +17,10 @@ namespace kt {
 /// asks for, under its path. Throws TWriteError.
 void SaveToFile(const TCommand& save, const TSession& session);
 
+/// The save sink that does what SaveToFile does, with the save-frame
+/// picture `scale` times as large (kMinPictureScale to kMaxPictureScale).
+TScenarioPlayer::TSaveSink FileSaver(int scale);
+
 /// Reads the picture file at `path` (relative to the working directory, as
 /// save-frame writes) and decodes it with DecodePictureFile. Throws
 /// TPictureFileError, its words following the file's name: "kann nicht

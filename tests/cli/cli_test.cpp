@@ -17,6 +17,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+// Declarations only: the program's render library holds the decoder.
+#include <stb_image.h>
 
 #include "files/gif_writer.h"
 #include "files/output_file.h"
@@ -156,6 +158,11 @@ TEST_F(Cli, BadScenariosAndOptionsExitTwoAndWriteNothing) {
         {first + "step 3\n", "--gif a.gif --every 2 --gif-from 3 s.txt",
          "--gif would get no frame: no tick from --gif-from 3 to the scenario's last, 3, is a "
          "multiple of --every 2"},
+        {first, "--scale 0 s.txt", "--scale wants a number from 1 to 8, not '0'"},
+        {first, "--scale 9 s.txt", "not '9'"},
+        {first, "--scale 2x s.txt", "not '2x'"},
+        {first, "s.txt --scale", "--scale wants a value"},
+        {first, "--scale 2 --scale 2 s.txt", "--scale is given twice"},
         {first, "--gif s.txt", "no scenario given"},
         {first, "--loud s.txt", "unknown option '--loud'"},
         {first, "--lo$'\\e'ud s.txt", "unknown option '--lo\\x1bud'"},
@@ -684,6 +691,80 @@ TEST_F(Cli, GifFromLeavesOutTheEarlierFrames) {
     }
     EXPECT_EQ(Read(dir_ / "late.gif"), Read(dir_ / "expected.gif"));
     EXPECT_NE(Read(dir_ / "late.gif"), Read(dir_ / "whole.gif"));
+}
+
+// A PNG's side and its pixels' red, green and blue, row by row.
+std::pair<int, std::string> DecodedPng(const std::string& png) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 3);
+    if (pixels == nullptr || width != height) {
+        ADD_FAILURE() << "not a square PNG";
+        return {};
+    }
+    std::string rgb(reinterpret_cast<const char*>(pixels),
+                    3 * static_cast<std::size_t>(width) * height);
+    stbi_image_free(pixels);
+    return {width, rgb};
+}
+
+// Each pixel of the 256 x 256 picture `small` as a scale x scale block.
+std::string Enlarged(const std::string& small, int scale) {
+    const int side = kPictureSize * scale;
+    std::string big;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            big += small.substr(
+                3 * (static_cast<std::size_t>(y / scale) * kPictureSize + x / scale), 3);
+        }
+    }
+    return big;
+}
+
+// --scale K writes every picture K times as large, each pixel a block of
+// its colour, and the window's files at the same scale are the runner's;
+// --scale 1 writes what a run without it writes.
+TEST_F(Cli, ScaleWritesEveryPictureLarger) {
+    const std::string scenario = "drop 128 128\nobstacle square\nstep 4\nsave-frame f.png\n";
+    Write("s.txt", scenario);
+    const auto run = [&](const std::string& folder, const std::string& scale) {
+        fs::create_directory(dir_ / folder);
+        Write(folder + "/s.txt", scenario);
+        ASSERT_EQ(RunScript("cd " + folder + " && \"$cli\" --frames out --every 2 --gif a.gif " +
+                            scale + " s.txt"),
+                  0)
+            << errors_;
+    };
+    run("none", "");
+    run("one", "--scale 1");
+    run("three", "--scale 3");
+    for (const char* name : {"f.png", "a.gif", "out/frame-000002.png", "out/frame-000004.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(dir_ / "one" / name), Read(dir_ / "none" / name));
+        EXPECT_NE(Read(dir_ / "three" / name), Read(dir_ / "none" / name));
+    }
+    for (const char* name : {"f.png", "out/frame-000002.png", "out/frame-000004.png"}) {
+        SCOPED_TRACE(name);
+        const auto [side, rgb] = DecodedPng(Read(dir_ / "three" / name));
+        const auto [smallSide, smallRgb] = DecodedPng(Read(dir_ / "none" / name));
+        EXPECT_EQ(side, 3 * kPictureSize);
+        ASSERT_EQ(smallSide, kPictureSize);
+        EXPECT_TRUE(rgb == Enlarged(smallRgb, 3));
+    }
+
+    TSession session;
+    TScenarioPlayer(session).Run(ParseScenario(scenario));
+    WritePictureFile((dir_ / "window.png").string(), session.Pond(), 3);
+    EXPECT_EQ(Read(dir_ / "window.png"), Read(dir_ / "three/f.png"));
+    // The window's GIF of a recorded stretch is the runner's of its scenario.
+    ASSERT_EQ(Run("--gif runner.gif --every 7 --gif-from 2 --scale 2 s.txt",
+                  "printf 'step 20\\n' >> s.txt;"),
+              0)
+        << errors_;
+    const TRecording recording{scenario + "step 20\n", 2, 24, {}};
+    WriteGifFile((dir_ / "window.gif").string(), recording, {}, 2);
+    EXPECT_EQ(Read(dir_ / "window.gif"), Read(dir_ / "runner.gif"));
 }
 
 // Frame files of any run sort in the order of their ticks.
