@@ -226,7 +226,9 @@ int Run(const TOptions& options) {
     try {
         scenario = kt::ParseScenario(ReadScenario(options.scenario));
         // Pictures are read and checked before anything is written.
-        pictures = kt::ReadScenarioPictures(scenario);
+        pictures = kt::ReadScenarioPictures(scenario, options.scenario == "-"
+                                                          ? std::string()
+                                                          : kt::ScenarioFolder(options.scenario));
     } catch (const kt::TScenarioError& error) {
         std::cerr << ScenarioName(options.scenario) << ":" << error.line << ": " << error.what()
                   << "\n";

@@ -1,8 +1,11 @@
 #include "files/scenario_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "files/input_file.h"
@@ -69,10 +72,87 @@ TPicture ReadPictureFile(const std::string& path) {
     return DecodePictureFile(bytes);
 }
 
-TScenarioPictures ReadScenarioPictures(const std::vector<TCommand>& scenario) {
-    return LoadScenarioPictures(scenario, [](const std::string& path) {
+std::string ScenarioFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string PicturePath(const std::string& name, const std::string& folder) {
+    if (folder.empty() || name.empty() || name.starts_with('/')) return name;
+    std::string beside = folder;
+    if (!beside.ends_with('/')) beside += '/';
+    beside += name;
+    // Anything there is the picture, even one that cannot be read: the
+    // error then names what was found.
+    struct stat info {};
+    return stat(beside.c_str(), &info) == 0 ? beside : name;
+}
+
+namespace {
+
+// `path` relative to `folder` (without a slash at its end, "" for the
+// root) when it lies in it or below it, else empty.
+std::string RelativeName(const std::string& path, const std::string& folder) {
+    return path.starts_with(folder + '/') ? path.substr(folder.size() + 1) : std::string();
+}
+
+// `line` with its picture's name relative to `folder`, or empty when it
+// names none there.
+std::string RelativeLine(std::string_view line, const std::string& folder) {
+    std::vector<TCommand> commands;
+    try {
+        commands = ParseScenario(line);
+    } catch (const TScenarioError&) {
+        return {};
+    }
+    if (commands.size() != 1) return {};
+    const TCommand& command = commands.front();
+    if (command.kind == TCommandKind::Picture) {
+        const std::string relative = RelativeName(command.path, folder);
+        return relative.empty() ? std::string() : PictureLine(relative);
+    }
+    if (command.kind == TCommandKind::State && command.state) {
+        const std::string relative = RelativeName(command.state->pictureName, folder);
+        if (relative.empty()) return {};
+        TSessionState state = *command.state;
+        state.pictureName = relative;
+        return StateLine(state);
+    }
+    return {};
+}
+
+bool NamesPicture(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return false;
+    const std::string_view rest = line.substr(start);
+    return rest.starts_with("picture") || rest.starts_with("state");
+}
+
+}  // namespace
+
+std::string WithPicturesRelativeTo(const std::string& scenario, const std::string& folder) {
+    std::string root = folder;
+    while (root.ends_with('/')) root.pop_back();
+    std::string rewritten;
+    rewritten.reserve(scenario.size());
+    std::size_t start = 0;
+    while (start < scenario.size()) {
+        std::size_t end = scenario.find('\n', start);
+        if (end == std::string::npos) end = scenario.size();
+        const std::string_view line = std::string_view(scenario).substr(start, end - start);
+        const std::string relative = NamesPicture(line) ? RelativeLine(line, root) : std::string();
+        rewritten += relative.empty() ? line : std::string_view(relative);
+        if (end < scenario.size()) rewritten += '\n';
+        start = end + 1;
+    }
+    return rewritten;
+}
+
+TScenarioPictures ReadScenarioPictures(const std::vector<TCommand>& scenario,
+                                       const std::string& folder) {
+    return LoadScenarioPictures(scenario, [&folder](const std::string& path) {
         try {
-            return ReadPictureFile(path);
+            return ReadPictureFile(PicturePath(path, folder));
         } catch (const TPictureFileError& error) {
             const std::string name = Format(kQuotedText, {Escaped(path)}) + " ";
             throw TPictureFileError(name + error.what(), name + error.German());

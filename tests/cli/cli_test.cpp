@@ -527,6 +527,116 @@ TEST_F(Cli, PictureLinesPutTheDecodedFileUnderTheWater) {
                   std::string(pond.OldField().begin(), pond.OldField().end()));
 }
 
+// A relative picture name is looked for beside its scenario first, then in
+// the working directory; an absolute one is read as it is. A `state` line's
+// picture alike; standard input has no folder of its own.
+TEST_F(Cli, PicturesAreLookedForBesideTheirScenarioFirst) {
+    const std::string beside = RandomPictureFile(64, 64, 0, 11);
+    const std::string here = RandomPictureFile(64, 64, 0, 12);
+    const std::string absolute = RandomPictureFile(64, 64, 0, 13);
+    fs::create_directories(dir_ / "Szenen/Bilder");
+    fs::create_directories(dir_ / "Bilder");
+    Write("Szenen/Bilder/a.png", beside);
+    Write("Bilder/a.png", here);
+    Write("b.png", here);
+    Write("Fern.png", absolute);
+    const std::string absoluteName = (dir_ / "Fern.png").string();
+    Write("Szenen/state.txt", "picture Bilder/a.png\nstep 4000\nsave-session Szenen/saved.txt\n");
+    ASSERT_EQ(Run("Szenen/state.txt"), 0) << errors_;
+    const std::string saved = Read(dir_ / "Szenen/saved.txt");
+    ASSERT_TRUE(saved.starts_with("state ")) << saved.substr(0, 40);
+    const struct {
+        std::string scenario;  // in Szenen/, or standard input for "-"
+        std::string arguments;
+        std::string shown;
+    } cases[] = {
+        {"picture Bilder/a.png\n", "Szenen/s.txt", beside},
+        {"picture Bilder/a.png\n", "\"$PWD/Szenen/s.txt\"", beside},
+        {"picture Bilder/a.png\n", "- < Szenen/s.txt", here},
+        {"picture b.png\n", "Szenen/s.txt", here},
+        {PictureLine(absoluteName) + "\n", "Szenen/s.txt", absolute},
+        {saved, "Szenen/s.txt", beside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario.substr(0, 40) + " " + c.arguments);
+        Write("Szenen/s.txt", c.scenario + "save-frame f.png\n");
+        ASSERT_EQ(Run(c.arguments), 0) << errors_;
+        const std::string frame = Read(dir_ / "f.png");
+        EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(frame.data()),
+                               frame.size()}) == Decoded(c.shown));
+    }
+
+    // The window's reader, given the opened file's folder.
+    const std::string folder = (dir_ / "Szenen").string();
+    EXPECT_EQ(ScenarioFolder((dir_ / "Szenen/s.txt").string()), folder);
+    EXPECT_EQ(ScenarioFolder("s.txt"), ".");
+    EXPECT_EQ(ScenarioFolder("/s.txt"), "/");
+    const TScenarioPictures pictures =
+        ReadScenarioPictures(ParseScenario("picture Bilder/a.png\n" + saved), folder);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(pictures.at("Bilder/a.png") == Decoded(beside));
+    // Missing in both places, the error names the line's name.
+    try {
+        ReadScenarioPictures(ParseScenario("step 1\npicture Bilder/fehlt.png\n"), folder);
+        ADD_FAILURE() << "read a missing picture";
+    } catch (const TScenarioError& error) {
+        EXPECT_EQ(error.line, 2u);
+        EXPECT_EQ(std::string(error.what()),
+                  "„Bilder/fehlt.png“ kann nicht gelesen werden (No such file or directory)");
+    }
+}
+
+// A saved session rewritten for its folder names the pictures in it or below
+// it relatively, and read back from there it gives the same pictures, from
+// wherever the runner runs.
+TEST_F(Cli, SavedSessionsNameTheirFoldersPicturesRelatively) {
+    fs::create_directories(dir_ / "Szenen/Bilder");
+    fs::create_directories(dir_ / "Andere");
+    const std::string inside = RandomPictureFile(80, 80, 0, 21);
+    const std::string texture = RandomPictureFile(80, 80, 0, 22);
+    const std::string outside = RandomPictureFile(80, 80, 0, 23);
+    Write("Szenen/Bilder/See im Mai.png", inside);
+    Write("Szenen/texture", texture);
+    Write("Andere/a.png", outside);
+    const std::string folder = (dir_ / "Szenen").string();
+    const auto name = [&](const std::string& relative) { return (dir_ / relative).string(); };
+    for (const std::int64_t ticks : {std::int64_t{10}, std::int64_t{4000}}) {
+        SCOPED_TRACE(ticks);
+        TSession session;
+        session.SetPicture(name("Andere/a.png"), Decoded(outside));
+        session.DropAt(100, 100, 40);
+        session.Tick(3);
+        session.SetPicture(name("Szenen/texture"), Decoded(texture));
+        session.Tick(2);
+        session.SetPicture(name("Szenen/Bilder/See im Mai.png"), Decoded(inside));
+        session.Tick(ticks);
+        const std::string scenario = session.SavedScenario();
+        const std::string relative = WithPicturesRelativeTo(scenario, folder + "/");
+        EXPECT_EQ(WithPicturesRelativeTo(scenario, folder), relative);
+        if (ticks < 3000) {
+            EXPECT_NE(relative.find("\npicture " + name("Andere/a.png") + "\n"), std::string::npos)
+                << relative;
+            EXPECT_NE(relative.find("\npicture \"texture\"\n"), std::string::npos) << relative;
+            EXPECT_NE(relative.find("\npicture Bilder/See im Mai.png\n"), std::string::npos)
+                << relative;
+        } else {
+            ASSERT_TRUE(relative.starts_with("state ")) << relative.substr(0, 40);
+            const TCommand state = ParseScenario(relative).front();
+            EXPECT_EQ(state.state->pictureName, "Bilder/See im Mai.png");
+        }
+        Write("Szenen/saved.txt", relative + "save-frame " + name("f.png") + "\n");
+        ASSERT_EQ(RunScript("cd Andere && \"$cli\" ../Szenen/saved.txt"), 0) << errors_;
+        const std::string frame = Read(dir_ / "f.png");
+        EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(frame.data()),
+                               frame.size()}) == session.Pond().Shown());
+    }
+    // Names that only begin as the folder's do, and relative ones, stay.
+    const std::string others = "picture " + folder + "x/a.png\npicture Bilder/b.png\nstep 2\n";
+    EXPECT_EQ(WithPicturesRelativeTo(others, folder), others);
+    EXPECT_EQ(WithPicturesRelativeTo("picture /a/b.png\npicture texture", "/"),
+              "picture a/b.png\npicture texture");
+}
+
 // Files whose names no unquoted line holds are named in quotes, and the
 // runner reads exactly those files.
 TEST_F(Cli, PictureLinesInQuotesNameTheirFilesExactly) {
