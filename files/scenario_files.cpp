@@ -66,7 +66,7 @@ TPicture ReadPictureFile(const std::string& path) {
         bytes = file.Read(kMaxPictureFileBytes + 1);
     } catch (const TInputFileError& error) {
         throw TPictureFileError(Format(kPictureUnreadableText, {error.Words()}),
-                                Format(kPictureUnreadableText, {error.German()}));
+                                Format(kSystemErrorPictureUnreadableText, {error.German()}));
     }
     if (bytes.size() > kMaxPictureFileBytes) throw tooLong();
     return DecodePictureFile(bytes);

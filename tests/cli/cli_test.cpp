@@ -717,9 +717,9 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
     const struct {
         std::string path, words, german;
     } cases[] = {
-        {(dir_ / "Rohr").string(), "not a regular file", "keine gewöhnliche Datei"},
-        {"/dev/zero", "not a regular file", "keine gewöhnliche Datei"},
-        {(dir_ / "Ordner").string(), "Is a directory", "ist ein Ordner"},
+        {(dir_ / "Rohr").string(), "not a regular file", kSystemErrorNotRegularFileText},
+        {"/dev/zero", "not a regular file", kSystemErrorNotRegularFileText},
+        {(dir_ / "Ordner").string(), "Is a directory", "Das ist ein Ordner."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -738,7 +738,7 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
             ReadPictureFile(c.path);
             ADD_FAILURE() << "read as a picture";
         } catch (const TPictureFileError& error) {
-            EXPECT_EQ(error.German(), "kann nicht gelesen werden (" + c.german + ")");
+            EXPECT_EQ(error.German(), "kann nicht gelesen werden: " + c.german);
         }
         try {
             ReadScenarioFile(c.path);
@@ -750,6 +750,47 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
     }
     // Standard input is read whatever it is.
     ASSERT_EQ(Run("- < Rohr", "(sleep 0.2; echo 'step 1' > Rohr) &"), 0) << errors_;
+}
+
+// The window's messages of files the system refuses end in German
+// sentences, the runner's stay in its words: a path through a file (which
+// no one may write, root neither), a missing folder, a folder.
+TEST_F(Cli, RefusedFilesSayWhyInGerman) {
+    Write("Datei.txt", "kein Ordner\n");
+    fs::create_directory(dir_ / "Ordner");
+    const struct {
+        std::string path, words, german;
+    } cases[] = {
+        {(dir_ / "Datei.txt/a.png").string(), "Not a directory",
+         "Ein Teil des Pfades ist kein Ordner."},
+        {(dir_ / "fehlt/a.png").string(), "No such file or directory",
+         "Die Datei oder der Ordner existiert nicht."},
+        {(dir_ / "Ordner").string(), "Is a directory", "Das ist ein Ordner."},
+    };
+    TSession session;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            WritePictureFile(c.path, session.Pond());
+            ADD_FAILURE() << "written";
+        } catch (const TWriteError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << error.what();
+            EXPECT_EQ(error.German(), "„" + c.path + "“: " + c.german);
+        }
+        try {
+            ReadScenarioFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const TReadError& error) {
+            EXPECT_EQ(error.German(), "„" + c.path + "“: " + c.german);
+        }
+        try {
+            ReadPictureFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const TPictureFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "kann nicht gelesen werden (" + c.words + ")");
+            EXPECT_EQ(error.German(), "kann nicht gelesen werden: " + c.german);
+        }
+    }
 }
 
 TEST_F(Cli, FlatStartFrameIsTheTexture) {
