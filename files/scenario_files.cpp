@@ -82,8 +82,9 @@ std::string PicturePath(const std::string& name, const std::string& folder) {
     std::string beside = folder;
     if (!beside.ends_with('/')) beside += '/';
     beside += name;
-    // Anything there is the picture, even one that cannot be read: the
-    // error then names what was found.
+    // Anything of that name there is the picture, even one that cannot be
+    // read: a damaged picture beside the scenario is not passed over for
+    // another of the same name.
     struct stat info {};
     return stat(beside.c_str(), &info) == 0 ? beside : name;
 }
