@@ -1,8 +1,9 @@
 // The headless runner over a 5,000-tick scenario, against a straightforward
 // scalar program doing the same: plain kernels, every frame composed. And
 // the window's saves, which it does on its own thread only when they can
-// take long: a GIF (with the bytes a frame takes, for the window's estimate),
-// against a scenario of the longest length and the shown picture.
+// take long: a GIF (with the bytes a frame takes, for the window's estimate,
+// and at twice the size), a scenario of the longest length and the shown
+// picture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -76,6 +77,19 @@ void GifFile(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+// The textured stretch's GIF written `state.range(0)` times as large: the
+// frames' palettes are the picture's, so the cost over GifFile/0 is the
+// scaled rows' LZW.
+void ScaledGifFile(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const TRecording recording{"drop 100 100\ndrop 200 150\nstep 700\n", 1, 700, {}};
+    const std::string path = SavedPath("scaled.gif");
+    for (auto _ : state) WriteGifFile(path, recording, {}, scale);
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(std::filesystem::file_size(path)) / (700.0 / 7);
+    std::filesystem::remove(path);
+}
+
 void LongestScenarioFile(benchmark::State& state) {
     std::string scenario;
     while (scenario.size() < kMaxScenarioBytes - 32) scenario += "wall 10 20 30 40\n";
@@ -96,6 +110,7 @@ void PictureFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(GifFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScaledGifFile)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongestScenarioFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(PictureFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(Runner)->Unit(benchmark::kMillisecond);

@@ -45,12 +45,14 @@ Plays a Kieselteich scenario (a file, or - for standard input) headless.
                  leaves out those of earlier ticks (default 1)
   --fps F        the GIF's frame rate, 0.01 to 50 (default 50); a frame lasts
                  100/F hundredths of a second rounded to the nearest, halves up
+  --scale K      write every picture (save-frame, --frames, --gif) K times as
+                 large, 1 to 8 (default 1): each cell K x K pixels
   --help         show this help
   --version      show the version and the kernels in use
 
 A scenario holds at most 16 MiB, a line at most 8192 bytes. The files its
-picture lines name (PNG or JPEG) are read relative to the working directory
-and checked before the run.
+picture lines name (PNG or JPEG) are read relative to the scenario file's
+folder, else to the working directory, and checked before the run.
 Outputs are written beside their names and renamed into place; devices,
 pipes and descriptors (/dev/stdout) are written directly.
 
@@ -65,6 +67,7 @@ struct TOptions {
     std::string framesDir;
     std::string gifPath;
     kt::TGifFrames frames;  ///< --every for --frames too
+    int scale = 1;
 };
 
 struct TUsageError : std::runtime_error {
@@ -128,6 +131,9 @@ TOptions ParseOptions(int argc, char* argv[]) {
         } else if (word == "--gif-from") {
             options.frames.from =
                 ParseOptionNumber<std::uint64_t>(word, value(), 1, kt::TGifFrames::kMaxFrom);
+        } else if (word == "--scale") {
+            options.scale =
+                ParseOptionNumber<int>(word, value(), kt::kMinPictureScale, kt::kMaxPictureScale);
         } else if (word == "--fps") {
             options.frames.framesPerSecond = ParseOptionNumber<double>(
                 word, value(), kt::kMinFramesPerSecond, kt::kMaxFramesPerSecond);
@@ -220,7 +226,9 @@ int Run(const TOptions& options) {
     try {
         scenario = kt::ParseScenario(ReadScenario(options.scenario));
         // Pictures are read and checked before anything is written.
-        pictures = kt::ReadScenarioPictures(scenario);
+        pictures = kt::ReadScenarioPictures(scenario, options.scenario == "-"
+                                                          ? std::string()
+                                                          : kt::ScenarioFolder(options.scenario));
     } catch (const kt::TScenarioError& error) {
         std::cerr << ScenarioName(options.scenario) << ":" << error.line << ": " << error.what()
                   << "\n";
@@ -236,7 +244,8 @@ int Run(const TOptions& options) {
         if (!options.framesDir.empty()) MakeFramesFolder(options.framesDir);
         std::unique_ptr<kt::TGifWriter> gif;
         if (!options.gifPath.empty()) {
-            gif = std::make_unique<kt::TGifWriter>(options.gifPath, options.frames.framesPerSecond);
+            gif = std::make_unique<kt::TGifWriter>(options.gifPath, options.frames.framesPerSecond,
+                                                   options.scale);
         }
         kt::TScenarioPlayer::TFrameSink sink;
         if (!options.framesDir.empty() || gif) {
@@ -244,7 +253,7 @@ int Run(const TOptions& options) {
                 if (!options.frames.OnEvery(tick)) return;
                 if (!options.framesDir.empty()) {
                     kt::WriteWholeFile(kt::FrameFileName(options.framesDir, tick, ticks),
-                                       kt::EncodePng(frame));
+                                       kt::EncodePng(frame, options.scale));
                 }
                 if (gif && options.frames.Keeps(tick)) gif->AddFrame(frame);
             };
@@ -252,7 +261,8 @@ int Run(const TOptions& options) {
         TProgressBar bar(kt::CountStepTicks(scenario));
         kt::TSession session;
         kt::TScenarioPlayer player(
-            session, sink, [&](std::uint64_t done) { bar.Update(done); }, kt::SaveToFile);
+            session, sink, [&](std::uint64_t done) { bar.Update(done); },
+            kt::FileSaver(options.scale));
         player.UsePictures(std::move(pictures));
         player.Run(scenario);
         if (gif) gif->Finish();

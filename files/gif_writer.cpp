@@ -2,10 +2,10 @@
 
 namespace kt {
 
-TGifWriter::TGifWriter(const std::string& path, double framesPerSecond)
+TGifWriter::TGifWriter(const std::string& path, double framesPerSecond, int scale)
     : file_(path),
-      encoder_([this](std::span<const std::uint8_t> bytes) { file_.Write(bytes); },
-               framesPerSecond) {}
+      encoder_([this](std::span<const std::uint8_t> bytes) { file_.Write(bytes); }, framesPerSecond,
+               scale) {}
 
 void TGifWriter::Finish() {
     encoder_.Finish();

@@ -10,10 +10,11 @@
 namespace kt {
 
 /// Streams frames into an animated GIF file (see TGifEncoder). The file
-/// appears under its name at Finish (see TOutputFile). Throws TWriteError.
+/// appears under its name at Finish (see TOutputFile), `scale` times as large
+/// as the frames. Throws TWriteError.
 class TGifWriter {
 public:
-    TGifWriter(const std::string& path, double framesPerSecond);
+    TGifWriter(const std::string& path, double framesPerSecond, int scale = 1);
 
     void AddFrame(const TPicture& frame) { encoder_.AddFrame(frame); }
     void Finish();

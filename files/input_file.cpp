@@ -17,7 +17,7 @@ std::string TInputFileError::Words() const {
 }
 
 std::string TInputFileError::German() const {
-    return error == kNotRegularFile ? kNotRegularFileText : SystemErrorText(error);
+    return error == kNotRegularFile ? kSystemErrorNotRegularFileText : SystemErrorText(error);
 }
 
 namespace {

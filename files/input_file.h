@@ -20,7 +20,7 @@ struct TInputFileError {
     /// Why, in the C library's words (the runner's): "No such file or
     /// directory", "not a regular file", …
     std::string Words() const;
-    /// Why, in German (SystemErrorText, or kNotRegularFileText).
+    /// Why, in a German sentence (SystemErrorText, or kSystemErrorNotRegularFileText).
     std::string German() const;
 };
 

@@ -51,8 +51,8 @@ void WriteScenarioFile(const std::string& path, const std::string& scenario) {
     WriteWholeFile(path, Bytes(scenario));
 }
 
-void WritePictureFile(const std::string& path, const TPond& pond) {
-    WriteWholeFile(path, EncodePng(pond.Shown()));
+void WritePictureFile(const std::string& path, const TPond& pond, int scale) {
+    WriteWholeFile(path, EncodePng(pond.Shown(), scale));
 }
 
 bool HasGifFrames(const TRecording& recording) {
@@ -60,12 +60,12 @@ bool HasGifFrames(const TRecording& recording) {
 }
 
 void WriteGifFile(const std::string& path, const TRecording& recording,
-                  const TWriteProgress& progress) {
+                  const TWriteProgress& progress, int scale) {
     const std::vector<TCommand> scenario = ParseScenario(recording.scenario);
     const std::uint64_t total = CountStepTicks(scenario);
     const auto cancelled = [&] { return progress.cancel != nullptr && progress.cancel->load(); };
     const TGifFrames frames = RecordingGifFrames(recording.firstTick);
-    TGifWriter gif(path, frames.framesPerSecond);
+    TGifWriter gif(path, frames.framesPerSecond, scale);
     TSession session;
     // Thrown from the player's sinks, the cancellation ends the run, and
     // the writer's temporary file goes with the writer.

@@ -41,8 +41,9 @@ bool LooksLikePictureFile(const std::string& path);
 void WriteScenarioFile(const std::string& path, const std::string& scenario);
 
 /// Writes the pond's shown picture as the PNG the runner's save-frame
-/// writes. Throws TWriteError.
-void WritePictureFile(const std::string& path, const TPond& pond);
+/// writes, `scale` times as large as `kieselteich-cli --scale` writes it
+/// (kMinPictureScale to kMaxPictureScale). Throws TWriteError.
+void WritePictureFile(const std::string& path, const TPond& pond, int scale = 1);
 
 /// A recorded stretch: a session's scenario when the recording ended, its
 /// first tick recorded and its last, and the pictures its `picture` lines
@@ -73,11 +74,11 @@ struct TWriteCancelled : std::exception {
 
 /// Writes the stretch's GIF: its scenario played on a fresh session, the
 /// frames of every kRecordingEvery-th tick from its first one on, at
-/// kRecordingFramesPerSecond, which is what `kieselteich-cli --gif FILE
-/// --every 7 --fps 50 --gif-from FIRST` writes for the scenario. The work
-/// `progress` reports is the scenario's ticks played. Throws TWriteError or
-/// TWriteCancelled.
+/// kRecordingFramesPerSecond, `scale` times as large, which is what
+/// `kieselteich-cli --gif FILE --every 7 --fps 50 --gif-from FIRST --scale
+/// SCALE` writes for the scenario. The work `progress` reports is the
+/// scenario's ticks played. Throws TWriteError or TWriteCancelled.
 void WriteGifFile(const std::string& path, const TRecording& recording,
-                  const TWriteProgress& progress = {});
+                  const TWriteProgress& progress = {}, int scale = 1);
 
 }  // namespace kt

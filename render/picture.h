@@ -12,6 +12,11 @@ namespace kt {
 
 inline constexpr int kPictureSize = 256;
 
+/// How many times as large a written picture (a PNG or a GIF) may be: each
+/// cell K x K pixels, exact copies of the 256 x 256 picture's, K from 1 to 8.
+inline constexpr int kMinPictureScale = 1;
+inline constexpr int kMaxPictureScale = 8;
+
 /// Byte offsets within a 32-bit pixel; the fourth byte is never read.
 enum TChannel : int { kBlue = 0, kGreen = 1, kRed = 2 };
 

@@ -15,7 +15,9 @@ namespace kt {
 /// setting the fourth byte to 255. Throws std::runtime_error for anything else.
 TPicture DecodePng(std::span<const std::uint8_t> png);
 
-/// Encodes the blue, green and red of a picture as an 8-bit RGB PNG.
-std::vector<std::uint8_t> EncodePng(const TPicture& picture);
+/// Encodes the blue, green and red of a picture as an 8-bit RGB PNG, `scale`
+/// times as large (kMinPictureScale to kMaxPictureScale): each pixel a
+/// scale x scale block of its colour.
+std::vector<std::uint8_t> EncodePng(const TPicture& picture, int scale = 1);
 
 }  // namespace kt

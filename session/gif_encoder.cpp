@@ -307,11 +307,26 @@ private:
     int codeLimit_ = 1 << (kCodeSize + 1);
 };
 
+// Each of the 256 x 256 indices as a scale x scale block of `scaled`: each
+// row widened once, then copied down its block.
+void ScaleIndices(const std::array<std::uint8_t, kPixels>& indices, int scale,
+                  std::vector<std::uint8_t>& scaled) {
+    const std::size_t rowLength = std::size_t{kPictureSize} * scale;
+    std::uint8_t* out = scaled.data();
+    for (int y = 0; y < kPictureSize; ++y) {
+        const std::uint8_t* in = indices.data() + std::size_t{kPictureSize} * y;
+        std::uint8_t* row = out;
+        for (int x = 0; x < kPictureSize; ++x) out = std::fill_n(out, scale, in[x]);
+        for (int copy = 1; copy < scale; ++copy) out = std::copy_n(row, rowLength, out);
+    }
+}
+
 }  // namespace
 
 // Half a megabyte, too much for the stack of the page's threads.
 struct TGifEncoder::TTables {
     std::array<std::uint8_t, kPixels> indices;  ///< the frame's pixels' palette entries
+    std::vector<std::uint8_t> scaled;           ///< the indices scaled, at a scale above 1
     median_cut::TMedianCut medianCut;
     TLzwWriter lzw;
 };
@@ -320,15 +335,17 @@ int DelayCentiseconds(double framesPerSecond) {
     return static_cast<int>(std::lround(100.0 / framesPerSecond));
 }
 
-TGifEncoder::TGifEncoder(TGifSink sink, double framesPerSecond)
+TGifEncoder::TGifEncoder(TGifSink sink, double framesPerSecond, int scale)
     : sink_(std::move(sink)),
       delayCentiseconds_(DelayCentiseconds(framesPerSecond)),
+      scale_(scale),
       tables_(std::make_unique<TTables>()) {
+    if (scale_ > 1) tables_->scaled.resize(std::size_t{kPixels} * scale_ * scale_);
     // The screen: no global palette, 8 bits of colour resolution.
     const char header[] = "GIF89a";
     bytes_.assign(header, header + 6);
-    AppendWord(bytes_, kPictureSize);
-    AppendWord(bytes_, kPictureSize);
+    AppendWord(bytes_, kPictureSize * scale_);
+    AppendWord(bytes_, kPictureSize * scale_);
     AppendBytes(bytes_, {0x77, 0, 0});
     // The NETSCAPE2.0 application block: loop for ever.
     const char application[] = "NETSCAPE2.0";
@@ -352,12 +369,17 @@ void TGifEncoder::AddFrame(const TPicture& frame) {
     bytes_.push_back(0x2c);
     AppendWord(bytes_, 0);
     AppendWord(bytes_, 0);
-    AppendWord(bytes_, kPictureSize);
-    AppendWord(bytes_, kPictureSize);
+    AppendWord(bytes_, kPictureSize * scale_);
+    AppendWord(bytes_, kPictureSize * scale_);
     bytes_.push_back(0x80 | 7);
     for (const TColour& colour : palette)
         AppendBytes(bytes_, {colour.red, colour.green, colour.blue});
-    tables_->lzw.Write(tables_->indices, bytes_);
+    if (scale_ == 1) {
+        tables_->lzw.Write(tables_->indices, bytes_);
+    } else {
+        ScaleIndices(tables_->indices, scale_, tables_->scaled);
+        tables_->lzw.Write(tables_->scaled, bytes_);
+    }
     sink_(bytes_);
 }
 

@@ -25,18 +25,20 @@ int DelayCentiseconds(double framesPerSecond);
 /// the encoder unusable.
 using TGifSink = std::function<void(std::span<const std::uint8_t>)>;
 
-/// Encodes frames into an animated GIF89a of 256 x 256 pixels that loops for
-/// ever, each frame with a palette of its own: its exact colours when it has
-/// at most 256, else 256 chosen by median cut. The bytes are those giflib 5.2
-/// writes for the same calls (EGifPutScreenDesc without a global palette, the
+/// Encodes frames into an animated GIF89a of 256 x 256 pixels (or `scale`
+/// times as large, each pixel a scale x scale block) that loops for ever, each frame with a palette
+/// of its own: its exact colours when it has at most 256, else 256 chosen by median cut. The bytes
+/// are those giflib 5.2 writes for the same calls (EGifPutScreenDesc without a global palette, the
 /// NETSCAPE2.0 loop, a graphics control block and an image with a local
 /// palette of 256 entries per frame, GifQuantizeBuffer's median cut), so GIFs
 /// written before and after are alike to the byte.
 class TGifEncoder {
 public:
     /// Sends the header and the loop block; frames follow at `framesPerSecond`
-    /// (kMinFramesPerSecond to kMaxFramesPerSecond).
-    TGifEncoder(TGifSink sink, double framesPerSecond);
+    /// (kMinFramesPerSecond to kMaxFramesPerSecond), each `scale` times as
+    /// large as the picture (kMinPictureScale to kMaxPictureScale). A frame's
+    /// palette is that of the picture, whatever the scale.
+    TGifEncoder(TGifSink sink, double framesPerSecond, int scale = 1);
     ~TGifEncoder();
 
     /// Sends one frame.
@@ -49,6 +51,7 @@ private:
 
     TGifSink sink_;
     int delayCentiseconds_;
+    int scale_;
     std::unique_ptr<TTables> tables_;  ///< the palette's and the LZW's, kept between frames
     std::vector<std::uint8_t> bytes_;  ///< the frame being encoded
 };

@@ -141,7 +141,7 @@ inline constexpr const char* kPictureFilesFilter = "Bilder (*.png *.jpg *.jpeg)"
 inline constexpr const char* kCannotOpenScenarioText = "Das Szenario kann nicht geöffnet werden: ";
 /// Followed by the file and what is wrong with it.
 inline constexpr const char* kCannotWriteText = "Die Datei kann nicht geschrieben werden: ";
-/// {1} a file that cannot be read or written, {2} why (SystemErrorText).
+/// {1} a file that cannot be read or written, {2} why (SystemErrorText's sentence).
 inline constexpr const char* kFileProblemText = "„{1}“: {2}";
 /// {1} a picture's name, {2} what is wrong with it: "ist leer", ….
 inline constexpr const char* kPictureRefusedText = "Das Bild „{1}“ {2}";
@@ -199,7 +199,8 @@ inline constexpr const char* kHierarchicalJpegText = "hierarchisches JPEG";
 inline constexpr const char* kTwelveBitJpegText = "JPEG mit 12 Bit je Farbwert";
 /// {1} the most mebibytes a picture file is read to.
 inline constexpr const char* kPictureFileTooLongText = "ist größer als {1} MiB";
-/// {1} why (SystemErrorText, or kNotRegularFileText).
+/// {1} why, in the runner's words ("No such file or directory"); the
+/// window's and the page's is kSystemErrorPictureUnreadableText.
 inline constexpr const char* kPictureUnreadableText = "kann nicht gelesen werden ({1})";
 /// A `picture` line whose picture is not loaded: in the window, and on the
 /// page, which has only the pictures loaded in its tab.
@@ -252,9 +253,6 @@ inline constexpr const char* kStateDamagedText = "der Zustand der Sitzung ist be
 inline constexpr const char* kStateUnknownText =
     "der Zustand der Sitzung stammt aus einer neueren Version";
 
-/// Why a FIFO, a device or a socket named as a file to read is refused.
-inline constexpr const char* kNotRegularFileText = "keine gewöhnliche Datei";
-
 // --- The window's longer work ----------------------------------------------------
 
 /// What the window is doing while the water runs on; {1} a file's name.
@@ -283,9 +281,65 @@ inline constexpr const char* kRecordedNothingShortText =
 inline constexpr const char* kGifSavedText = "Das GIF ist gespeichert: „{1}“";
 inline constexpr const char* kGifCancelledText = "Das GIF wurde nicht gespeichert.";
 
+// --- Why the system refused to read or write a file --------------------------------
+
+/// A sentence for each errno that reading or writing a file can meet, in
+/// the program's words rather than the C library's (which speak the
+/// locale's language, or English). {1} in kSystemErrorUnknownText: the
+/// number of an errno without a sentence here.
+inline constexpr const char* kSystemErrorNoEntryText = "Die Datei oder der Ordner existiert nicht.";
+inline constexpr const char* kSystemErrorAccessText =
+    "Keine Berechtigung für diese Datei oder diesen Ordner.";
+inline constexpr const char* kSystemErrorNotPermittedText = "Der Vorgang ist nicht erlaubt.";
+inline constexpr const char* kSystemErrorIsFolderText = "Das ist ein Ordner.";
+inline constexpr const char* kSystemErrorNotFolderText = "Ein Teil des Pfades ist kein Ordner.";
+inline constexpr const char* kSystemErrorNameTooLongText = "Der Name ist zu lang.";
+inline constexpr const char* kSystemErrorLoopText =
+    "Der Pfad führt durch zu viele symbolische Verknüpfungen.";
+inline constexpr const char* kSystemErrorInputOutputText =
+    "Beim Lesen oder Schreiben ist ein Gerätefehler aufgetreten.";
+inline constexpr const char* kSystemErrorNoSpaceText = "Auf dem Datenträger ist kein Platz mehr.";
+inline constexpr const char* kSystemErrorQuotaText =
+    "Der zugeteilte Speicherplatz auf dem Datenträger ist aufgebraucht.";
+inline constexpr const char* kSystemErrorReadOnlyText = "Der Ordner ist schreibgeschützt.";
+inline constexpr const char* kSystemErrorFileTooLargeText = "Die Datei wäre zu groß.";
+inline constexpr const char* kSystemErrorTooManyFilesText = "Es sind zu viele Dateien geöffnet.";
+inline constexpr const char* kSystemErrorNoMemoryText = "Der Arbeitsspeicher reicht nicht aus.";
+inline constexpr const char* kSystemErrorBadDescriptorText =
+    "Die Datei ist nicht zum Schreiben geöffnet.";
+inline constexpr const char* kSystemErrorPipeClosedText =
+    "Die Gegenseite hat die Verbindung geschlossen.";
+inline constexpr const char* kSystemErrorConnectionResetText =
+    "Die Gegenseite hat die Verbindung abgebrochen.";
+inline constexpr const char* kSystemErrorNoDeviceText = "Das Gerät ist nicht vorhanden.";
+inline constexpr const char* kSystemErrorTextBusyText =
+    "Die Datei wird gerade als Programm ausgeführt.";
+inline constexpr const char* kSystemErrorBusyText = "Die Datei oder das Gerät ist belegt.";
+inline constexpr const char* kSystemErrorInvalidText =
+    "Der Name oder der Vorgang ist hier nicht zulässig.";
+inline constexpr const char* kSystemErrorAgainText = "Die Datei ist vorübergehend nicht verfügbar.";
+inline constexpr const char* kSystemErrorCrossDeviceText =
+    "Das geht nicht über die Grenze eines Datenträgers hinweg.";
+inline constexpr const char* kSystemErrorExistsText = "Die Datei existiert bereits.";
+inline constexpr const char* kSystemErrorOverflowText =
+    "Die Datei ist zu groß, um sie hier zu öffnen.";
+inline constexpr const char* kSystemErrorStaleText =
+    "Die Datei auf dem Netzlaufwerk ist nicht mehr gültig.";
+inline constexpr const char* kSystemErrorNotEmptyText = "Der Ordner ist nicht leer.";
+inline constexpr const char* kSystemErrorNotSupportedText =
+    "Das Dateisystem unterstützt diesen Vorgang nicht.";
+inline constexpr const char* kSystemErrorTimedOutText =
+    "Das Gerät oder Netzlaufwerk antwortet nicht.";
+inline constexpr const char* kSystemErrorUnknownText =
+    "Das Betriebssystem meldet den Fehler Nummer {1}.";
+/// A FIFO, a device or a socket named as a file to read.
+inline constexpr const char* kSystemErrorNotRegularFileText =
+    "Das ist keine gewöhnliche Datei, sondern ein Gerät, eine Pipe oder ein Socket.";
+/// A picture file that cannot be read; {1} why, one of the sentences above.
+inline constexpr const char* kSystemErrorPictureUnreadableText = "kann nicht gelesen werden: {1}";
+
 /// Why the system refused to read or write a file, for the errno `error`:
-/// "Datei oder Ordner nicht gefunden", "keine Berechtigung", …; "Systemfehler
-/// N" for one without words here.
+/// its sentence above, or kSystemErrorUnknownText with its number.
 std::string SystemErrorText(int error);
 
 // --- Undoing and clearing --------------------------------------------------------

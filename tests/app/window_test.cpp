@@ -1087,12 +1087,13 @@ void WindowTest::damagedScenarioChangesNothing_data() {
                                      << prefix + "Zeile 4: unbekannter Befehl „jump“";
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)
                             << prefix + "Zeile 1: unbekannter Befehl „\\x89PNG“";
-    QTest::newRow("missing") << QByteArray() << prefix + "„%1“: Datei oder Ordner nicht gefunden";
+    QTest::newRow("missing") << QByteArray()
+                             << prefix + "„%1“: Die Datei oder der Ordner existiert nicht.";
     QTest::newRow("picture missing")
         << QByteArray("step 1\npicture nowhere.png\n")
         << prefix +
-               "Zeile 2: „nowhere.png“ kann nicht gelesen werden (Datei oder Ordner nicht "
-               "gefunden)";
+               "Zeile 2: „nowhere.png“ kann nicht gelesen werden: Die Datei oder der Ordner "
+               "existiert nicht.";
 }
 
 // A file that cannot be played says why and leaves the session as it was.
@@ -1312,8 +1313,9 @@ void WindowTest::badPictureChangesNothing_data() {
     QTest::newRow("cut short") << png.left(png.size() / 2) << "ist beschädigt";
     QTest::newRow("60 megapixels")
         << huge << "ist zu groß (10000 × 6000 Bildpunkte, höchstens 50 Megapixel)";
-    QTest::newRow("missing") << QByteArray("missing")
-                             << "kann nicht gelesen werden (Datei oder Ordner nicht gefunden)";
+    QTest::newRow("missing")
+        << QByteArray("missing")
+        << "kann nicht gelesen werden: Die Datei oder der Ordner existiert nicht.";
 }
 
 // A file that cannot become the background says why, named by its path,
@@ -1356,7 +1358,7 @@ void WindowTest::unwritableFileSaysWhy() {
     QCOMPARE(boxes.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(boxes[i]->text(), "Die Datei kann nicht geschrieben werden: „" + unwritable[i] +
-                                       "“: Datei oder Ordner nicht gefunden");
+                                       "“: Die Datei oder der Ordner existiert nicht.");
         boxes[i]->close();
     }
     QTRY_VERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);

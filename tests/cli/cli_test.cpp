@@ -17,6 +17,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+// Declarations only: the program's render library holds the decoder.
+#include <stb_image.h>
 
 #include "files/gif_writer.h"
 #include "files/output_file.h"
@@ -156,6 +158,11 @@ TEST_F(Cli, BadScenariosAndOptionsExitTwoAndWriteNothing) {
         {first + "step 3\n", "--gif a.gif --every 2 --gif-from 3 s.txt",
          "--gif would get no frame: no tick from --gif-from 3 to the scenario's last, 3, is a "
          "multiple of --every 2"},
+        {first, "--scale 0 s.txt", "--scale wants a number from 1 to 8, not '0'"},
+        {first, "--scale 9 s.txt", "not '9'"},
+        {first, "--scale 2x s.txt", "not '2x'"},
+        {first, "s.txt --scale", "--scale wants a value"},
+        {first, "--scale 2 --scale 2 s.txt", "--scale is given twice"},
         {first, "--gif s.txt", "no scenario given"},
         {first, "--loud s.txt", "unknown option '--loud'"},
         {first, "--lo$'\\e'ud s.txt", "unknown option '--lo\\x1bud'"},
@@ -558,6 +565,116 @@ TEST_F(Cli, PictureLinesPutTheDecodedFileUnderTheWater) {
                   std::string(pond.OldField().begin(), pond.OldField().end()));
 }
 
+// A relative picture name is looked for beside its scenario first, then in
+// the working directory; an absolute one is read as it is. A `state` line's
+// picture alike; standard input has no folder of its own.
+TEST_F(Cli, PicturesAreLookedForBesideTheirScenarioFirst) {
+    const std::string beside = RandomPictureFile(64, 64, 0, 11);
+    const std::string here = RandomPictureFile(64, 64, 0, 12);
+    const std::string absolute = RandomPictureFile(64, 64, 0, 13);
+    fs::create_directories(dir_ / "Szenen/Bilder");
+    fs::create_directories(dir_ / "Bilder");
+    Write("Szenen/Bilder/a.png", beside);
+    Write("Bilder/a.png", here);
+    Write("b.png", here);
+    Write("Fern.png", absolute);
+    const std::string absoluteName = (dir_ / "Fern.png").string();
+    Write("Szenen/state.txt", "picture Bilder/a.png\nstep 4000\nsave-session Szenen/saved.txt\n");
+    ASSERT_EQ(Run("Szenen/state.txt"), 0) << errors_;
+    const std::string saved = Read(dir_ / "Szenen/saved.txt");
+    ASSERT_TRUE(saved.starts_with("state ")) << saved.substr(0, 40);
+    const struct {
+        std::string scenario;  // in Szenen/, or standard input for "-"
+        std::string arguments;
+        std::string shown;
+    } cases[] = {
+        {"picture Bilder/a.png\n", "Szenen/s.txt", beside},
+        {"picture Bilder/a.png\n", "\"$PWD/Szenen/s.txt\"", beside},
+        {"picture Bilder/a.png\n", "- < Szenen/s.txt", here},
+        {"picture b.png\n", "Szenen/s.txt", here},
+        {PictureLine(absoluteName) + "\n", "Szenen/s.txt", absolute},
+        {saved, "Szenen/s.txt", beside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario.substr(0, 40) + " " + c.arguments);
+        Write("Szenen/s.txt", c.scenario + "save-frame f.png\n");
+        ASSERT_EQ(Run(c.arguments), 0) << errors_;
+        const std::string frame = Read(dir_ / "f.png");
+        EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(frame.data()),
+                               frame.size()}) == Decoded(c.shown));
+    }
+
+    // The window's reader, given the opened file's folder.
+    const std::string folder = (dir_ / "Szenen").string();
+    EXPECT_EQ(ScenarioFolder((dir_ / "Szenen/s.txt").string()), folder);
+    EXPECT_EQ(ScenarioFolder("s.txt"), ".");
+    EXPECT_EQ(ScenarioFolder("/s.txt"), "/");
+    const TScenarioPictures pictures =
+        ReadScenarioPictures(ParseScenario("picture Bilder/a.png\n" + saved), folder);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_TRUE(pictures.at("Bilder/a.png") == Decoded(beside));
+    // Missing in both places, the error names the line's name.
+    try {
+        ReadScenarioPictures(ParseScenario("step 1\npicture Bilder/fehlt.png\n"), folder);
+        ADD_FAILURE() << "read a missing picture";
+    } catch (const TScenarioError& error) {
+        EXPECT_EQ(error.line, 2u);
+        EXPECT_EQ(std::string(error.what()),
+                  "„Bilder/fehlt.png“ kann nicht gelesen werden (No such file or directory)");
+    }
+}
+
+// A saved session rewritten for its folder names the pictures in it or below
+// it relatively, and read back from there it gives the same pictures, from
+// wherever the runner runs.
+TEST_F(Cli, SavedSessionsNameTheirFoldersPicturesRelatively) {
+    fs::create_directories(dir_ / "Szenen/Bilder");
+    fs::create_directories(dir_ / "Andere");
+    const std::string inside = RandomPictureFile(80, 80, 0, 21);
+    const std::string texture = RandomPictureFile(80, 80, 0, 22);
+    const std::string outside = RandomPictureFile(80, 80, 0, 23);
+    Write("Szenen/Bilder/See im Mai.png", inside);
+    Write("Szenen/texture", texture);
+    Write("Andere/a.png", outside);
+    const std::string folder = (dir_ / "Szenen").string();
+    const auto name = [&](const std::string& relative) { return (dir_ / relative).string(); };
+    for (const std::int64_t ticks : {std::int64_t{10}, std::int64_t{4000}}) {
+        SCOPED_TRACE(ticks);
+        TSession session;
+        session.SetPicture(name("Andere/a.png"), Decoded(outside));
+        session.DropAt(100, 100, 40);
+        session.Tick(3);
+        session.SetPicture(name("Szenen/texture"), Decoded(texture));
+        session.Tick(2);
+        session.SetPicture(name("Szenen/Bilder/See im Mai.png"), Decoded(inside));
+        session.Tick(ticks);
+        const std::string scenario = session.SavedScenario();
+        const std::string relative = WithPicturesRelativeTo(scenario, folder + "/");
+        EXPECT_EQ(WithPicturesRelativeTo(scenario, folder), relative);
+        if (ticks < 3000) {
+            EXPECT_NE(relative.find("\npicture " + name("Andere/a.png") + "\n"), std::string::npos)
+                << relative;
+            EXPECT_NE(relative.find("\npicture \"texture\"\n"), std::string::npos) << relative;
+            EXPECT_NE(relative.find("\npicture Bilder/See im Mai.png\n"), std::string::npos)
+                << relative;
+        } else {
+            ASSERT_TRUE(relative.starts_with("state ")) << relative.substr(0, 40);
+            const TCommand state = ParseScenario(relative).front();
+            EXPECT_EQ(state.state->pictureName, "Bilder/See im Mai.png");
+        }
+        Write("Szenen/saved.txt", relative + "save-frame " + name("f.png") + "\n");
+        ASSERT_EQ(RunScript("cd Andere && \"$cli\" ../Szenen/saved.txt"), 0) << errors_;
+        const std::string frame = Read(dir_ / "f.png");
+        EXPECT_TRUE(DecodePng({reinterpret_cast<const std::uint8_t*>(frame.data()),
+                               frame.size()}) == session.Pond().Shown());
+    }
+    // Names that only begin as the folder's do, and relative ones, stay.
+    const std::string others = "picture " + folder + "x/a.png\npicture Bilder/b.png\nstep 2\n";
+    EXPECT_EQ(WithPicturesRelativeTo(others, folder), others);
+    EXPECT_EQ(WithPicturesRelativeTo("picture /a/b.png\npicture texture", "/"),
+              "picture a/b.png\npicture texture");
+}
+
 // Files whose names no unquoted line holds are named in quotes, and the
 // runner reads exactly those files.
 TEST_F(Cli, PictureLinesInQuotesNameTheirFilesExactly) {
@@ -638,9 +755,9 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
     const struct {
         std::string path, words, german;
     } cases[] = {
-        {(dir_ / "Rohr").string(), "not a regular file", "keine gewöhnliche Datei"},
-        {"/dev/zero", "not a regular file", "keine gewöhnliche Datei"},
-        {(dir_ / "Ordner").string(), "Is a directory", "ist ein Ordner"},
+        {(dir_ / "Rohr").string(), "not a regular file", kSystemErrorNotRegularFileText},
+        {"/dev/zero", "not a regular file", kSystemErrorNotRegularFileText},
+        {(dir_ / "Ordner").string(), "Is a directory", "Das ist ein Ordner."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -659,7 +776,7 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
             ReadPictureFile(c.path);
             ADD_FAILURE() << "read as a picture";
         } catch (const TPictureFileError& error) {
-            EXPECT_EQ(error.German(), "kann nicht gelesen werden (" + c.german + ")");
+            EXPECT_EQ(error.German(), "kann nicht gelesen werden: " + c.german);
         }
         try {
             ReadScenarioFile(c.path);
@@ -671,6 +788,47 @@ TEST_F(Cli, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
     }
     // Standard input is read whatever it is.
     ASSERT_EQ(Run("- < Rohr", "(sleep 0.2; echo 'step 1' > Rohr) &"), 0) << errors_;
+}
+
+// The window's messages of files the system refuses end in German
+// sentences, the runner's stay in its words: a path through a file (which
+// no one may write, root neither), a missing folder, a folder.
+TEST_F(Cli, RefusedFilesSayWhyInGerman) {
+    Write("Datei.txt", "kein Ordner\n");
+    fs::create_directory(dir_ / "Ordner");
+    const struct {
+        std::string path, words, german;
+    } cases[] = {
+        {(dir_ / "Datei.txt/a.png").string(), "Not a directory",
+         "Ein Teil des Pfades ist kein Ordner."},
+        {(dir_ / "fehlt/a.png").string(), "No such file or directory",
+         "Die Datei oder der Ordner existiert nicht."},
+        {(dir_ / "Ordner").string(), "Is a directory", "Das ist ein Ordner."},
+    };
+    TSession session;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            WritePictureFile(c.path, session.Pond());
+            ADD_FAILURE() << "written";
+        } catch (const TWriteError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.words), std::string::npos) << error.what();
+            EXPECT_EQ(error.German(), "„" + c.path + "“: " + c.german);
+        }
+        try {
+            ReadScenarioFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const TReadError& error) {
+            EXPECT_EQ(error.German(), "„" + c.path + "“: " + c.german);
+        }
+        try {
+            ReadPictureFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const TPictureFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "kann nicht gelesen werden (" + c.words + ")");
+            EXPECT_EQ(error.German(), "kann nicht gelesen werden: " + c.german);
+        }
+    }
 }
 
 TEST_F(Cli, FlatStartFrameIsTheTexture) {
@@ -722,6 +880,80 @@ TEST_F(Cli, GifFromLeavesOutTheEarlierFrames) {
     }
     EXPECT_EQ(Read(dir_ / "late.gif"), Read(dir_ / "expected.gif"));
     EXPECT_NE(Read(dir_ / "late.gif"), Read(dir_ / "whole.gif"));
+}
+
+// A PNG's side and its pixels' red, green and blue, row by row.
+std::pair<int, std::string> DecodedPng(const std::string& png) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                              static_cast<int>(png.size()), &width, &height, &channels, 3);
+    if (pixels == nullptr || width != height) {
+        ADD_FAILURE() << "not a square PNG";
+        return {};
+    }
+    std::string rgb(reinterpret_cast<const char*>(pixels),
+                    3 * static_cast<std::size_t>(width) * height);
+    stbi_image_free(pixels);
+    return {width, rgb};
+}
+
+// Each pixel of the 256 x 256 picture `small` as a scale x scale block.
+std::string Enlarged(const std::string& small, int scale) {
+    const int side = kPictureSize * scale;
+    std::string big;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            big += small.substr(
+                3 * (static_cast<std::size_t>(y / scale) * kPictureSize + x / scale), 3);
+        }
+    }
+    return big;
+}
+
+// --scale K writes every picture K times as large, each pixel a block of
+// its colour, and the window's files at the same scale are the runner's;
+// --scale 1 writes what a run without it writes.
+TEST_F(Cli, ScaleWritesEveryPictureLarger) {
+    const std::string scenario = "drop 128 128\nobstacle square\nstep 4\nsave-frame f.png\n";
+    Write("s.txt", scenario);
+    const auto run = [&](const std::string& folder, const std::string& scale) {
+        fs::create_directory(dir_ / folder);
+        Write(folder + "/s.txt", scenario);
+        ASSERT_EQ(RunScript("cd " + folder + " && \"$cli\" --frames out --every 2 --gif a.gif " +
+                            scale + " s.txt"),
+                  0)
+            << errors_;
+    };
+    run("none", "");
+    run("one", "--scale 1");
+    run("three", "--scale 3");
+    for (const char* name : {"f.png", "a.gif", "out/frame-000002.png", "out/frame-000004.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(dir_ / "one" / name), Read(dir_ / "none" / name));
+        EXPECT_NE(Read(dir_ / "three" / name), Read(dir_ / "none" / name));
+    }
+    for (const char* name : {"f.png", "out/frame-000002.png", "out/frame-000004.png"}) {
+        SCOPED_TRACE(name);
+        const auto [side, rgb] = DecodedPng(Read(dir_ / "three" / name));
+        const auto [smallSide, smallRgb] = DecodedPng(Read(dir_ / "none" / name));
+        EXPECT_EQ(side, 3 * kPictureSize);
+        ASSERT_EQ(smallSide, kPictureSize);
+        EXPECT_TRUE(rgb == Enlarged(smallRgb, 3));
+    }
+
+    TSession session;
+    TScenarioPlayer(session).Run(ParseScenario(scenario));
+    WritePictureFile((dir_ / "window.png").string(), session.Pond(), 3);
+    EXPECT_EQ(Read(dir_ / "window.png"), Read(dir_ / "three/f.png"));
+    // The window's GIF of a recorded stretch is the runner's of its scenario.
+    ASSERT_EQ(Run("--gif runner.gif --every 7 --gif-from 2 --scale 2 s.txt",
+                  "printf 'step 20\\n' >> s.txt;"),
+              0)
+        << errors_;
+    const TRecording recording{scenario + "step 20\n", 2, 24, {}};
+    WriteGifFile((dir_ / "window.gif").string(), recording, {}, 2);
+    EXPECT_EQ(Read(dir_ / "window.gif"), Read(dir_ / "runner.gif"));
 }
 
 // Frame files of any run sort in the order of their ticks.

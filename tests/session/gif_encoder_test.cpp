@@ -5,6 +5,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -101,13 +102,13 @@ TBytes GiflibGif(const TFrames& frames, double framesPerSecond) {
     return bytes;
 }
 
-TBytes EncodedGif(const TFrames& frames, double framesPerSecond) {
+TBytes EncodedGif(const TFrames& frames, double framesPerSecond, int scale = 1) {
     TBytes bytes;
     TGifEncoder encoder(
         [&](std::span<const std::uint8_t> more) {
             bytes.insert(bytes.end(), more.begin(), more.end());
         },
-        framesPerSecond);
+        framesPerSecond, scale);
     for (const TPicture& frame : frames) encoder.AddFrame(frame);
     encoder.Finish();
     return bytes;
@@ -137,6 +138,55 @@ TPicture Scattered(int count, std::uint32_t seed) {
         const int i = y * kPictureSize + x;
         return colours[i < count ? i : random() % count];
     });
+}
+
+// A GIF as giflib reads it: its screen's side, and each frame's colours
+// (red, green, blue) row by row.
+struct TDecodedGif {
+    int width = 0, height = 0;
+    std::vector<TBytes> frames;
+    std::vector<int> delays;
+};
+
+TDecodedGif DecodedGif(const TBytes& gif) {
+    struct TReader {
+        const TBytes* bytes;
+        std::size_t at = 0;
+    } reader{&gif};
+    const auto read = [](GifFileType* file, GifByteType* out, int length) {
+        auto* from = static_cast<TReader*>(file->UserData);
+        const std::size_t count =
+            std::min<std::size_t>(static_cast<std::size_t>(length), from->bytes->size() - from->at);
+        std::copy_n(from->bytes->data() + from->at, count, out);
+        from->at += count;
+        return static_cast<int>(count);
+    };
+    int error = 0;
+    GifFileType* file = DGifOpen(&reader, read, &error);
+    TDecodedGif decoded;
+    if (file == nullptr) {
+        ADD_FAILURE() << "giflib cannot open the GIF: " << error;
+        return decoded;
+    }
+    EXPECT_EQ(DGifSlurp(file), GIF_OK);
+    decoded.width = file->SWidth;
+    decoded.height = file->SHeight;
+    for (int i = 0; i < file->ImageCount; ++i) {
+        const SavedImage& image = file->SavedImages[i];
+        EXPECT_EQ(image.ImageDesc.Width, file->SWidth);
+        EXPECT_EQ(image.ImageDesc.Height, file->SHeight);
+        const ColorMapObject* map = image.ImageDesc.ColorMap;
+        TBytes& rgb = decoded.frames.emplace_back();
+        for (int p = 0; p < image.ImageDesc.Width * image.ImageDesc.Height; ++p) {
+            const GifColorType colour = map->Colors[image.RasterBits[p]];
+            rgb.insert(rgb.end(), {colour.Red, colour.Green, colour.Blue});
+        }
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(file, i, &control);
+        decoded.delays.push_back(control.DelayTime);
+    }
+    DGifCloseFile(file, &error);
+    return decoded;
 }
 
 // The frame of each `every`th tick of a scenario.
@@ -170,6 +220,36 @@ TEST_P(GifEncoder, WritesGiflibsBytes) {
     std::size_t differ = 0;
     while (differ < encoded.size() && encoded[differ] == expected[differ]) ++differ;
     EXPECT_EQ(differ, encoded.size()) << "the first byte that differs";
+}
+
+// A scaled GIF shows each pixel of the picture's GIF as a block of its
+// colour: the same palettes, exact or cut, whatever the scale.
+TEST_P(GifEncoder, ScalesEachPixelToABlock) {
+    const TFrames frames = GetParam().frames();
+    const TDecodedGif plain = DecodedGif(EncodedGif(frames, GetParam().framesPerSecond));
+    for (const int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        const TDecodedGif scaled =
+            DecodedGif(EncodedGif(frames, GetParam().framesPerSecond, scale));
+        ASSERT_EQ(scaled.width, kPictureSize * scale);
+        ASSERT_EQ(scaled.height, kPictureSize * scale);
+        ASSERT_EQ(scaled.frames.size(), frames.size());
+        EXPECT_EQ(scaled.delays, plain.delays);
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const TBytes& big = scaled.frames[f];
+            const TBytes& small = plain.frames[f];
+            std::size_t wrong = 0;
+            for (int y = 0; y < scaled.height; ++y) {
+                for (int x = 0; x < scaled.width; ++x) {
+                    const std::size_t at = 3 * (static_cast<std::size_t>(y) * scaled.width + x);
+                    const std::size_t from =
+                        3 * (static_cast<std::size_t>(y / scale) * kPictureSize + x / scale);
+                    for (int c = 0; c < 3; ++c) wrong += big[at + c] != small[from + c];
+                }
+            }
+            EXPECT_EQ(wrong, 0u) << "frame " << f;
+        }
+    }
 }
 
 const std::string kRipples = "drop 128 128\ndrop 40 200 -30\nstep 30\n";
