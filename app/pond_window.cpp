@@ -794,7 +794,8 @@ void TPondWindow::openScenario(const QString& path) {
         filledIn(kt::kOpeningScenarioFileText, {QFileInfo(path).fileName()}),
         [opened, name] {
             opened->commands = kt::ReadScenarioFile(name);
-            opened->pictures = kt::ReadScenarioPictures(opened->commands);
+            // Its pictures are looked for beside it first.
+            opened->pictures = kt::ReadScenarioPictures(opened->commands, kt::ScenarioFolder(name));
         },
         [this, opened, path](const std::exception_ptr& error) {
             try {
@@ -982,20 +983,24 @@ void TPondWindow::loadPicture(const QString& path) {
 
 bool TPondWindow::saveScenario(const QString& path) {
     return writeFile(path, [&](const std::string& name) {
-        kt::WriteScenarioFile(name, session_->SavedScenario());
+        // Pictures in its folder are named relative to it, so that the folder
+        // can be moved or shared as a whole.
+        kt::WriteScenarioFile(
+            name, kt::WithPicturesRelativeTo(session_->SavedScenario(), kt::ScenarioFolder(name)));
     });
 }
 
-bool TPondWindow::savePicture(const QString& path) {
-    return writeFile(
-        path, [&](const std::string& name) { kt::WritePictureFile(name, session_->Pond()); });
+bool TPondWindow::savePicture(const QString& path, int scale) {
+    return writeFile(path, [&](const std::string& name) {
+        kt::WritePictureFile(name, session_->Pond(), scale);
+    });
 }
 
-bool TPondWindow::saveGif(const QString& path) {
+bool TPondWindow::saveGif(const QString& path, int scale) {
     if (gifJob_ != nullptr || !kt::HasGifFrames(recording_)) return false;
     gifJob_ = new TBackgroundJob(
-        [recording = recording_, name = fileName(path)](const kt::TWriteProgress& progress) {
-            kt::WriteGifFile(name, recording, progress);
+        [recording = recording_, name = fileName(path), scale](const kt::TWriteProgress& progress) {
+            kt::WriteGifFile(name, recording, progress, scale);
         },
         this);
     gifPath_ = path;

@@ -67,14 +67,16 @@ public:
     /// nothing. fileOpened() tells how it went.
     void loadPicture(const QString& path);
     /// These write the session's scenario and the shown picture as the
-    /// runner writes them; a file that cannot be written is shown as such.
+    /// runner writes them (the picture `scale` times as large, as its
+    /// `--scale` does); a file that cannot be written is shown as such.
+    /// Pictures in the scenario's folder are named relative to it.
     bool saveScenario(const QString& path);
-    bool savePicture(const QString& path);
+    bool savePicture(const QString& path, int scale = 1);
     /// Begins writing the GIF of the recorded stretch as the runner writes
     /// it, on a thread of its own with its progress shown and a cancel
     /// button, while the water runs on; false when there is no GIF to save
     /// or one is being saved. gifSaved() tells how it went.
-    bool saveGif(const QString& path);
+    bool saveGif(const QString& path, int scale = 1);
     bool savingGif() const { return gifJob_ != nullptr; }
 
 signals:
