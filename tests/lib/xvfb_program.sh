@@ -5,7 +5,7 @@
 # the program runs in a private X server on a free display: $program_pid is
 # its process, $window its window, X, Y, WIDTH and HEIGHT the window's place
 # and client size, FACE_Y the top of the controls' face under the menus, and
-# $work a scratch folder. Everything started here, and
+# $work a scratch folder. KT_XVFB_SCREEN sets the screen (1024x768x24). Everything started here, and
 # whatever is added to kt_pids, stops when the script exits.
 # Needs Xvfb and xdotool.
 
@@ -32,7 +32,7 @@ kt_start_in_xvfb() {
 # often as a script needs.
 kt_start_xvfb() {
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${KT_XVFB_SCREEN:-1024x768x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   kt_pids+=($!)
   # Up to 30 s, as for the window below: on a busy machine the server can
   # take seconds to start.
