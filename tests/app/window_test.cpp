@@ -118,6 +118,8 @@ private slots:
     void pausedChangesShowAtOnce();
     void undoAndRedoReplayByTheRunner();
     void helpAndAboutAreAtHand();
+    void lessonFolderMovesAsAWhole();
+    void scaledPicturesAreTheRunners();
 
 private:
     template <typename T>
@@ -1860,6 +1862,77 @@ void WindowTest::helpAndAboutAreAtHand() {
     QVERIFY(box->text().contains(kt::ActiveKernels().name));
     QVERIFY(box->text().contains("MIT"));
     box->close();
+}
+
+// A lesson: a picture loaded from a folder, walls drawn, the session saved
+// into that folder. The folder moved elsewhere, its scenario opens with its
+// picture, wherever the program was started.
+void WindowTest::lessonFolderMovesAsAWhole() {
+    QTemporaryDir place;
+    QVERIFY(place.isValid());
+    const QString lesson = place.filePath("stunde");
+    QVERIFY(QDir().mkpath(lesson));
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(qRgb(200, 120, 40));
+    QVERIFY(image.save(lesson + "/hopper.png"));
+    QVERIFY(LoadPicture(lesson + "/hopper.png"));
+    QTest::mouseClick(Control<QCheckBox>("drawWallsBox"), Qt::LeftButton, {}, QPoint(8, 8));
+    Stroke(Qt::LeftButton, {{100, 100}, {100, 400}});
+    RunTicks(3);
+    QVERIFY(window_->saveScenario(lesson + "/stunde1.txt"));
+    // Its picture by the name it has in the folder, in a `picture` line or
+    // in the state the session is saved as.
+    const std::vector<kt::TCommand> saved =
+        kt::ParseScenario(Read(lesson + "/stunde1.txt").toStdString());
+    QVERIFY(std::any_of(saved.begin(), saved.end(), [](const kt::TCommand& command) {
+        return (command.kind == kt::TCommandKind::Picture && command.path == "hopper.png") ||
+               (command.kind == kt::TCommandKind::State &&
+                command.state->pictureName == "hopper.png");
+    }));
+    const std::vector<std::uint8_t> shown(Pond().Shown().Bytes().begin(),
+                                          Pond().Shown().Bytes().end());
+
+    QVERIFY(QDir().rename(lesson, place.filePath("verschoben")));
+    QVERIFY(OpenScenario(place.filePath("verschoben/stunde1.txt")));
+    // Saved as what was done, it plays a tick at each of the timer's; saved
+    // as its state, it is there at once.
+    for (int i = 0; i < 10 && window_->session()->Ticks() < 3; ++i) RunTicks(1);
+    QVERIFY(window_->findChild<QMessageBox*>("messageBox") == nullptr);
+    QVERIFY(Pond().HasOwnPicture());
+    QCOMPARE(window_->session()->Ticks(), 3u);
+    QVERIFY(std::equal(shown.begin(), shown.end(), Pond().Shown().Bytes().begin()));
+}
+
+// "Bild speichern …" and "GIF speichern …" at the size shown write what the
+// runner writes with --scale.
+void WindowTest::scaledPicturesAreTheRunners() {
+#ifndef KT_CLI_PATH
+    QSKIP("the runner is not built");
+#else
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(300, 200));
+    auto* record = Control<QPushButton>("recordButton");
+    QTest::mouseClick(record, Qt::LeftButton);
+    const std::uint64_t first = window_->session()->Ticks() + 1;
+    RunTicks(30);
+    QTest::mouseClick(record, Qt::LeftButton);
+    const int scale = Control<TWaterView>("view")->cellPixels();
+    QVERIFY(window_->savePicture(folder.filePath("window.png"), scale));
+    QVERIFY(Finished(&TPondWindow::gifSaved,
+                     [&] { window_->saveGif(folder.filePath("window.gif"), scale); }));
+    QVERIFY(window_->saveScenario(folder.filePath("session.txt")));
+    QCOMPARE(RunCli(folder.path(),
+                    {"--scale", QString::number(scale), "--gif", "cli.gif", "--every", "7", "--fps",
+                     "50", "--gif-from", QString::number(first), "session.txt"}),
+             0);
+    Write(folder.filePath("frame.txt"),
+          Read(folder.filePath("session.txt")) + "save-frame cli.png\n");
+    QCOMPARE(RunCli(folder.path(), {"--scale", QString::number(scale), "frame.txt"}), 0);
+    QCOMPARE(QImage(folder.filePath("window.png")).size(), QSize(256 * scale, 256 * scale));
+    QVERIFY(Read(folder.filePath("window.png")) == Read(folder.filePath("cli.png")));
+    QVERIFY(Read(folder.filePath("window.gif")) == Read(folder.filePath("cli.gif")));
+#endif
 }
 
 QTEST_MAIN(WindowTest)
