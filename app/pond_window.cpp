@@ -7,11 +7,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -24,9 +24,11 @@
 #include <cmath>
 
 #include "background_job.h"
+#include "file_dialogs.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "pond/controls.h"
+#include "recent_scenarios.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_frames.h"
@@ -167,6 +169,13 @@ TPondWindow::TPondWindow(QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
     buildLayout();
+    recentScenarios_ = new TRecentScenarios(this);
+    connect(recentScenarios_, &TRecentScenarios::chosen, this, &TPondWindow::openScenario);
+    // Until the window has a menu bar, the list is the open button's context menu.
+    openScenarioButton_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(openScenarioButton_, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        recentScenariosMenu()->popup(openScenarioButton_->mapToGlobal(at));
+    });
 
     // Repainting at every 3 ms tick would cost more than all the rest; the
     // screen shows at most one frame a refresh, so repaints wait for that.
@@ -186,6 +195,10 @@ TPondWindow::TPondWindow(QWidget* parent)
 
 TPondWindow::~TPondWindow() {
     onDestroying();
+}
+
+QMenu* TPondWindow::recentScenariosMenu() const {
+    return recentScenarios_->menu();
 }
 
 void TPondWindow::buildLayout() {
@@ -321,6 +334,20 @@ void TPondWindow::onShown() {
 }
 
 void TPondWindow::closeEvent(QCloseEvent* event) {
+    if (!mayClose_ && session_ && (unsavedQuestion_ != nullptr || holdsWork())) {
+        event->ignore();
+        // Closed again while asked, the question stays as it is.
+        if (unsavedQuestion_ == nullptr) {
+            keepWorkThen(
+                [this] {
+                    mayClose_ = true;
+                    close();
+                    mayClose_ = false;
+                },
+                [] {});
+        }
+        return;
+    }
     stopWork();
     QWidget::closeEvent(event);
 }
@@ -373,6 +400,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     retitle(recordButton_, kt::kStartRecordingLabel);
     updateSaveGifButton();
     showSettings();
+    unsaved_.keep(*session_);
     wakeIfNeeded();
 }
 
@@ -391,7 +419,8 @@ void TPondWindow::onTimer() {
 
 void TPondWindow::tick() {
     if (player_) {
-        playTick();
+        // The opened scenario's lines are no work of the user's.
+        unsaved_.passOver(*session_, [this] { playTick(); });
         showSettings();
     } else {
         session_->Tick();
@@ -469,13 +498,15 @@ void TPondWindow::onStepClicked() {
 }
 
 void TPondWindow::onOpenScenarioClicked() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(kt::kOpenScenarioLabel).chopped(2), {},
-        QString(kt::kScenarioFilesFilter) + ";;" + kt::kAllFilesFilter);
+    const QString path = askFileToOpen(this, kOpenScenarioDialog);
     if (!path.isEmpty()) openScenario(path);
 }
 
 void TPondWindow::openScenario(const QString& path) {
+    keepWorkThen([this, path] { readScenario(path); }, [this] { emit fileOpened(false); });
+}
+
+void TPondWindow::readScenario(const QString& path) {
     auto opened = std::make_shared<TOpenedScenario>();
     const std::string name = fileName(path);
     startOpening(
@@ -507,6 +538,7 @@ void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpened
     const double seconds = static_cast<double>(ticks) * kt::kTickIntervalMs / 1000;
     if (seconds <= kLongScenarioSeconds) {
         startSession(std::move(opened->commands), std::move(opened->pictures));
+        recentScenarios_->add(path);
         emit fileOpened(true);
         return;
     }
@@ -519,9 +551,12 @@ void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpened
     box->setObjectName("questionBox");
     box->setDefaultButton(QMessageBox::Yes);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, opened] {
+    connect(box, &QMessageBox::finished, this, [this, box, opened, path] {
         const bool play = box->clickedButton() == box->button(QMessageBox::Yes);
-        if (play) startSession(std::move(opened->commands), std::move(opened->pictures));
+        if (play) {
+            startSession(std::move(opened->commands), std::move(opened->pictures));
+            recentScenarios_->add(path);
+        }
         emit fileOpened(play);
     });
     box->open();
@@ -572,18 +607,18 @@ QProgressDialog* TPondWindow::progressDialog(const QString& what, int steps) {
 }
 
 void TPondWindow::onSaveScenarioClicked() {
-    saveAs(kt::kSaveScenarioLabel, kt::kScenarioFilesFilter, kt::kScenarioFileName,
-           [](TPondWindow* window, const QString& path) { window->saveScenario(path); });
+    saveAs(kSaveScenarioDialog,
+           [](TPondWindow* window, const QString& path) { return window->saveScenario(path); });
 }
 
 void TPondWindow::onSavePictureClicked() {
-    saveAs(kt::kSavePictureLabel, kt::kPngFilesFilter, kt::kPictureFileName,
-           [](TPondWindow* window, const QString& path) { window->savePicture(path); });
+    saveAs(kSavePictureDialog,
+           [](TPondWindow* window, const QString& path) { return window->savePicture(path); });
 }
 
 void TPondWindow::onSaveGifClicked() {
-    saveAs(kt::kSaveGifLabel, kt::kGifFilesFilter, kt::kGifFileName,
-           [](TPondWindow* window, const QString& path) { window->saveGif(path); });
+    saveAs(kSaveGifDialog,
+           [](TPondWindow* window, const QString& path) { return window->saveGif(path); });
 }
 
 void TPondWindow::onRecordClicked() {
@@ -635,8 +670,7 @@ void TPondWindow::updateSaveGifButton() {
 }
 
 void TPondWindow::onLoadPictureClicked() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(kt::kLoadPictureLabel).chopped(2), {}, kt::kPictureFilesFilter);
+    const QString path = askFileToOpen(this, kLoadPictureDialog);
     if (!path.isEmpty()) loadPicture(path);
 }
 
@@ -669,9 +703,14 @@ void TPondWindow::loadPicture(const QString& path) {
 }
 
 bool TPondWindow::saveScenario(const QString& path) {
-    return writeFile(path, [&](const std::string& name) {
+    const bool saved = writeFile(path, [&](const std::string& name) {
         kt::WriteScenarioFile(name, session_->SavedScenario());
     });
+    if (saved) {
+        unsaved_.keep(*session_);
+        recentScenarios_->add(path);
+    }
+    return saved;
 }
 
 bool TPondWindow::savePicture(const QString& path) {
@@ -728,12 +767,35 @@ void TPondWindow::onGifJobFinished() {
     emit gifSaved(saved);
 }
 
-void TPondWindow::saveAs(const char* label, const char* filter, const char* suggestedName,
-                         void (*save)(TPondWindow*, const QString&)) {
-    // The dialog's title is the button's text without its " …".
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString(label).chopped(2), suggestedName, filter);
-    if (!path.isEmpty()) save(this, path);
+bool TPondWindow::saveAs(const TFileDialog& dialog, bool (*save)(TPondWindow*, const QString&)) {
+    const QString path = askFileToSave(this, dialog);
+    return !path.isEmpty() && save(this, path);
+}
+
+bool TPondWindow::holdsWork() const {
+    return recordingStart_ || unsaved_.held(*session_);
+}
+
+void TPondWindow::keepWorkThen(const std::function<void()>& goOn,
+                               const std::function<void()>& stopped) {
+    if (!holdsWork()) {
+        goOn();
+        return;
+    }
+    unsavedQuestion_ = askAboutUnsavedWork(
+        this, recordingStart_.has_value(), [this, goOn, stopped](TUnsavedWorkAnswer answer) {
+            const bool kept =
+                answer == TUnsavedWorkAnswer::Discard ||
+                (answer == TUnsavedWorkAnswer::Save &&
+                 saveAs(kSaveScenarioDialog, [](TPondWindow* window, const QString& path) {
+                     return window->saveScenario(path);
+                 }));
+            if (kept) {
+                goOn();
+            } else if (stopped) {
+                stopped();
+            }
+        });
 }
 
 template <typename Write>
@@ -770,7 +832,10 @@ void TPondWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return;
     event->acceptProposedAction();
-    const QString path = urls.front().toLocalFile();
+    openFile(urls.front().toLocalFile());
+}
+
+void TPondWindow::openFile(const QString& path) {
     if (kt::LooksLikePictureFile(fileName(path))) {
         loadPicture(path);
     } else {

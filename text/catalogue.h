@@ -218,4 +218,24 @@ inline constexpr const char* kGifCancelledText = "Das GIF wurde nicht gespeicher
 /// N" for one without words here.
 std::string SystemErrorText(int error);
 
+// --- The window's files: unsaved work, recent scenarios ---------------------------
+
+/// Asked before the window closes or another scenario replaces the session,
+/// while it holds work not saved since it was last saved or opened, or a
+/// recording runs.
+inline constexpr const char* kUnsavedWorkText =
+    "Die Sitzung enthält Änderungen, die nicht gespeichert sind. "
+    "Soll sie als Szenario gespeichert werden?";
+inline constexpr const char* kUnsavedRecordingText =
+    "Eine Aufnahme läuft; sie endet mit der Sitzung. "
+    "Soll die Sitzung als Szenario gespeichert werden?";
+inline constexpr const char* kUnsavedSaveLabel = "Speichern";
+inline constexpr const char* kUnsavedDiscardLabel = "Verwerfen";
+inline constexpr const char* kUnsavedCancelLabel = "Abbrechen";
+/// The menu of the scenarios last opened or saved, and why one of them is
+/// dropped from it; {1} its file.
+inline constexpr const char* kRecentScenariosLabel = "Zuletzt geöffnet";
+inline constexpr const char* kRecentScenarioGoneText =
+    "Das Szenario „{1}“ gibt es nicht mehr; es wurde aus „Zuletzt geöffnet“ entfernt.";
+
 }  // namespace kt

@@ -133,6 +133,8 @@ private:
 };
 
 void WindowTest::init() {
+    // What the window remembers goes into a settings file of the tests' own.
+    QStandardPaths::setTestModeEnabled(true);
     window_ = std::make_unique<TPondWindow>();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -157,7 +159,13 @@ bool WindowTest::Finished(Signal signal, const std::function<void()>& start) {
 }
 
 bool WindowTest::OpenScenario(const QString& path) {
-    return Finished(&TPondWindow::fileOpened, [&] { window_->openScenario(path); });
+    return Finished(&TPondWindow::fileOpened, [&] {
+        window_->openScenario(path);
+        // The work done before goes.
+        if (auto* question = window_->findChild<QMessageBox*>("unsavedWorkBox")) {
+            question->button(QMessageBox::Discard)->click();
+        }
+    });
 }
 
 bool WindowTest::LoadPicture(const QString& path) {
@@ -1392,6 +1400,10 @@ void WindowTest::gifIsSavedBesideTheRunningWater() {
     // Closing the window while it saves leaves nothing either.
     QVERIFY(window_->saveGif(folder.filePath("closed.gif")));
     window_->close();
+    // The session's work goes with it.
+    if (auto* question = window_->findChild<QMessageBox*>("unsavedWorkBox")) {
+        question->button(QMessageBox::Discard)->click();
+    }
     QCOMPARE(Files(folder.path()), QStringList({"expected.gif", "window.gif"}));
 }
 
