@@ -23,7 +23,9 @@ const TFileDialog kLoadPictureDialog{"folders/loadPicture", kt::kLoadPictureLabe
 namespace {
 
 QString ask(QWidget* parent, const TFileDialog& kind, QFileDialog::AcceptMode mode) {
-    const QString folder = TProgramSettings().value(kind.key).toString();
+    // A dialog not used yet starts in the working folder, which the
+    // runner reads names relative to.
+    const QString folder = TProgramSettings().value(kind.key, QDir::currentPath()).toString();
     QString filter = kind.filter;
     if (kind.allFiles) filter += QString(";;") + kt::kAllFilesFilter;
     QFileDialog dialog(parent, QString(kind.label).chopped(2), folder, filter);

@@ -334,10 +334,11 @@ void TPondWindow::onShown() {
 }
 
 void TPondWindow::closeEvent(QCloseEvent* event) {
-    if (!mayClose_ && session_ && (unsavedQuestion_ != nullptr || holdsWork())) {
+    const bool asking = unsavedQuestion_ != nullptr && unsavedQuestion_->isVisible();
+    if (!mayClose_ && session_ && (asking || holdsWork())) {
         event->ignore();
         // Closed again while asked, the question stays as it is.
-        if (unsavedQuestion_ == nullptr) {
+        if (!asking) {
             keepWorkThen(
                 [this] {
                     mayClose_ = true;
