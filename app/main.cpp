@@ -7,6 +7,7 @@
 #include "files/temporary_files.h"
 #include "pond/controls.h"
 #include "pond_window.h"
+#include "translations.h"
 
 namespace {
 
@@ -45,11 +46,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(KT_VERSION);
     // Where the window keeps what it remembers between runs.
     QApplication::setOrganizationName(kt::kProgramTitle);
+    installGermanQtTexts();
     TPondWindow window;
     window.show();
-    // A scenario named on the command line plays as one opened from the window.
+    // A file named on the command line (the first, of several) opens as one
+    // dropped onto the window: a picture by its content, else a scenario.
     if (const QStringList arguments = QApplication::arguments(); arguments.size() > 1) {
-        window.openScenario(arguments.at(1));
+        window.openFile(arguments.at(1));
     }
     TWindowDestroyedFilter destroyedFilter(window.winId());
     application.installNativeEventFilter(&destroyedFilter);

@@ -8,7 +8,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFrame>
@@ -33,10 +32,12 @@
 #include <utility>
 
 #include "background_job.h"
+#include "file_dialogs.h"
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "focus_ring.h"
 #include "pond/controls.h"
+#include "recent_scenarios.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_frames.h"
@@ -186,6 +187,8 @@ TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (fontPixels <= kOrdinaryFontPixels) font.setPixelSize(kOrdinaryFontPixels);
     setFont(font);
     buildLayout();
+    recentScenarios_ = new TRecentScenarios(this);
+    connect(recentScenarios_, &TRecentScenarios::chosen, this, &TPondWindow::openScenario);
     buildMenus();
 
     // Repainting at every 3 ms tick would cost more than all the rest; the
@@ -226,6 +229,10 @@ void TPondWindow::fitToScreen() {
     const int menuHeight = menuBar_->sizeHint().height();
     setMinimumSize(MinimumFaceSize(ratio, panelShape()) + QSize(0, menuHeight));
     resize(DefaultFaceSize(ratio, panelShape()) + QSize(0, menuHeight));
+}
+
+QMenu* TPondWindow::recentScenariosMenu() const {
+    return recentScenarios_->menu();
 }
 
 void TPondWindow::buildLayout() {
@@ -392,6 +399,7 @@ void TPondWindow::buildMenus() {
     QMenu* file = menuBar_->addMenu(withMnemonic(kt::kFileMenuLabel, kFileMenuKey));
     file->setObjectName("fileMenu");
     entry(file, openScenarioButton_, kt::kOpenScenarioLabel, QKeySequence::Open);
+    file->addMenu(recentScenariosMenu());
     entry(file, saveScenarioButton_, kt::kSaveScenarioLabel, QKeySequence::Save);
     file->addSeparator();
     entry(file, loadPictureButton_, kt::kLoadPictureLabel, Qt::CTRL | Qt::Key_L);
@@ -592,6 +600,21 @@ void TPondWindow::savePlacement() {
 }
 
 void TPondWindow::closeEvent(QCloseEvent* event) {
+    const bool asking = unsavedQuestion_ != nullptr && unsavedQuestion_->isVisible();
+    if (!mayClose_ && session_ && (asking || holdsWork())) {
+        event->ignore();
+        // Closed again while asked, the question stays as it is.
+        if (!asking) {
+            keepWorkThen(
+                [this] {
+                    mayClose_ = true;
+                    close();
+                    mayClose_ = false;
+                },
+                [] {});
+        }
+        return;
+    }
     savePlacement();
     stopWork();
     QWidget::closeEvent(event);
@@ -648,6 +671,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     updateSaveGifButton();
     showSettings();
     updateMenus();
+    unsaved_.keep(*session_);
     wakeIfNeeded();
 }
 
@@ -699,7 +723,8 @@ void TPondWindow::onTimer() {
 
 void TPondWindow::tick() {
     if (player_) {
-        playTick();
+        // The opened scenario's lines are no work of the user's.
+        unsaved_.passOver(*session_, [this] { playTick(); });
         showSettings();
         updateMenus();
     } else {
@@ -781,13 +806,15 @@ void TPondWindow::onStepClicked() {
 }
 
 void TPondWindow::onOpenScenarioClicked() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(kt::kOpenScenarioLabel).chopped(2), {},
-        QString(kt::kScenarioFilesFilter) + ";;" + kt::kAllFilesFilter);
+    const QString path = askFileToOpen(this, kOpenScenarioDialog);
     if (!path.isEmpty()) openScenario(path);
 }
 
 void TPondWindow::openScenario(const QString& path) {
+    keepWorkThen([this, path] { readScenario(path); }, [this] { emit fileOpened(false); });
+}
+
+void TPondWindow::readScenario(const QString& path) {
     auto opened = std::make_shared<TOpenedScenario>();
     const std::string name = fileName(path);
     startOpening(
@@ -820,6 +847,7 @@ void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpened
     const double seconds = static_cast<double>(ticks) * kt::kTickIntervalMs / 1000;
     if (seconds <= kLongScenarioSeconds) {
         startSession(std::move(opened->commands), std::move(opened->pictures));
+        recentScenarios_->add(path);
         emit fileOpened(true);
         return;
     }
@@ -832,9 +860,12 @@ void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpened
     box->setObjectName("questionBox");
     box->setDefaultButton(QMessageBox::Yes);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, opened] {
+    connect(box, &QMessageBox::finished, this, [this, box, opened, path] {
         const bool play = box->clickedButton() == box->button(QMessageBox::Yes);
-        if (play) startSession(std::move(opened->commands), std::move(opened->pictures));
+        if (play) {
+            startSession(std::move(opened->commands), std::move(opened->pictures));
+            recentScenarios_->add(path);
+        }
         emit fileOpened(play);
     });
     box->open();
@@ -885,18 +916,18 @@ QProgressDialog* TPondWindow::progressDialog(const QString& what, int steps) {
 }
 
 void TPondWindow::onSaveScenarioClicked() {
-    saveAs(kt::kSaveScenarioLabel, kt::kScenarioFilesFilter, kt::kScenarioFileName,
-           [](TPondWindow* window, const QString& path) { window->saveScenario(path); });
+    saveAs(kSaveScenarioDialog,
+           [](TPondWindow* window, const QString& path) { return window->saveScenario(path); });
 }
 
 void TPondWindow::onSavePictureClicked() {
-    saveAs(kt::kSavePictureLabel, kt::kPngFilesFilter, kt::kPictureFileName,
-           [](TPondWindow* window, const QString& path) { window->savePicture(path); });
+    saveAs(kSavePictureDialog,
+           [](TPondWindow* window, const QString& path) { return window->savePicture(path); });
 }
 
 void TPondWindow::onSaveGifClicked() {
-    saveAs(kt::kSaveGifLabel, kt::kGifFilesFilter, kt::kGifFileName,
-           [](TPondWindow* window, const QString& path) { window->saveGif(path); });
+    saveAs(kSaveGifDialog,
+           [](TPondWindow* window, const QString& path) { return window->saveGif(path); });
 }
 
 void TPondWindow::onRecordClicked() {
@@ -948,8 +979,7 @@ void TPondWindow::updateSaveGifButton() {
 }
 
 void TPondWindow::onLoadPictureClicked() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(kt::kLoadPictureLabel).chopped(2), {}, kt::kPictureFilesFilter);
+    const QString path = askFileToOpen(this, kLoadPictureDialog);
     if (!path.isEmpty()) loadPicture(path);
 }
 
@@ -982,12 +1012,17 @@ void TPondWindow::loadPicture(const QString& path) {
 }
 
 bool TPondWindow::saveScenario(const QString& path) {
-    return writeFile(path, [&](const std::string& name) {
+    const bool saved = writeFile(path, [&](const std::string& name) {
         // Pictures in its folder are named relative to it, so that the folder
         // can be moved or shared as a whole.
         kt::WriteScenarioFile(
             name, kt::WithPicturesRelativeTo(session_->SavedScenario(), kt::ScenarioFolder(name)));
     });
+    if (saved) {
+        unsaved_.keep(*session_);
+        recentScenarios_->add(path);
+    }
+    return saved;
 }
 
 bool TPondWindow::savePicture(const QString& path, int scale) {
@@ -1045,12 +1080,35 @@ void TPondWindow::onGifJobFinished() {
     emit gifSaved(saved);
 }
 
-void TPondWindow::saveAs(const char* label, const char* filter, const char* suggestedName,
-                         void (*save)(TPondWindow*, const QString&)) {
-    // The dialog's title is the button's text without its " …".
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString(label).chopped(2), suggestedName, filter);
-    if (!path.isEmpty()) save(this, path);
+bool TPondWindow::saveAs(const TFileDialog& dialog, bool (*save)(TPondWindow*, const QString&)) {
+    const QString path = askFileToSave(this, dialog);
+    return !path.isEmpty() && save(this, path);
+}
+
+bool TPondWindow::holdsWork() const {
+    return recordingStart_ || unsaved_.held(*session_);
+}
+
+void TPondWindow::keepWorkThen(const std::function<void()>& goOn,
+                               const std::function<void()>& stopped) {
+    if (!holdsWork()) {
+        goOn();
+        return;
+    }
+    unsavedQuestion_ = askAboutUnsavedWork(
+        this, recordingStart_.has_value(), [this, goOn, stopped](TUnsavedWorkAnswer answer) {
+            const bool kept =
+                answer == TUnsavedWorkAnswer::Discard ||
+                (answer == TUnsavedWorkAnswer::Save &&
+                 saveAs(kSaveScenarioDialog, [](TPondWindow* window, const QString& path) {
+                     return window->saveScenario(path);
+                 }));
+            if (kept) {
+                goOn();
+            } else if (stopped) {
+                stopped();
+            }
+        });
 }
 
 template <typename Write>
@@ -1087,7 +1145,10 @@ void TPondWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return;
     event->acceptProposedAction();
-    const QString path = urls.front().toLocalFile();
+    openFile(urls.front().toLocalFile());
+}
+
+void TPondWindow::openFile(const QString& path) {
     if (kt::LooksLikePictureFile(fileName(path))) {
         loadPicture(path);
     } else {

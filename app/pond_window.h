@@ -13,6 +13,7 @@
 // scenario word, as squareObstacleButton.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -21,9 +22,11 @@
 #include <utility>
 #include <vector>
 
+#include "file_dialogs.h"
 #include "files/session_files.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
+#include "unsaved_work.h"
 #include "window_layout.h"
 
 class QAction;
@@ -33,11 +36,13 @@ class QMenu;
 class QMenuBar;
 class QCheckBox;
 class QLabel;
+class QMessageBox;
 class QProgressDialog;
 class QPushButton;
 class QTimer;
 class TBackgroundJob;
 class TFocusRing;
+class TRecentScenarios;
 class TSpinEdit;
 class TWaterView;
 
@@ -53,8 +58,12 @@ public:
     /// What was done since the first showing or the last opened scenario.
     const kt::TSession* session() const { return session_.get(); }
     bool paused() const { return paused_; }
+    /// "Zuletzt geöffnet": the scenarios last opened or saved; choosing
+    /// one opens it.
+    QMenu* recentScenariosMenu() const;
 
-    /// Plays the scenario file `path` on a fresh session, a tick of it at
+    /// Plays the scenario file `path` on a fresh session, after asking
+    /// whether to save the session's work, if it holds any, a tick of it at
     /// each tick of the timer, and then runs on. The file and its pictures
     /// are read on a thread of their own, shown with a cancel button when
     /// it takes long; a scenario that would play for more than a minute
@@ -66,10 +75,14 @@ public:
     /// cannot be read or is no such picture is shown as such and changes
     /// nothing. fileOpened() tells how it went.
     void loadPicture(const QString& path);
+    /// Opens `path` as dropped onto the window: a PNG or JPEG file (by its
+    /// content) with loadPicture, anything else with openScenario.
+    void openFile(const QString& path);
     /// These write the session's scenario and the shown picture as the
     /// runner writes them (the picture `scale` times as large, as its
     /// `--scale` does); a file that cannot be written is shown as such.
     /// Pictures in the scenario's folder are named relative to it.
+    /// The scenario saved is the session's work kept, and a recent one.
     bool saveScenario(const QString& path);
     bool savePicture(const QString& path, int scale = 1);
     /// Begins writing the GIF of the recorded stretch as the runner writes
@@ -92,7 +105,8 @@ protected:
     void changeEvent(QEvent* event) override;
     /// A button's menu entry can be chosen, by its shortcut too, when the button can.
     bool eventFilter(QObject* watched, QEvent* event) override;
-    /// A GIF still being saved is cancelled, leaving no file, before the window closes.
+    /// Asks whether to save the session's work, if it holds any; then a
+    /// GIF still being saved is cancelled, leaving no file, before the window closes.
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -126,6 +140,8 @@ private:
     void onSaveGifClicked();
     void onLoadPictureClicked();
     void onGifJobFinished();
+    /// Reads and plays the scenario file, as openScenario does once asked.
+    void readScenario(const QString& path);
 
     /// A control's place in its group of the panel, at the ordinary font.
     struct TPlacedControl {
@@ -185,9 +201,14 @@ private:
     void updateSaveGifButton();
     /// Cancels the window's longer work and waits for the GIF's file to go.
     void stopWork();
-    /// Asks for a file's name to save under, then saves with `save`.
-    void saveAs(const char* label, const char* filter, const char* suggestedName,
-                void (*save)(TPondWindow*, const QString&));
+    /// Asks for a file's name to save under, then saves with `save`;
+    /// whether it did.
+    bool saveAs(const TFileDialog& dialog, bool (*save)(TPondWindow*, const QString&));
+    /// Runs `goOn` once the session's work is saved or may go, asking when
+    /// it holds any or a recording runs; `stopped` when the user keeps it
+    /// (Abbrechen, or a save that did not happen).
+    bool holdsWork() const;
+    void keepWorkThen(const std::function<void()>& goOn, const std::function<void()>& stopped);
     /// Runs `write` with the file's name; a TWriteError is shown.
     template <typename Write>
     bool writeFile(const QString& path, Write write);
@@ -259,4 +280,11 @@ private:
     /// The file being read for openScenario or loadPicture, and its progress.
     TBackgroundJob* openJob_ = nullptr;
     QProgressDialog* openProgress_ = nullptr;
+
+    /// The session's work since its last save or open.
+    TUnsavedWork unsaved_;
+    /// The question about it while it is asked, and whether closing was allowed.
+    QPointer<QMessageBox> unsavedQuestion_;
+    bool mayClose_ = false;
+    TRecentScenarios* recentScenarios_ = nullptr;
 };

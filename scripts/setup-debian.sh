@@ -12,7 +12,7 @@ set -euo pipefail
 
 desktop_packages=(
   build-essential cmake ninja-build
-  libpng-dev libgif-dev libstb-dev qt6-base-dev
+  libpng-dev libgif-dev libstb-dev qt6-base-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core
   clang-14 libclang-rt-14-dev clang-tidy valgrind

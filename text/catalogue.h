@@ -352,5 +352,24 @@ inline constexpr const char* kRedoLabel = "Wiederholen";
 inline constexpr const char* kClearWallsLabel = "Wände löschen";
 /// Puts the built-in texture back in place of a picture of one's own.
 inline constexpr const char* kRemovePictureLabel = "Eigenes Bild entfernen";
+// --- The window's files: unsaved work, recent scenarios ---------------------------
+
+/// Asked before the window closes or another scenario replaces the session,
+/// while it holds work not saved since it was last saved or opened, or a
+/// recording runs.
+inline constexpr const char* kUnsavedWorkText =
+    "Die Sitzung enthält Änderungen, die nicht gespeichert sind. "
+    "Soll sie als Szenario gespeichert werden?";
+inline constexpr const char* kUnsavedRecordingText =
+    "Eine Aufnahme läuft; sie endet mit der Sitzung. "
+    "Soll die Sitzung als Szenario gespeichert werden?";
+inline constexpr const char* kUnsavedSaveLabel = "Speichern";
+inline constexpr const char* kUnsavedDiscardLabel = "Verwerfen";
+inline constexpr const char* kUnsavedCancelLabel = "Abbrechen";
+/// The menu of the scenarios last opened or saved, and why one of them is
+/// dropped from it; {1} its file.
+inline constexpr const char* kRecentScenariosLabel = "Zuletzt geöffnet";
+inline constexpr const char* kRecentScenarioGoneText =
+    "Das Szenario „{1}“ gibt es nicht mehr; es wurde aus „Zuletzt geöffnet“ entfernt.";
 
 }  // namespace kt

@@ -161,7 +161,8 @@ private:
 };
 
 void WindowTest::init() {
-    // What a window remembers between runs is the test's own, and starts empty.
+    // What a window remembers between runs is the tests' own, and starts empty.
+    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName("KieselteichTest");
     QSettings().clear();
     window_ = std::make_unique<TPondWindow>();
@@ -188,7 +189,13 @@ bool WindowTest::Finished(Signal signal, const std::function<void()>& start) {
 }
 
 bool WindowTest::OpenScenario(const QString& path) {
-    return Finished(&TPondWindow::fileOpened, [&] { window_->openScenario(path); });
+    return Finished(&TPondWindow::fileOpened, [&] {
+        window_->openScenario(path);
+        // The work done before goes.
+        if (auto* question = window_->findChild<QMessageBox*>("unsavedWorkBox")) {
+            question->button(QMessageBox::Discard)->click();
+        }
+    });
 }
 
 bool WindowTest::LoadPicture(const QString& path) {
@@ -1452,6 +1459,10 @@ void WindowTest::gifIsSavedBesideTheRunningWater() {
     // Closing the window while it saves leaves nothing either.
     QVERIFY(window_->saveGif(folder.filePath("closed.gif")));
     window_->close();
+    // The session's work goes with it.
+    if (auto* question = window_->findChild<QMessageBox*>("unsavedWorkBox")) {
+        question->button(QMessageBox::Discard)->click();
+    }
     QCOMPARE(Files(folder.path()), QStringList({"expected.gif", "window.gif"}));
 }
 

@@ -1,0 +1,13 @@
+// What the window remembers across runs (the dialogs' folders, the recent
+// scenarios), in the user's settings of organisation and application
+// "Kieselteich".
+#pragma once
+
+#include <QSettings>
+
+#include "text/catalogue.h"
+
+class TProgramSettings : public QSettings {
+public:
+    TProgramSettings() : QSettings(kt::kProgramTitle, kt::kProgramTitle) {}
+};
