@@ -42,7 +42,7 @@ QString ask(QWidget* parent, const TFileDialog& kind, QFileDialog::AcceptMode mo
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QString path = dialog.selectedFiles().constFirst();
+    QString path = dialog.selectedFiles().constFirst();
     TProgramSettings().setValue(kind.key, QFileInfo(path).absolutePath());
     return path;
 }
