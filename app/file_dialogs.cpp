@@ -22,12 +22,14 @@ const TFileDialog kLoadPictureDialog{"folders/loadPicture", kt::kLoadPictureLabe
 
 namespace {
 
-QString ask(QWidget* parent, const TFileDialog& kind, QFileDialog::AcceptMode mode) {
+QString ask(QWidget* parent, const TFileDialog& kind, QFileDialog::AcceptMode mode,
+            const QStringList& moreFilters = {}, int* chosenFilter = nullptr) {
     // A dialog not used yet starts in the working folder, which the
     // runner reads names relative to.
     const QString folder = TProgramSettings().value(kind.key, QDir::currentPath()).toString();
     QString filter = kind.filter;
     if (kind.allFiles) filter += QString(";;") + kt::kAllFilesFilter;
+    for (const QString& more : moreFilters) filter += ";;" + more;
     QFileDialog dialog(parent, QString(kind.label).chopped(2), folder, filter);
     dialog.setObjectName("fileDialog");
     // Qt's own dialog: its suffix is added before it asks to replace a
@@ -43,6 +45,9 @@ QString ask(QWidget* parent, const TFileDialog& kind, QFileDialog::AcceptMode mo
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     QString path = dialog.selectedFiles().constFirst();
+    if (chosenFilter != nullptr) {
+        *chosenFilter = static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
+    }
     TProgramSettings().setValue(kind.key, QFileInfo(path).absolutePath());
     return path;
 }
@@ -53,6 +58,7 @@ QString askFileToOpen(QWidget* parent, const TFileDialog& dialog) {
     return ask(parent, dialog, QFileDialog::AcceptOpen);
 }
 
-QString askFileToSave(QWidget* parent, const TFileDialog& dialog) {
-    return ask(parent, dialog, QFileDialog::AcceptSave);
+QString askFileToSave(QWidget* parent, const TFileDialog& dialog, const QStringList& moreFilters,
+                      int* chosenFilter) {
+    return ask(parent, dialog, QFileDialog::AcceptSave, moreFilters, chosenFilter);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -31,5 +32,8 @@ extern const TFileDialog kLoadPictureDialog;
 /// Asks for an existing file to read; empty when cancelled.
 QString askFileToOpen(QWidget* parent, const TFileDialog& dialog);
 /// Asks for a file to write, asking before it replaces one (under the name
-/// with its suffix added); empty when cancelled.
-QString askFileToSave(QWidget* parent, const TFileDialog& dialog);
+/// with its suffix added); empty when cancelled. `moreFilters` are offered
+/// after the dialog's own, and `chosenFilter` tells which one was chosen:
+/// 0 for the dialog's own, 1 for the first of `moreFilters`, ….
+QString askFileToSave(QWidget* parent, const TFileDialog& dialog,
+                      const QStringList& moreFilters = {}, int* chosenFilter = nullptr);

@@ -921,13 +921,30 @@ void TPondWindow::onSaveScenarioClicked() {
 }
 
 void TPondWindow::onSavePictureClicked() {
-    saveAs(kSavePictureDialog,
-           [](TPondWindow* window, const QString& path) { return window->savePicture(path); });
+    int scale = 1;
+    const QString path =
+        askSizedFileToSave(kSavePictureDialog, kt::kShownSizePngFilesFilter, &scale);
+    if (!path.isEmpty()) savePicture(path, scale);
 }
 
 void TPondWindow::onSaveGifClicked() {
-    saveAs(kSaveGifDialog,
-           [](TPondWindow* window, const QString& path) { return window->saveGif(path); });
+    int scale = 1;
+    const QString path = askSizedFileToSave(kSaveGifDialog, kt::kShownSizeGifFilesFilter, &scale);
+    if (!path.isEmpty()) saveGif(path, scale);
+}
+
+QString TPondWindow::askSizedFileToSave(const TFileDialog& dialog, const char* shownSizeFilter,
+                                        int* scale) {
+    // 256 x 256 as the runner writes without --scale, or as large as shown.
+    const int shown = view_->cellPixels();
+    QStringList moreFilters;
+    if (shown > 1) {
+        moreFilters << filledIn(shownSizeFilter, {QString::number(kt::kPictureSize * shown)});
+    }
+    int chosen = 0;
+    const QString path = askFileToSave(this, dialog, moreFilters, &chosen);
+    *scale = chosen == 1 ? shown : 1;
+    return path;
 }
 
 void TPondWindow::onRecordClicked() {

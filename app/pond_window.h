@@ -203,6 +203,9 @@ private:
     void stopWork();
     /// Asks for a file's name to save under, then saves with `save`;
     /// whether it did.
+    /// Asks for a picture's or GIF's file as saveAs does, offering the size
+    /// the view shows besides 256 x 256; `scale` tells the one chosen.
+    QString askSizedFileToSave(const TFileDialog& dialog, const char* shownSizeFilter, int* scale);
     bool saveAs(const TFileDialog& dialog, bool (*save)(TPondWindow*, const QString&));
     /// Runs `goOn` once the session's work is saved or may go, asking when
     /// it holds any or a recording runs; `stopped` when the user keeps it

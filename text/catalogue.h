@@ -129,10 +129,13 @@ inline constexpr const char* kScenarioFileName = "kieselteich.txt";
 inline constexpr const char* kPictureFileName = "kieselteich.png";
 inline constexpr const char* kGifFileName = "kieselteich.gif";
 /// The file dialogs' filters.
-inline constexpr const char* kScenarioFilesFilter = "Szenarien (*.txt)";
+inline constexpr const char* kScenarioFilesFilter = "Szenarien (*.txt *.kieselteich)";
 inline constexpr const char* kAllFilesFilter = "Alle Dateien (*)";
 inline constexpr const char* kPngFilesFilter = "PNG-Bilder (*.png)";
 inline constexpr const char* kGifFilesFilter = "GIF-Bilder (*.gif)";
+/// The window's pictures and GIFs as large as the view shows them; {1} their side in pixels.
+inline constexpr const char* kShownSizePngFilesFilter = "PNG-Bilder, {1} × {1} wie gezeigt (*.png)";
+inline constexpr const char* kShownSizeGifFilesFilter = "GIF-Bilder, {1} × {1} wie gezeigt (*.gif)";
 inline constexpr const char* kPictureFilesFilter = "Bilder (*.png *.jpg *.jpeg)";
 
 // --- Messages -----------------------------------------------------------------------

@@ -52,6 +52,7 @@ private slots:
     void closeQuestionsAnswers();
     void openingAnotherScenarioAsksFirst();
     void fileOnTheCommandLineOpensByItsContent();
+    void picturesSaveAtTheSizeShownWhenAsked();
 
 private:
     // Once a modal dialog of type T shows, answers it with `answer`: from a
@@ -475,6 +476,37 @@ void WindowFilesTest::fileOnTheCommandLineOpensByItsContent() {
     QVERIFY(opened.size() == 1 || opened.wait(60'000));
     QVERIFY(opened.takeFirst().at(0).toBool());
     QCOMPARE(window_->session()->Settings().obstacle, kt::omSlit);
+}
+
+// "Bild speichern …" and "GIF speichern …" offer the size the view shows
+// besides 256 x 256, which stays the first offered.
+void WindowFilesTest::picturesSaveAtTheSizeShownWhenAsked() {
+    drop();
+    press(Qt::Key_R);
+    auto* timer = window_->findChild<QTimer*>("tickTimer");
+    for (int i = 0; i < 30; ++i) QMetaObject::invokeMethod(timer, "timeout");
+    press(Qt::Key_R);
+    QSignalSpy gifSaved(window_.get(), &TPondWindow::gifSaved);
+    const auto saveAs = [&](int key, const QString& name, bool shownSize) {
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            QCOMPARE(dialog->nameFilters().size(), 2);
+            QVERIFY2(dialog->nameFilters().at(1).contains("512 × 512 wie gezeigt"),
+                     qPrintable(dialog->nameFilters().at(1)));
+            QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().at(0));
+            if (shownSize) dialog->selectNameFilter(dialog->nameFilters().at(1));
+            typeName(dialog, name, folder_->path());
+        });
+        press(key);
+    };
+    saveAs(Qt::Key_B, "klein", false);
+    saveAs(Qt::Key_B, "gross", true);
+    QCOMPARE(QImage(folder_->filePath("klein.png")).size(), QSize(256, 256));
+    QCOMPARE(QImage(folder_->filePath("gross.png")).size(), QSize(512, 512));
+    QCOMPARE(QImage(folder_->filePath("gross.png")).scaled(256, 256),
+             QImage(folder_->filePath("klein.png")));
+    saveAs(Qt::Key_G, "gross", true);
+    QVERIFY(gifSaved.wait(60'000));
+    QCOMPARE(QImage(folder_->filePath("gross.gif")).size(), QSize(512, 512));
 }
 
 QTEST_MAIN(WindowFilesTest)
