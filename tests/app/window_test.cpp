@@ -142,6 +142,8 @@ private:
     // Saves the window's scenario and picture in `folder`, has the runner
     // play the scenario there, and compares its fields and picture.
     void ReplayedByTheRunner(const QString& folder);
+    // Whether the view shows each picture pixel as an exact block of its cell's size.
+    bool ShowsWholeCells();
     // Drags with `button` held through view positions `path`.
     void Stroke(Qt::MouseButton button, const std::vector<QPoint>& path);
     // Opens the scenario, loads the picture or saves the GIF at `path`, and
@@ -1649,6 +1651,25 @@ void WindowTest::arrangementKeepsCellsWhole() {
     }
 }
 
+bool WindowTest::ShowsWholeCells() {
+    auto* view = Control<TWaterView>("view");
+    const int cell = view->cellPixels();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int side = kt::kPictureSize * cell;
+    if (shown.width() < side || shown.height() < side) return false;
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t* p = Pond().Shown().Row(y / cell) + 4 * (x / cell);
+            if (line[x] != qRgb(p[kt::kRed], p[kt::kGreen], p[kt::kBlue])) {
+                qWarning("pixel %d, %d", x, y);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void WindowTest::resizedWindowShowsWholeCells_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("cellPixels");
@@ -1666,18 +1687,7 @@ void WindowTest::resizedWindowShowsWholeCells() {
     if (size.isValid()) window_->resize(size);
     auto* view = Control<TWaterView>("view");
     QCOMPARE(view->cellPixels(), cellPixels);
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int side = kt::kPictureSize * cellPixels;
-    QVERIFY(shown.width() >= side && shown.height() >= side);
-    for (int y = 0; y < side; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
-        for (int x = 0; x < side; ++x) {
-            const std::uint8_t* p = Pond().Shown().Row(y / cellPixels) + 4 * (x / cellPixels);
-            if (line[x] != qRgb(p[kt::kRed], p[kt::kGreen], p[kt::kBlue])) {
-                QFAIL(qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
-            }
-        }
-    }
+    QVERIFY(ShowsWholeCells());
     // A press lands on the cell under it, at any size.
     const QPoint cell(70, 90);
     const QPoint onView = (cell * cellPixels + QPoint(cellPixels / 2, cellPixels / 2));
@@ -1703,6 +1713,7 @@ void WindowTest::fullScreenComesAndGoes() {
     QTRY_VERIFY(window_->isFullScreen());
     QTRY_COMPARE(window_->size(), window_->screen()->geometry().size());
     QVERIFY(Control<TWaterView>("view")->cellPixels() >= 2);
+    QVERIFY(ShowsWholeCells());
     QTest::keyClick(window_.get(), Qt::Key_Escape);
     QTRY_VERIFY(!window_->isFullScreen());
     QTRY_COMPARE(window_->size(), normal);

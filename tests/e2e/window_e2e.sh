@@ -71,5 +71,28 @@ sleep 0.3
 shoot erased
 [[ "$(pixel erased 40 260)" != "255,255,255" ]] || fail "the right button left the wall"
 
+# Drawn again, the wall goes with Ctrl+Z ("Rückgängig") and comes back
+# with Ctrl+Shift+Z.
+drag 1 $((view_x + 40)) $((view_y + 60)) $((view_x + 40)) $((view_y + 460))
+key() { xdotool key --window "$window" "$1"; }
+key ctrl+z
+sleep 0.3
+shoot undone
+[[ "$(pixel undone 40 260)" != "255,255,255" ]] || fail "Ctrl+Z left the wall"
+key ctrl+shift+z
+sleep 0.3
+shoot redone
+[[ "$(pixel redone 40 260)" == "255,255,255" ]] || fail "Ctrl+Shift+Z did not bring the wall back"
+
+# F1: the help, in a window of its own.
+key F1
+help=""
+for _ in $(seq 100); do
+  help=$(xdotool search --onlyvisible --name '^Hilfe$' 2>/dev/null | head -n1 || true)
+  [[ -n "$help" ]] && break
+  sleep 0.05
+done
+[[ -n "$help" ]] || fail "F1 showed no window titled Hilfe"
+
 kill -0 "$program_pid" || fail "the program is gone"
 echo "window end-to-end: all checks passed"

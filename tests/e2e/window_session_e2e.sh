@@ -2,6 +2,7 @@
 # The real program's session in a real X server: a scenario named on the
 # command line plays, and "Szenario speichern …" (by its shortcut, through
 # the file dialog) saves what the window did as a scenario.
+# A picture named on the command line opens as a picture.
 #   window_session_e2e.sh PATH/TO/kieselteich
 # Needs Xvfb, xdotool and ImageMagick (import, convert).
 set -euo pipefail
@@ -43,4 +44,13 @@ grep -qzP '^strength 20\ndamping 2\nbackground textured\nobstacle none\nbackgrou
   "$work/saved.txt" || fail "the saved session is not the opened scenario and its ticks"
 
 kill -0 "$program_pid" || fail "the program is gone"
+
+# A picture named on the command line lies under the water, whatever its name.
+kill "$program_pid"
+convert -size 300x300 xc:'rgb(200,100,50)' "png:$work/photo.scenario"
+kt_start_program "$1" "$work/photo.scenario"
+view_y=$((FACE_Y + 11))
+sleep 0.5
+import -window root -crop "512x512+${view_x}+${view_y}" +repage "$work/photo.png"
+[[ "$(pixel photo 10 10)" == "200,100,50" ]] || fail "the picture on the command line shows as $(pixel photo 10 10)"
 echo "window session end-to-end: all checks passed"
