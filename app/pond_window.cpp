@@ -521,7 +521,9 @@ void TPondWindow::changeEvent(QEvent* event) {
 void TPondWindow::showHint() {
     const bool walls = session_ && session_->Settings().tool == kt::toolWalls;
     const char* hint = nullptr;
-    if (view_->cursorShown()) {
+    if (session_ && session_->Erasing()) {
+        hint = kt::kErasingHintText;
+    } else if (view_->cursorShown()) {
         hint = walls ? kt::kKeyboardWallsHintText : kt::kKeyboardDropsHintText;
     } else {
         hint = walls ? kt::kWallsHintText : kt::kHintText;
@@ -676,7 +678,7 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
 }
 
 void TPondWindow::onViewInput() {
-    // Drawing ticks "eigene Wände".
+    // Drawing ticks "eigene Wände"; erasing shows in the hint.
     showSettings();
     showChange();
 }

@@ -200,6 +200,8 @@ public:
     bool UsedOwnPicture() const { return !pictures_.empty(); }
     /// True while a pointer or key holds the "mouse" down and drops.
     bool Held() const { return !held_.empty(); }
+    /// True while a stroke of the wall brush erases.
+    bool Erasing() const { return stroke_ && stroke_->erase; }
 
     const TPond& Pond() const { return pond_; }
     const TSettings& Settings() const { return pond_.Settings(); }

@@ -63,6 +63,7 @@ inline constexpr const char* kDrawingHeading = "Wände und Bild";
 /// The window's hint while "Wände zeichnen" is ticked, and for the keyboard.
 inline constexpr const char* kWallsHintText =
     "Ziehen zeichnet Wände, rechte Taste oder ⇧ löscht sie.";
+inline constexpr const char* kErasingHintText = "Ziehen löscht Wände.";
 inline constexpr const char* kKeyboardDropsHintText =
     "Pfeile zielen, Leertaste löst eine Welle aus.";
 inline constexpr const char* kKeyboardWallsHintText =

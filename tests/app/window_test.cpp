@@ -1774,6 +1774,11 @@ void WindowTest::hintFollowsTheMode() {
     QCOMPARE(hint->text(), QString(kt::kHintText));
     QTest::mouseClick(Control<QCheckBox>("drawWallsBox"), Qt::LeftButton, {}, QPoint(8, 8));
     QCOMPARE(hint->text(), QString(kt::kWallsHintText));
+    // While the right button erases, the hint says so.
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(100, 100));
+    QCOMPARE(hint->text(), QString(kt::kErasingHintText));
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(100, 100));
+    QCOMPARE(hint->text(), QString(kt::kWallsHintText));
     // The hint grows to its lines, never over the reset button.
     QVERIFY(hint->geometry().bottom() < Control<QPushButton>("resetButton")->y());
     QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
