@@ -44,7 +44,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kt::kProgramTitle);
     QApplication::setApplicationDisplayName(kt::kProgramTitle);
     QApplication::setApplicationVersion(KT_VERSION);
-    // Where the window keeps what it remembers between runs.
     QApplication::setOrganizationName(kt::kProgramTitle);
     installGermanQtTexts();
     TPondWindow window;

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -37,6 +36,7 @@
 #include "files/scenario_files.h"
 #include "focus_ring.h"
 #include "pond/controls.h"
+#include "program_settings.h"
 #include "recent_scenarios.h"
 #include "render/picture.h"
 #include "render/picture_file.h"
@@ -589,14 +589,14 @@ void TPondWindow::onShown() {
 }
 
 void TPondWindow::restorePlacement() {
-    QSettings settings;
+    TProgramSettings settings;
     const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     if (settings.value(kFullScreenKey, false).toBool()) fullScreenAction_->setChecked(true);
 }
 
 void TPondWindow::savePlacement() {
-    QSettings settings;
+    TProgramSettings settings;
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kFullScreenKey, isFullScreen());
 }

@@ -1,5 +1,5 @@
-// What the window remembers across runs (the dialogs' folders, the recent
-// scenarios), in the user's settings of organisation and application
+// What the window remembers across runs (its place on the screen, the
+// dialogs' folders, the recent scenarios), in the user's settings of organisation and application
 // "Kieselteich".
 #pragma once
 

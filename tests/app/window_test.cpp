@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
@@ -35,6 +34,7 @@
 #include "files/session_files.h"
 #include "pond/controls.h"
 #include "pond_window.h"
+#include "program_settings.h"
 #include "render/backgrounds.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -165,8 +165,7 @@ private:
 void WindowTest::init() {
     // What a window remembers between runs is the tests' own, and starts empty.
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName("KieselteichTest");
-    QSettings().clear();
+    TProgramSettings().clear();
     window_ = std::make_unique<TPondWindow>();
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
