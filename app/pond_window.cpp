@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,7 +26,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -534,12 +538,22 @@ void TPondWindow::showHint() {
 }
 
 void TPondWindow::showHelp() {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, kt::kHelpMenuLabel, kt::kHelpText,
-                                QMessageBox::Close, this);
-    box->setObjectName("helpBox");
-    box->setTextFormat(Qt::RichText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // Beside the window, scrolling where the screen is short.
+    auto* help = new QDialog(this);
+    help->setObjectName("helpDialog");
+    help->setWindowTitle(kt::kHelpMenuLabel);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    auto* text = new QTextBrowser(help);
+    text->setObjectName("helpText");
+    text->setHtml(kt::kHelpText);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, help);
+    connect(buttons, &QDialogButtonBox::rejected, help, &QDialog::reject);
+    auto* layout = new QVBoxLayout(help);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    const QSize room = screen() != nullptr ? screen()->availableGeometry().size() : QSize(800, 600);
+    help->resize(QSize(520, 700).boundedTo(room * 9 / 10));
+    help->show();
 }
 
 void TPondWindow::showAbout() {

@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
@@ -1871,10 +1872,12 @@ void WindowTest::helpAndAboutAreAtHand() {
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyClick(window_.get(), Qt::Key_F1);
-    QMessageBox* help = nullptr;
-    QTRY_VERIFY((help = window_->findChild<QMessageBox*>("helpBox")) != nullptr);
-    for (const char* mentioned : {"Strg+Z", "Wände zeichnen", "Szenario", "Pfeiltasten", "F11"}) {
-        QVERIFY2(help->text().contains(mentioned), mentioned);
+    QDialog* help = nullptr;
+    QTRY_VERIFY((help = window_->findChild<QDialog*>("helpDialog")) != nullptr);
+    const QString text = help->findChild<QTextBrowser*>("helpText")->toPlainText();
+    for (const char* mentioned :
+         {"Strg+Z", "Wände zeichnen", "Szenario", "Pfeiltasten", "F11", "obstacle slit"}) {
+        QVERIFY2(text.contains(mentioned), mentioned);
     }
     help->close();
     QAction* about = nullptr;
