@@ -958,7 +958,7 @@ QString TPondWindow::askSizedFileToSave(const TFileDialog& dialog, const char* s
         moreFilters << filledIn(shownSizeFilter, {QString::number(kt::kPictureSize * shown)});
     }
     int chosen = 0;
-    const QString path = askFileToSave(this, dialog, moreFilters, &chosen);
+    QString path = askFileToSave(this, dialog, moreFilters, &chosen);
     *scale = chosen == 1 ? shown : 1;
     return path;
 }
