@@ -1,8 +1,9 @@
 // The main window: the water view, its controls and the tick timer, wired to
 // a session, whose pond's events hold the water, the pictures and the rules,
 // and which writes down all that is done as a scenario. The window only
-// forwards events; its texts, ranges, start values, timing, view scale and
-// obstacles come from the core's table (pond/controls.h, sim/obstacle.h).
+// forwards events; its texts, ranges, start values, timing and obstacles
+// come from the core's table (pond/controls.h, sim/obstacle.h), and where
+// everything stands at a given size from app/window_layout.h.
 //
 // Naming in app/: types start with T and constants with k, as everywhere in
 // the program; all else follows Qt's own conventions, as the widgets these
