@@ -211,6 +211,8 @@ TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(tickTimer_, &QTimer::timeout, this, &TPondWindow::onTimer);
 
     fitToScreen();
+    resize(DefaultFaceSize(devicePixelRatioF(), panelShape()) +
+           QSize(0, menuBar_->sizeHint().height()));
 }
 
 TPondWindow::~TPondWindow() {
@@ -232,7 +234,6 @@ void TPondWindow::fitToScreen() {
     const double ratio = devicePixelRatioF();
     const int menuHeight = menuBar_->sizeHint().height();
     setMinimumSize(MinimumFaceSize(ratio, panelShape()) + QSize(0, menuHeight));
-    resize(DefaultFaceSize(ratio, panelShape()) + QSize(0, menuHeight));
 }
 
 QMenu* TPondWindow::recentScenariosMenu() const {

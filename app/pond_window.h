@@ -159,7 +159,7 @@ private:
     TPanelShape panelShape() const;
     /// `place` at the window's font.
     QRect scaledPlace(const QRect& place) const;
-    /// The least and the default size, at the screen's scale.
+    /// The least size, at the screen's scale.
     void fitToScreen();
     /// Places everything for the window's size: the view as large as whole
     /// device pixels per cell allow, the controls beside it.
