@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/../lib/xvfb_program.sh"
 program=$1
 cli=$(realpath "$2")
-KT_XVFB_SCREEN=1920x1200x24 kt_start_xvfb
+KT_XVFB_SCREEN=2560x1600x24 kt_start_xvfb
 
 # Whether the screen shows the runner's picture somewhere near (x, y): the
 # view's first device pixel lies within a pixel of where the layout puts it.

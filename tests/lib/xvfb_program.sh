@@ -43,6 +43,10 @@ kt_start_xvfb() {
   [[ -s "$work/display" ]] || fail "Xvfb reported no display: $(tail -n 5 "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"
   export XDG_RUNTIME_DIR="$work"
+  # What the program remembers between runs (its place, folders, recent
+  # scenarios) is the script's own: the user's settings neither move the
+  # window nor are written.
+  export XDG_CONFIG_HOME="$work/config"
 }
 
 kt_start_program() {
