@@ -54,17 +54,28 @@ kt_start_program() {
   program=$(realpath "$1")
   # Every signal at its default, as a desktop or a terminal starts it: a
   # script's background job would otherwise ignore SIGINT.
-  env --default-signal "$program" "${@:2}" >"$work/program.log" 2>&1 &
-  program_pid=$!
-  kt_pids+=("$program_pid")
-  window=""
-  # Up to 30 s: a sanitizer build on a busy machine starts slowly.
-  for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
+  local attempt
+  for attempt in 1 2; do
+    env --default-signal "$program" "${@:2}" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    kt_pids+=("$program_pid")
+    window=""
+    # Up to 30 s: a sanitizer build on a busy machine starts slowly.
+    for _ in $(seq 600); do
+      window=$(xdotool search --onlyvisible --name '^Kieselteich$' 2>/dev/null | head -n1 || true)
+      [[ -n "$window" ]] && break
+      kill -0 "$program_pid" 2>/dev/null || break
+      sleep 0.05
+    done
     [[ -n "$window" ]] && break
-    sleep 0.05
+    # Xvfb on a machine loaded by valgrind has now and then refused a new
+    # client's connection; the program then ends at once, and is started
+    # once more. Any other failure to start is the program's.
+    grep -q 'could not connect to display\|Could not load the Qt platform plugin "xcb"' \
+      "$work/program.log" || break
+    echo "the X server refused the program's connection (attempt $attempt)" >&2
   done
-  [[ -n "$window" ]] || fail "no window titled Kieselteich appeared: $(tail -n 5 "$work/program.log")"
+  [[ -n "$window" ]] || fail "no window titled Kieselteich appeared: $(tail -n 8 "$work/program.log")"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # The menus take what the window has above the face's default height.
   FACE_Y=$((Y + HEIGHT - KT_FACE_HEIGHT))
