@@ -454,6 +454,10 @@ void TPondWindow::buildMenus() {
     addEntry(help, kt::kAboutLabel, &TPondWindow::showAbout);
 
     for (const auto& [action, button] : buttonActions_) action->setEnabled(button->isEnabled());
+    // Entries no key reaches are judged when their menu opens, not at every change.
+    for (QMenu* menu : {file, edit}) {
+        connect(menu, &QMenu::aboutToShow, this, &TPondWindow::updateEntriesWithoutShortcut);
+    }
 }
 
 QAction* TPondWindow::addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)()) {
@@ -475,6 +479,10 @@ void TPondWindow::updateMenus() {
     if (!session_) return;
     undoAction_->setEnabled(session_->CanUndo());
     redoAction_->setEnabled(session_->CanRedo());
+}
+
+void TPondWindow::updateEntriesWithoutShortcut() {
+    if (!session_) return;
     const auto walls = session_->Pond().Walls().Cells();
     clearWallsAction_->setEnabled(std::ranges::any_of(walls, [](bool wall) { return wall; }));
     removePictureAction_->setEnabled(session_->Pond().HasOwnPicture());
@@ -743,7 +751,6 @@ void TPondWindow::tick() {
         // The opened scenario's lines are no work of the user's.
         unsaved_.passOver(*session_, [this] { playTick(); });
         showSettings();
-        updateMenus();
     } else {
         session_->Tick();
     }

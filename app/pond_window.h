@@ -154,8 +154,10 @@ private:
     void buildLayout();
     void buildMenus();
     QAction* addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)());
-    /// Undo, redo and the rest can be chosen when there is something to do.
+    /// Undo and redo can be chosen, by their keys too, when there is something to do.
     void updateMenus();
+    /// "Wände löschen" and "Eigenes Bild entfernen" when there are walls, a picture.
+    void updateEntriesWithoutShortcut();
     TPanelShape panelShape() const;
     /// `place` at the window's font.
     QRect scaledPlace(const QRect& place) const;

@@ -70,6 +70,8 @@ private:
     bool openScenario(const QString& path);
     // A drop on the view by a real click: work in the session.
     void drop();
+    // A drop, then a recorded stretch of 30 ticks with frames for a GIF.
+    void recordAStretch();
     // The question about unsaved work while it is asked.
     QMessageBox* unsavedQuestion() const {
         for (auto* box : window_->findChildren<QMessageBox*>("unsavedWorkBox")) {
@@ -157,6 +159,14 @@ bool WindowFilesTest::openScenario(const QString& path) {
     return (!opened.isEmpty() || opened.wait(60'000)) && opened.front().at(0).toBool();
 }
 
+void WindowFilesTest::recordAStretch() {
+    drop();
+    press(Qt::Key_R);
+    auto* timer = window_->findChild<QTimer*>("tickTimer");
+    for (int i = 0; i < 30; ++i) QMetaObject::invokeMethod(timer, "timeout");
+    press(Qt::Key_R);
+}
+
 void WindowFilesTest::drop() {
     QTest::mouseClick(window_->findChild<TWaterView*>("view"), Qt::LeftButton, {},
                       QPoint(200, 200));
@@ -180,12 +190,7 @@ void WindowFilesTest::savedNameGetsItsSuffixAndReplacingAsks() {
     QFETCH(int, key);
     QFETCH(QString, title);
     QFETCH(QString, saved);
-    // A stretch with frames to save as a GIF.
-    drop();
-    press(Qt::Key_R);
-    auto* timer = window_->findChild<QTimer*>("tickTimer");
-    for (int i = 0; i < 30; ++i) QMetaObject::invokeMethod(timer, "timeout");
-    press(Qt::Key_R);
+    recordAStretch();
     QSignalSpy gifSaved(window_.get(), &TPondWindow::gifSaved);
 
     const QString path = folder_->filePath(saved);
@@ -481,11 +486,7 @@ void WindowFilesTest::fileOnTheCommandLineOpensByItsContent() {
 // "Bild speichern …" and "GIF speichern …" offer the size the view shows
 // besides 256 x 256, which stays the first offered.
 void WindowFilesTest::picturesSaveAtTheSizeShownWhenAsked() {
-    drop();
-    press(Qt::Key_R);
-    auto* timer = window_->findChild<QTimer*>("tickTimer");
-    for (int i = 0; i < 30; ++i) QMetaObject::invokeMethod(timer, "timeout");
-    press(Qt::Key_R);
+    recordAStretch();
     QSignalSpy gifSaved(window_.get(), &TPondWindow::gifSaved);
     const auto saveAs = [&](int key, const QString& name, bool shownSize) {
         whenShown<QFileDialog>([&](QFileDialog* dialog) {
