@@ -6,8 +6,7 @@
 #
 # defines kieselteich_text, _sim, _render, _kernels, _pond and _session, each
 # name followed by SUFFIX. LEVELS are the kernel levels' sources beside the
-# plain one; OPTIONS go to every compile and link of the flavour. The
-# backgrounds' PNG bytes come from kieselteich_assets.
+# plain one; OPTIONS go to every compile and link of the flavour.
 function(kt_add_core suffix)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LEVELS;OPTIONS")
   set(root ${PROJECT_SOURCE_DIR})
@@ -36,14 +35,14 @@ function(kt_add_core suffix)
   target_link_libraries(kieselteich_sim${suffix} PUBLIC kieselteich_text${suffix} PRIVATE kt_warnings)
 
   # The pictures: the frame's reference, the obstacle's drawing, the user's
-  # own picture files, and the backgrounds decoded from their PNGs alike.
+  # own picture files, and the backgrounds drawn by their rule.
   add_library(kieselteich_render${suffix} STATIC
     ${root}/render/picture.h
     ${root}/render/backgrounds.h ${root}/render/backgrounds.cpp
     ${root}/render/frame.h ${root}/render/frame.cpp
     ${root}/render/picture_file.h ${root}/render/picture_file.cpp ${root}/render/stb_image.cpp)
   target_link_libraries(kieselteich_render${suffix}
-    PUBLIC kieselteich_sim${suffix} PRIVATE kieselteich_assets kt_warnings)
+    PUBLIC kieselteich_sim${suffix} PRIVATE kt_warnings)
   # stb_image, header only, from Debian's libstb-dev: the directory of its
   # headers alone, so that emscripten sees none of the host's other headers.
   find_path(KT_STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH

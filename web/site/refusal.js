@@ -1,2 +1,0 @@
-/// Why something cannot be opened, in words to show the reader as they are.
-export class Refusal extends Error {}
