@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -77,21 +76,36 @@ constexpr TKernels kKernels[] = {
 };
 #endif
 
-// The supported variants of `level`, the faster measured once.
-const TKernels& FastestVariant(TKernelLevel level) {
-    static std::mutex mutex;
-    static std::array<const TKernels*, static_cast<std::size_t>(TKernelLevel::Simd128) + 1>
-        fastest{};
-    const std::lock_guard lock(mutex);
-    const TKernels*& chosen = fastest.at(static_cast<std::size_t>(level));
-    if (chosen == nullptr) {
-        std::vector<const TKernels*> variants;
-        for (const TKernels& kernels : kKernels) {
-            if (kernels.level == level && Supported(kernels)) variants.push_back(&kernels);
-        }
-        chosen = variants.size() == 1 ? variants.front() : &Fastest(variants);
+// The supported variants of `level`, the faster.
+const TKernels& MeasureFastest(TKernelLevel level) {
+    std::vector<const TKernels*> variants;
+    for (const TKernels& kernels : kKernels) {
+        if (kernels.level == level && Supported(kernels)) variants.push_back(&kernels);
     }
-    return *chosen;
+    return variants.size() == 1 ? *variants.front() : Fastest(variants);
+}
+
+// MeasureFastest of `kLevel`, measured once, whichever thread asks first.
+template <TKernelLevel kLevel>
+const TKernels& FastestOf() {
+    static const TKernels& fastest = MeasureFastest(kLevel);
+    return fastest;
+}
+
+const TKernels& FastestVariant(TKernelLevel level) {
+    switch (level) {
+        case TKernelLevel::Plain:
+            return FastestOf<TKernelLevel::Plain>();
+        case TKernelLevel::Sse2:
+            return FastestOf<TKernelLevel::Sse2>();
+        case TKernelLevel::Avx2:
+            return FastestOf<TKernelLevel::Avx2>();
+        case TKernelLevel::Avx512:
+            return FastestOf<TKernelLevel::Avx512>();
+        case TKernelLevel::Simd128:
+            return FastestOf<TKernelLevel::Simd128>();
+    }
+    return FastestOf<TKernelLevel::Plain>();
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "text/escaped.h"
 
 #include <cstdint>
-#include <cstdio>
 
 namespace kt {
 
@@ -50,9 +49,9 @@ std::string Escaped(std::string_view text, std::size_t most) {
             } else if (c >= 0x20 && c < 0x7F) {
                 piece = c;
             } else {
-                char escape[5];
-                std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
-                piece = escape;
+                constexpr char kHex[] = "0123456789abcdef";
+                const auto byte = static_cast<unsigned char>(c);
+                piece = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
             }
             width = piece.size();
         }
