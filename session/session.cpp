@@ -53,7 +53,7 @@ void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift
         return;
     }
     if (std::find(held_.begin(), held_.end(), pointer) == held_.end()) held_.push_back(pointer);
-    pond_.DropAt(CellOfView(x), CellOfView(y), kDropAmplitude);
+    Drop(CellOfView(x), CellOfView(y), kDropAmplitude);
     Write(Line(TCommandKind::Press, x, y));
 }
 
@@ -63,7 +63,7 @@ void TSession::PointerMove(int pointer, int x, int y) {
         return;
     }
     if (std::find(held_.begin(), held_.end(), pointer) == held_.end()) return;
-    pond_.DropAt(CellOfView(x), CellOfView(y), kDropAmplitude);
+    Drop(CellOfView(x), CellOfView(y), kDropAmplitude);
     Write(Line(TCommandKind::Move, x, y));
 }
 
@@ -179,8 +179,14 @@ void TSession::Tick(std::int64_t ticks) {
 }
 
 void TSession::DropAt(int x, int y, int amplitude) {
-    pond_.DropAt(x, y, amplitude);
+    Drop(x, y, amplitude);
     Write(Line(TCommandKind::Drop, x, y, amplitude));
+}
+
+void TSession::Drop(int x, int y, int amplitude) {
+    pond_.DropAt(x, y, amplitude);
+    ++drops_;
+    lastDrop_ = {x, y};
 }
 
 void TSession::Wall(int x0, int y0, int x1, int y1) {

@@ -202,6 +202,10 @@ public:
     bool Held() const { return !held_.empty(); }
     /// True while a stroke of the wall brush erases.
     bool Erasing() const { return stroke_ && stroke_->erase; }
+    /// How many pebbles input and DropAt have dropped, and the cell of the
+    /// last: a front-end that tells others of each drop compares the count.
+    std::uint64_t Drops() const { return drops_; }
+    std::array<int, 2> LastDropCell() const { return lastDrop_; }
 
     const TPond& Pond() const { return pond_; }
     const TSettings& Settings() const { return pond_.Settings(); }
@@ -219,6 +223,8 @@ private:
     void Brush(int x, int y, bool erase);
     /// Walls or clears the rectangle and writes it when it changed a cell.
     void SetWalls(const TCellRectangle& rectangle, bool wall);
+    /// A drop at cell (x, y), counted.
+    void Drop(int x, int y, int amplitude);
     /// The view position of the cursor cell, as a click on it gives.
     int CursorPosition(int axis) const { return cursor_[axis] * kViewScale; }
 
@@ -268,6 +274,8 @@ private:
     std::vector<int> held_;                          // pointers down that drop
     std::optional<TStroke> stroke_;
     std::array<int, 2> cursor_{kPictureSize / 2, kPictureSize / 2};
+    std::uint64_t drops_ = 0;
+    std::array<int, 2> lastDrop_{0, 0};
     std::vector<TViewKey> heldKeys_;  // press keys down, in order
     TScenarioPictures pictures_;
     std::string pictureName_;        // of the own picture under the water, if any
