@@ -507,6 +507,20 @@ std::size_t HashOf(const stbi_uc* pixels, const TPictureFileSize& size, int chan
     return std::hash<std::string_view>()({reinterpret_cast<const char*>(pixels), bytes});
 }
 
+// Refuses a picture of `width` x `height` pixels that is too large.
+void CheckSize(std::uint32_t width, std::uint32_t height) {
+    const auto tooLarge = [&](const char* text, std::int64_t most) {
+        return TPictureFileError(
+            Format(text, {std::to_string(width), std::to_string(height), std::to_string(most)}));
+    };
+    if (width > kMaxPictureFileSide || height > kMaxPictureFileSide) {
+        throw tooLarge(kPictureSideTooLongText, kMaxPictureFileSide);
+    }
+    if (std::int64_t{width} * height > kMaxPictureFilePixels) {
+        throw tooLarge(kPictureTooManyPixelsText, kMaxPictureFilePixels / 1'000'000);
+    }
+}
+
 }  // namespace
 
 bool HasPictureSignature(std::span<const std::uint8_t> file) {
@@ -530,16 +544,7 @@ TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file) {
         width = static_cast<std::uint32_t>(layout.width);
         height = static_cast<std::uint32_t>(layout.height);
     }
-    const auto tooLarge = [&](const char* text, std::int64_t most) {
-        return TPictureFileError(
-            Format(text, {std::to_string(width), std::to_string(height), std::to_string(most)}));
-    };
-    if (width > kMaxPictureFileSide || height > kMaxPictureFileSide) {
-        throw tooLarge(kPictureSideTooLongText, kMaxPictureFileSide);
-    }
-    if (std::int64_t{width} * height > kMaxPictureFilePixels) {
-        throw tooLarge(kPictureTooManyPixelsText, kMaxPictureFilePixels / 1'000'000);
-    }
+    CheckSize(width, height);
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
@@ -584,6 +589,15 @@ TPicture DecodePictureFile(std::span<const std::uint8_t> file) {
     ended.insert(ended.end(), {0xFF, 0xD9});
     if (HashOf(DecodeWithStb(ended, kChannels, size).get(), size, kChannels) != hash) Damaged();
     return picture;
+}
+
+TPicture ScalePixels(std::span<const std::uint8_t> rgba, int width, int height) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != 4 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        Damaged();
+    }
+    CheckSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    return ScalePicture<true>(Shown(rgba.data(), width, height, 4, 1), &TexturedPicture());
 }
 
 }  // namespace kt

@@ -107,4 +107,11 @@ TPictureFileSize CheckPictureFile(std::span<const std::uint8_t> file);
 /// not the memory to decode it.
 TPicture DecodePictureFile(std::span<const std::uint8_t> file);
 
+/// Crops and scales pixels someone else decoded (a browser's bitmap) as
+/// DecodePictureFile does a file's: `rgba` holds `width` x `height` pixels
+/// of red, green, blue and alpha, not premultiplied, row by row from the
+/// top, and lies over the textured picture where it is transparent. Throws
+/// TPictureFileError for no pixels or more than a file may have.
+TPicture ScalePixels(std::span<const std::uint8_t> rgba, int width, int height);
+
 }  // namespace kt
