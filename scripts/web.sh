@@ -87,7 +87,7 @@ case $action in
     build page
     port=${PORT:-8000}
     echo "Kieselteich: http://127.0.0.1:$port/ (Ctrl+C ends)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    exec python3 web/serve.py --port "$port" build-web/site
     ;;
   --build)
     build page

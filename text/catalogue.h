@@ -376,4 +376,91 @@ inline constexpr const char* kRecentScenariosLabel = "Zuletzt geöffnet";
 inline constexpr const char* kRecentScenarioGoneText =
     "Das Szenario „{1}“ gibt es nicht mehr; es wurde aus „Zuletzt geöffnet“ entfernt.";
 
+// --- The page's own texts -----------------------------------------------------------
+
+/// A text only the page shows, under the name the page knows it by.
+struct TPageText {
+    const char* name;
+    const char* text;
+};
+
+/// The page's texts beyond the window's: its headings, tools, buttons that
+/// download at once (so without "…"), sharing, full screen, keeping the
+/// session across a reload, loading, and what the <kiesel-teich> element
+/// says of pictures it cannot have. The page reads them, with the texts
+/// above it shows, from the table written when it is built.
+inline constexpr TPageText kPageTexts[] = {
+    {"toolHeading", "Werkzeug"},
+    {"waveHeading", "Wellen"},
+    {"obstacleHeading", "Hindernis"},
+    {"backgroundHeading", "Hintergrund"},
+    {"recordingHeading", "Aufnahme"},
+    {"helpHeading", "Hilfe"},
+    {"dropsToolLabel", "Tropfen"},
+    {"wallsToolLabel", "Wände"},
+    {"eraseToolLabel", "Radieren"},
+    {"touchWallsHintText", "Mit dem Finger ziehen zeichnet Wände."},
+    {"touchErasingHintText", "Mit dem Finger ziehen radiert Wände weg."},
+    {"keyboardErasingHintText", "Pfeile zielen, Leertaste radiert Wände weg."},
+    {"saveScenarioDownloadLabel", "Szenario speichern"},
+    {"savePictureDownloadLabel", "Bild speichern"},
+    {"saveGifDownloadLabel", "GIF speichern"},
+    {"examplesLabel", "Beispiel öffnen"},
+    {"shareLabel", "Teilen"},
+    {"sharedText", "Der Link ist geteilt."},
+    {"fullScreenLabel", "Vollbild"},
+    {"leaveFullScreenLabel", "Vollbild beenden"},
+    {"restoreQuestionText", "Die Sitzung vom letzten Besuch ist noch da."},
+    {"restoreLabel", "Wiederherstellen"},
+    {"discardLabel", "Verwerfen"},
+    {"restoredText", "Die Sitzung vom letzten Besuch ist wiederhergestellt."},
+    {"pictureRemovedText", "Der eingebaute Hintergrund liegt wieder unter dem Wasser."},
+    {"wallsClearedText", "Alle Wände sind gelöscht."},
+    {"loadingText", "Kieselteich wird geladen …"},
+    {"noWebAssemblyText",
+     "Dieser Browser kann kein WebAssembly ausführen, und ohne kann Kieselteich nicht laufen."},
+    {"loadFailedText",
+     "Kieselteich konnte nicht geladen werden. Bitte die Verbindung prüfen und die Seite neu "
+     "laden."},
+    {"pondLabel", "Teich"},
+    {"increaseLabel", "erhöhen"},
+    {"decreaseLabel", "verringern"},
+    /// A picture the element was given that it cannot have: {1} its name,
+    /// {2} the server's status.
+    {"pictureCrossOriginText",
+     "Das Bild „{1}“ liegt auf einem anderen Server, der es dieser Seite nicht freigibt."},
+    {"pictureUnreachableText", "Das Bild „{1}“ kann nicht geladen werden."},
+    {"pictureHttpErrorText", "Das Bild „{1}“ kann nicht geladen werden (HTTP {2})."},
+    {"helpDropsText",
+     "Ein Tipp oder Klick auf das Wasser lässt einen Kiesel fallen, Ziehen hinterlässt eine "
+     "Spur. „Stärke“ ist der Radius eines Tropfens, „Dämpfung“ wie schnell die Wellen "
+     "abklingen."},
+    {"helpWallsText",
+     "Mit „Wände“ zeichnet Ziehen Wände ins Wasser, mit „Radieren“ nimmt es sie weg "
+     "(mit der Maus auch die rechte Taste oder ⇧). „Rückgängig“ nimmt den letzten Strich "
+     "zurück, „Wände löschen“ alle."},
+    {"helpKeysText",
+     "Auf dem Wasser bewegen die Pfeiltasten ein Zielkreuz (mit ⇧ 16 Zellen weit), "
+     "Leertaste oder Eingabe lösen dort eine Welle aus. Die Zahlenfelder nehmen "
+     "Pfeiltasten, Bild auf/ab, Pos1 und Ende."},
+    {"helpScenarioText",
+     "Alles, was hier geschieht, schreibt Kieselteich als Szenario mit: eine Textdatei, "
+     "Befehl für Befehl. „Szenario speichern“ lädt sie herunter, „Szenario öffnen …“ spielt "
+     "sie wieder ab, „Teilen“ macht einen Link daraus – auf jedem Gerät Bit für Bit gleich. "
+     "Beim nächsten Besuch bietet die Seite die letzte Sitzung wieder an."},
+    {"helpScenarioExample", "# Ein Tropfen vor dem Spalt\nobstacle slit\nstrength 25\ndrop 92 128\nstep 150"},
+};
+
+/// The example scenarios the page offers (examples/ in the repository):
+/// each file with its title.
+struct TExample {
+    const char* file;
+    const char* title;
+};
+inline constexpr TExample kExamples[] = {
+    {"square.txt", "Ringe um das Quadrat"},
+    {"slit.txt", "Eine Welle am Spalt"},
+    {"rain.txt", "Regen"},
+};
+
 }  // namespace kt

@@ -1,4 +1,5 @@
-// ESLint for the page's scripts, the service worker and the page's tests.
+// ESLint for the element's and the page's scripts, the service worker, the
+// build's scripts and the page's tests.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -6,15 +7,19 @@ export default [
   {ignores: ['node_modules/']},
   js.configs.recommended,
   {
-    files: ['site/**/*.js'],
+    files: ['site/**/*.js', 'element/**/*.js'],
     languageOptions: {sourceType: 'module', globals: globals.browser},
+  },
+  {
+    files: ['element/core-worker.js'],
+    languageOptions: {sourceType: 'module', globals: globals.worker},
   },
   {
     files: ['site/service-worker.js'],
     languageOptions: {sourceType: 'script', globals: globals.serviceworker},
   },
   {
-    files: ['e2e/**/*.mjs', 'eslint.config.js'],
+    files: ['e2e/**/*.mjs', '*.mjs', 'eslint.config.js'],
     languageOptions: {sourceType: 'module', globals: {...globals.node, ...globals.browser}},
   },
   {

@@ -149,10 +149,22 @@ export async function cliMessage(folder, name, scenario) {
 
 const fromBase64 = (text) => new Uint8Array(Buffer.from(text, 'base64'));
 
+/// The page's <kiesel-teich>'s view, the canvas in its shadow root, found
+/// in the page (a function to evaluate there).
+export const pageView = () => document.querySelector('kiesel-teich').shadowRoot.getElementById('view');
+
+/// Where the view is on the page: its box in CSS pixels, as laid out.
+export async function viewBox(page) {
+  return page.evaluate(() => {
+    const box = document.querySelector('kiesel-teich').shadowRoot.getElementById('view').getBoundingClientRect();
+    return {x: box.x, y: box.y, width: box.width, height: box.height};
+  });
+}
+
 /// The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
 export async function viewPixels(page) {
   const encoded = await page.evaluate(() => {
-    const canvas = document.getElementById('view');
+    const canvas = document.querySelector('kiesel-teich').shadowRoot.getElementById('view');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < rgba.length; i += 4) {
@@ -164,15 +176,13 @@ export async function viewPixels(page) {
 }
 
 /// Where the centre of view position (x, y) (0 to 511) is on the page, in
-/// CSS pixels, for a view whose content box lies `inset` from its border
-/// box's corner and measures `size` (as its style says; by default, the
-/// whole box); with `whole`, a point on whole CSS pixels inside it, as
+/// CSS pixels; with `whole`, a point on whole CSS pixels inside it, as
 /// Firefox gives fingers. (Playwright's pages and puppeteer's alike.)
-export async function viewPoint(page, x, y, {inset = [0, 0], size, whole = false} = {}) {
-  const box = await (await page.$('#view')).boundingBox();
-  const scale = (size ?? box.width) / 512;
+export async function viewPoint(page, x, y, {whole = false} = {}) {
+  const box = await viewBox(page);
+  const scale = box.width / 512;
   if (whole) return {x: Math.ceil(box.x + x * scale), y: Math.ceil(box.y + y * scale)};
-  return {x: box.x + inset[0] + (x + 0.5) * scale, y: box.y + inset[1] + (y + 0.5) * scale};
+  return {x: box.x + (x + 0.5) * scale, y: box.y + (y + 0.5) * scale};
 }
 
 /// kieselteich.play(scenario)'s {frame, fields}, checked to be Uint8Arrays

@@ -41,8 +41,8 @@ const follow = (page, link) => page.evaluate((fragment) => {
   location.hash = fragment;
 }, link.slice(link.indexOf('#')));
 
-const busyGone = () => document.getElementById('busy').hidden && !document.getElementById('view').ariaBusy;
-const message = (page) => page.evaluate(() => document.getElementById('message').textContent);
+const busyGone = () => document.getElementById('busy').hidden && !document.getElementById('pond').ariaBusy;
+const message = (page) => page.evaluate(() => document.getElementById('scenario-message').textContent);
 
 /// The cases: [name, run({page, open(url), url})].
 export const boundedCases = [
@@ -127,7 +127,7 @@ export const boundedCases = [
         const chooser = document.getElementById('load-picture-file');
         chooser.files = transfer.files;
         chooser.dispatchEvent(new Event('change'));
-        const shown = document.getElementById('message');
+        const shown = document.getElementById('background-message');
         while (shown.textContent === '') await new Promise((resolve) => setTimeout(resolve, 10));
         Blob.prototype.arrayBuffer = read;
         return {refusal: shown.textContent, mostRead: Math.max(...reads),

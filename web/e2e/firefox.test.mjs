@@ -10,14 +10,17 @@
 import assert from 'node:assert/strict';
 import {readdir, readFile, writeFile} from 'node:fs/promises';
 import path from 'node:path';
-import {test} from 'node:test';
+import {after, test} from 'node:test';
+
+import puppeteer from 'puppeteer-core';
 
 import {
   assertGifAsRunner, assertPlaysAsRunner, assertRunnerGives, assertSameBytes, noCli, played, snapshot,
   viewPoint,
 } from './assertions.mjs';
 import {boundedCases} from './bounded.mjs';
-import {openFirefoxPage, rootFolder, serve, useSite} from './fixture.mjs';
+import {consumerSite, elementCases} from './element.mjs';
+import {firefoxPath, openFirefoxPage, rootFolder, serve, useSite} from './fixture.mjs';
 
 const site = useSite({browser: 'firefox', folder: 'firefox'});
 
@@ -27,7 +30,7 @@ const openPage = (url) => openFirefoxPage(site.browser, url);
 // The view's pixels as RGB bytes, and the ticks run, at one moment.
 async function viewNow(page) {
   const {ticks, encoded} = await page.evaluate(() => {
-    const canvas = document.getElementById('view');
+    const canvas = document.getElementById('pond').shadowRoot.getElementById('view');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
@@ -122,7 +125,7 @@ test('Firefox: the mouse and a finger drop and draw where they are, and the cont
        scenario: 'background plain\nobstacle square\nstrength 22\ndamping 1\npress 60 450\nrelease',
        act: async () => {
          await page.click('#plain');
-         await (await page.$('input[name="obstacle"][value="1"]')).click();
+         await (await page.$('input[name="obstacle"][value="square"]')).click();
          await page.click('::-p-aria(Stärke erhöhen)');
          await page.click('::-p-aria(Stärke erhöhen)');
          await page.focus('::-p-aria([name="Dämpfung"][role="spinbutton"])');
@@ -149,12 +152,16 @@ test('Firefox: after a reload the controls show what the pond holds, whatever Fi
   try {
     await page.click('#plain');
     await page.click('#obstacle-slit input');
+    await page.click('#tool-walls input');
     await page.reload();
     await page.evaluate(() => window.kieselteich.ready);
     const controls = await page.evaluate(() => ({
       plain: document.getElementById('plain').checked,
       obstacle: document.querySelector('input[name="obstacle"]:checked')?.parentElement.id,
+      tool: document.querySelector('input[name="tool"]:checked')?.value,
     }));
+    // The first tap drops a pebble: no tool comes back from the last visit.
+    assert.equal(controls.tool, 'drops');
     // The water is calm: after a tick the view shows the background and the
     // obstacle the controls show, and stays so.
     await page.waitForFunction(() => window.kieselteich.ticks > 0);
@@ -203,7 +210,7 @@ test('Firefox: walls drawn with the mouse and a picture of Firefox\'s own encodi
      {skip: noCli}, async () => {
   const {context, page, errors} = await openPage(site.url);
   try {
-    await page.click('#draw-walls');
+    await page.click('#tool-walls input');
     const drag = async (points, button) => {
       const first = await viewPoint(page, ...points[0]);
       await page.mouse.move(first.x, first.y);
@@ -216,7 +223,7 @@ test('Firefox: walls drawn with the mouse and a picture of Firefox\'s own encodi
     };
     await drag([[100, 100], [400, 120], [380, 400]], 'left');
     await drag([[390, 250], [360, 260]], 'right');
-    await page.click('#draw-walls');
+    await page.click('#tool-drops input');
     const loaded = await page.evaluate(async () => {
       const canvas = document.createElement('canvas');
       [canvas.width, canvas.height] = [301, 199];
@@ -282,4 +289,47 @@ for (const [name, run] of boundedCases) {
       await context.close();
     }
   });
+}
+
+// --- <kiesel-teich> on a consumer's page ------------------------------------------------
+
+let consumer = null;
+// A second Firefox whose reader asks for reduced motion, made when first needed.
+let stillFirefox = null;
+
+// The consumer's site, set up at the first case that needs it.
+async function theConsumer() {
+  if (!consumer) {
+    consumer = await consumerSite();
+    const {page, close} = await openConsumerPage(`${consumer.url}empty.html`);
+    await consumer.makePictures(page);
+    await close();
+  }
+  return consumer;
+}
+after(async () => {
+  await stillFirefox?.close();
+  await consumer?.close();
+});
+
+// A page of the consumer's in a new private window, as element.mjs's cases ask.
+async function openConsumerPage(url, {reducedMotion = false} = {}) {
+  if (reducedMotion) {
+    stillFirefox ??= await puppeteer.launch({browser: 'firefox', executablePath: firefoxPath, headless: true,
+      extraPrefsFirefox: {'ui.prefersReducedMotion': 1}});
+  }
+  const context = await (reducedMotion ? stillFirefox : site.browser).createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url);
+  return {page, errors, close: () => context.close()};
+}
+
+for (const [name, run] of elementCases) {
+  test(`Firefox: ${name}`, {timeout: 300_000}, async () =>
+    run({browser: 'firefox', open: openConsumerPage, consumer: await theConsumer()}));
 }

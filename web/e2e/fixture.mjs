@@ -27,26 +27,37 @@ const contentTypes = {
   '.wasm': 'application/wasm',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.txt': 'text/plain; charset=utf-8',
 };
 
-/// Serves the built site on 127.0.0.1 at a free port; resolves to
-/// {url, close()}. close() also ends open connections, as a server that
-/// went away would.
-export async function serve(root = siteFolder) {
+/// Serves the folder `root` (the built site) on 127.0.0.1 at a free port,
+/// as web/serve.py does: each file's compressed copy beside it (FILE.br,
+/// FILE.gz) where the browser takes it. `headers` go with every answer
+/// (CORS's, say). Resolves to {url, close()}; close() also ends open
+/// connections, as a server that went away would.
+export async function serve(root = siteFolder, {headers = {}} = {}) {
   const server = http.createServer(async (request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
+    const accepted = request.headers['accept-encoding'] ?? '';
     try {
       if (!file.startsWith(root + path.sep)) throw new Error('outside the site');
+      const type = {'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream'};
+      for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+        if (!accepted.includes(encoding) || !existsSync(file + suffix)) continue;
+        const body = await readFile(file + suffix);
+        response.writeHead(200, {...type, 'content-encoding': encoding, 'cache-control': 'no-cache',
+                                 'vary': 'Accept-Encoding', ...headers});
+        response.end(body);
+        return;
+      }
       const body = await readFile(file);
-      response.writeHead(200, {
-        'content-type': contentTypes[path.extname(file)] ?? 'application/octet-stream',
-        'cache-control': 'no-cache',
-      });
+      response.writeHead(200, {...type, 'cache-control': 'no-cache', ...headers});
       response.end(body);
     } catch {
-      response.writeHead(404, {'content-type': 'text/plain'});
+      response.writeHead(404, {'content-type': 'text/plain', ...headers});
       response.end('not found');
     }
   });

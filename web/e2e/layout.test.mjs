@@ -52,7 +52,7 @@ function layoutProblems({pond}) {
   const screenWidth = document.documentElement.clientWidth;
   if (document.documentElement.scrollWidth > screenWidth) problems.push('the page scrolls sideways');
   const shown = (element) => element.checkVisibility() && element.getClientRects().length > 0 &&
-    !element.closest('.unseen, legend');
+    !element.closest('.unseen, legend, #pond-bar button > span');
   const name = (element) => element.id || element.className || element.textContent.trim() ||
     element.tagName;
   const slack = 0.5;
@@ -76,12 +76,13 @@ function layoutProblems({pond}) {
   }
 
   const controls = [...document.querySelectorAll(
-    '#view, #about > *, #controls .label, .spin, #controls label, #hint, #reset, #session button, ' +
-    '#message, noscript p')]
+    '#about > *, .group h2, .group summary, .label, .spin, .option, #hint, #controls button, #pond-bar button, ' +
+    '.message, #examples, noscript p')]
     .filter(shown);
   for (const [i, a] of controls.entries()) {
     const one = a.getBoundingClientRect();
     for (const b of controls.slice(i + 1)) {
+      if (a.contains(b) || b.contains(a)) continue;
       const other = b.getBoundingClientRect();
       if (Math.min(one.right, other.right) - Math.max(one.left, other.left) > slack &&
           Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top) > slack) {
@@ -91,7 +92,7 @@ function layoutProblems({pond}) {
   }
 
   const smallest = matchMedia('(pointer: coarse)').matches ? 44 : 24;
-  for (const target of document.querySelectorAll('.spin button, #reset, #session button, #controls label')) {
+  for (const target of document.querySelectorAll('.spin button, #controls button, #pond-bar button, .option')) {
     if (!shown(target)) continue;
     const box = target.getBoundingClientRect();
     if (box.width < smallest - slack || box.height < smallest - slack) {
@@ -100,8 +101,8 @@ function layoutProblems({pond}) {
   }
 
   if (pond) {
-    const view = document.getElementById('view').getBoundingClientRect();
-    if (view.left < 0 || view.top < 0 || view.right > screenWidth + slack ||
+    const view = document.getElementById('pond').shadowRoot.getElementById('view').getBoundingClientRect();
+    if (view.left < -slack || view.top < -slack || view.right > screenWidth + slack ||
         view.bottom > window.innerHeight + slack) {
       problems.push(`the pond is not wholly on the first screen: ${JSON.stringify(view)}`);
     }
@@ -174,21 +175,24 @@ test('nothing is cut or overlaps, targets are large enough and the whole pond sh
 // --- Exact pixels --------------------------------------------------------------------
 
 // The view's place on the page in device pixels, {x, y, width, height}, as
-// the browser lays it out, in its 64ths of a CSS pixel. (Under emulated
-// ratios, Chromium's devicePixelContentBoxSize is in CSS pixels.)
+// laid out, and the box of the element it is fitted into. (Both engines
+// paint the view from the device pixel nearest its layout's place, which
+// the element moves it from: laid out, its corner may be up to half a
+// device pixel off a whole one, drawn it is on one.)
 async function viewDeviceBox(page) {
   return page.evaluate(() => {
-    const box = document.getElementById('view').getBoundingClientRect();
+    const pond = document.getElementById('pond');
+    const box = pond.shadowRoot.getElementById('view').getBoundingClientRect();
+    const host = pond.getBoundingClientRect();
     const ratio = window.devicePixelRatio;
     return {x: (box.x + window.scrollX) * ratio, y: (box.y + window.scrollY) * ratio,
-            width: box.width * ratio, height: box.height * ratio};
+            width: box.width * ratio, height: box.height * ratio,
+            room: Math.min(host.width, host.height) * ratio};
   });
 }
 
-// A device pixel position from layout, which rounds to 64ths of a CSS
-// pixel: off a whole one by at most 3/64 at a ratio of 3.
-const nearWhole = (position, whole = Math.round(position)) => Math.abs(position - whole) < 0.05;
-
+// A device pixel size from a transform's floats.
+const nearWhole = (position, whole = Math.round(position)) => Math.abs(position - whole) < 0.01;
 
 // Waits until the page has been laid out and fitted anew: at the next
 // rendering, whose size observers run in the order they were made, the
@@ -206,14 +210,20 @@ async function rendered(page) {
   }));
 }
 
-// Asserts that the view is `scale` x `scale` device pixels a cell, with its
-// corner on a whole device pixel, and (`onScreen`, for a screen's own ratio)
-// that the screen shows each cell as one colour, the picture's.
+// The cells' scale the element chooses: the largest whole number of
+// device pixels a cell that fits its box.
+async function expectedScale(page) {
+  const {room} = await viewDeviceBox(page);
+  return Math.max(1, Math.floor(room / 256 + 1e-3));
+}
+
+// Asserts that the view is `scale` x `scale` device pixels a cell, and
+// (`onScreen`, for a screen's own ratio) that the screen shows each cell as
+// `scale` x `scale` device pixels of one colour, the picture's.
 async function assertExactCells(page, scale, what, {onScreen = true} = {}) {
   const box = await viewDeviceBox(page);
   assert.ok(nearWhole(box.width, 256 * scale) && nearWhole(box.height, 256 * scale),
             `${what}: the view is ${box.width} x ${box.height} device pixels, not ${256 * scale}`);
-  assert.ok(nearWhole(box.x) && nearWhole(box.y), `${what}: the view's corner at ${box.x}, ${box.y}`);
   if (!onScreen) return;
   const picture = await viewPixels(page);
   const shot = decodePng(await page.screenshot());
@@ -231,20 +241,6 @@ async function assertExactCells(page, scale, what, {onScreen = true} = {}) {
   }
 }
 
-// Cells `scale` device pixels wide that fit `cssPixels` at `ratio`, as many
-// as fit.
-const largest = (cssPixels, ratio) => Math.floor(cssPixels * ratio / 256);
-
-// The scale the page should choose on its screen: the pond gets the screen's
-// height (landscape) or its width, at most its height (portrait), less the
-// page's 8 px margins.
-async function expectedScale(page) {
-  const [width, height, ratio] = await page.evaluate(
-    () => [window.innerWidth, window.innerHeight, window.devicePixelRatio]);
-  const byHeight = largest(height - 16, ratio);
-  return width >= height ? byHeight : Math.min(byHeight, largest(width - 16, ratio));
-}
-
 test('each cell shows as k x k device pixels on whole device pixels, k the largest that fits, at every ratio', async () => {
   // A context's deviceScaleFactor only emulates a ratio, laying out in CSS
   // pixels and scaling the result; a screen's own ratio is a switch.
@@ -260,7 +256,8 @@ test('each cell shows as k x k device pixels on whole device pixels, k the large
       await page.evaluate(() => window.kieselteich.play('obstacle square\ndrop 60 70\nstep 30'));
       const cdp = await context.newCDPSession(page);
       const {windowId} = await cdp.send('Browser.getWindowForTarget');
-      const sizes = [[1366, 768], [390, 844], [844, 390], ...ratio === 1 ? [[1920, 1080]] : []];
+      // A laptop, a phone upright and sideways, a tablet upright, a desktop.
+      const sizes = [[1366, 768], [390, 844], [844, 390], [768, 1024], ...ratio <= 1.5 ? [[1920, 1080]] : []];
       for (const [width, height] of sizes) {
         await cdp.send('Browser.setWindowBounds', {windowId, bounds: {width, height}});
         // (Below its smallest window, headless Chromium's page is narrower
@@ -271,7 +268,14 @@ test('each cell shows as k x k device pixels on whole device pixels, k the large
           await new Promise((resolve) => setTimeout(resolve, 50));
         }
         await rendered(page);
-        await assertExactCells(page, await expectedScale(page), `${width} x ${height} at ratio ${ratio}`);
+        const what = `${width} x ${height} at ratio ${ratio}`;
+        await assertExactCells(page, await expectedScale(page), what);
+        // Upright, the pond goes from edge to edge.
+        if (height > width) {
+          const pond = await page.locator('#pond').boundingBox();
+          assert.ok(pond.x === 0 && Math.abs(pond.width - await page.evaluate(() => innerWidth)) <= 1,
+                    `${what}: the pond's box ${JSON.stringify(pond)}`);
+        }
       }
       if (ratio === 1) {
         assert.ok(await expectedScale(page) >= 2, 'a desktop at 100 % gets the window\'s 2 x 2 or more');
@@ -285,7 +289,7 @@ test('each cell shows as k x k device pixels on whole device pixels, k the large
 test('the view fits again when the window or the zoom changes', async () => {
   const {context, page} = await openPage(site.browser, site.url, laptop);
   try {
-    await assertExactCells(page, 2, 'at start', {onScreen: false});
+    await assertExactCells(page, 3, 'at start', {onScreen: false});
     await page.setViewportSize(desktop.viewport);
     await rendered(page);
     await assertExactCells(page, 4, 'in a larger window', {onScreen: false});
@@ -334,7 +338,8 @@ test('the view takes the keyboard: arrow keys move a cursor cell, Space or Enter
     const view = page.getByRole('application', {name: 'Teich'});
     assert.equal(await page.locator('#hint').innerText(), mouseHint);
     await page.keyboard.press('Tab');
-    assert.equal(await view.evaluate((v) => v === document.activeElement), true, 'the view comes first');
+    assert.equal(await view.evaluate((v) => v === document.activeElement.shadowRoot?.activeElement), true,
+      'the view comes first');
     assert.equal(await page.locator('#hint').innerText(), keyboardHint);
 
     // The cursor lies over the cell it stands on, and moves with the keys
@@ -441,8 +446,8 @@ test('a spin editor is a stepper: its label on the value\'s line, its focus ring
       }
 
       // Focused from the keyboard, the ring shows all round the stepper.
-      await page.locator('#view').focus();
-      await page.keyboard.press('Tab');
+      await page.locator('#damping').focus();
+      await page.keyboard.press('Shift+Tab');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'strength');
       const ring = [0, 96, 223];
       const ratio = await page.evaluate(() => window.devicePixelRatio);

@@ -9,7 +9,7 @@ import {test} from 'node:test';
 
 import {
   assertActedAs, assertPlaysAsRunner, assertSamePicture, cliError, cliMessage, decodePng, noCli,
-  played, runCli, viewPixels, viewPoint,
+  played, runCli, viewBox, viewPixels, viewPoint,
 } from './assertions.mjs';
 import {openPage, rootFolder, serve, useSite} from './fixture.mjs';
 
@@ -30,40 +30,45 @@ test('the page loads in German, with the window\'s texts and start values, and n
     assert.equal(await page.getAttribute('html', 'lang'), 'de');
     assert.equal(await page.evaluate(() => window.kieselteich.kernels), 'simd128');
     const texts = await page.evaluate(() => ({
+      headings: [...document.querySelectorAll('#controls h2, #controls summary')].map((h) => h.innerText),
       strength: document.getElementById('strength-label').textContent,
       damping: document.getElementById('damping-label').textContent,
       plain: document.getElementById('plain-box').innerText.trim(),
       picture: document.getElementById('load-picture').innerText,
-      drawWalls: document.getElementById('draw-box').innerText.trim(),
+      tools: [...document.querySelectorAll('#tools > label')].map((l) => l.innerText.trim()),
       obstacles: [...document.querySelectorAll('#obstacles > label')].map((l) => l.innerText.trim()),
       hint: document.getElementById('hint').innerText,
       reset: document.getElementById('reset').innerText,
       font: getComputedStyle(document.body).fontSize,
-      background: getComputedStyle(document.documentElement).backgroundColor,
     }));
     assert.deepEqual(texts, {
+      headings: ['Werkzeug', 'Wellen', 'Hindernis', 'Hintergrund', 'Szenario', 'Aufnahme', 'Hilfe'],
       strength: 'Stärke',
       damping: 'Dämpfung',
       plain: 'einfarbiger Grund',
       picture: 'Bild laden …',
-      drawWalls: 'Wände zeichnen',
+      tools: ['Tropfen', 'Wände', 'Radieren'],
       obstacles: ['kein Hindernis', 'Quadrathindernis', 'Spalt', 'eigene Wände'],
       hint: 'Mit einem Mausklick\neine Welle auslösen.',
       reset: 'Zurücksetzen',
       font: '16px',
-      background: 'rgb(255, 255, 255)',
     });
     assert.equal(await page.getByRole('spinbutton', {name: 'Stärke'}).getAttribute('aria-valuenow'), '20');
     assert.equal(await page.getByRole('spinbutton', {name: 'Dämpfung'}).getAttribute('aria-valuenow'), '2');
     assert.equal(await page.getByLabel('einfarbiger Grund').isChecked(), false);
     assert.equal(await page.getByLabel('kein Hindernis').isChecked(), true);
-    assert.equal(await page.getByLabel('Wände zeichnen').isChecked(), false);
+    assert.equal(await page.getByLabel('Tropfen').isChecked(), true);
+    // Buttons that save at once say so without "…"; those that ask for a file keep it.
+    for (const [name, label] of [['save-scenario', 'Szenario speichern'], ['save-picture', 'Bild speichern'],
+      ['open', 'Szenario öffnen …'], ['load-picture', 'Bild laden …']]) {
+      assert.equal(await page.locator(`#${name}`).innerText(), label, name);
+    }
 
     // On a laptop's screen at 100 %, the view is the window's 512 x 512, and
     // the controls stand right of it.
-    const view = await page.locator('#view').boundingBox();
+    const view = await viewBox(page);
     assert.deepEqual([view.width, view.height], [512, 512]);
-    for (const control of ['#strength-label', '#plain-box', '#reset']) {
+    for (const control of ['#strength-label', '#plain-box', '#tools']) {
       const box = await page.locator(control).boundingBox();
       assert.ok(box.x >= view.x + view.width, `${control} right of the view`);
     }
@@ -123,10 +128,12 @@ for (const [kernels, query, init, what] of [
 
 // --- Loading ---------------------------------------------------------------------
 
-// The page's controls that take input now, and those that do not, by id.
+// The page's controls that show and take input now, and those that do not,
+// by id.
 async function controlStates(page) {
   const states = await page.evaluate(() => [
-    ...document.querySelectorAll('input, button, [role="spinbutton"]')].map((control) => [
+    ...document.querySelectorAll('input, button, select, [role="spinbutton"]')]
+    .filter((control) => control.checkVisibility()).map((control) => [
     control.id || control.value,
     !control.disabled && control.getAttribute('aria-disabled') !== 'true']));
   const named = (enabled) => states.filter(([, state]) => state === enabled).map(([id]) => id);
@@ -149,24 +156,32 @@ async function openHeldBack(options = {}) {
   return {context, page, release};
 }
 
-test('while the module loads the page shows its progress, its controls take nothing, and a click on the view is kept', async () => {
+// The buttons that stay disabled while the session has nothing to undo,
+// no wall and no picture of its own.
+const nothingToDo = ['undo', 'redo', 'clear-walls', 'remove-picture'];
+
+test('while the module loads the page shows its words and a loading state over the pond, its controls take nothing, and a click on the view is kept', async () => {
   const {context, page, release} = await openHeldBack();
   try {
-    await page.getByRole('status').getByText('Kieselteich wird geladen').waitFor();
+    await page.locator('kiesel-teich').getByRole('status').getByText('Kieselteich wird geladen').waitFor();
+    // The words are there before the core: the table comes with the scripts.
+    assert.equal(await page.locator('#strength-label').innerText(), 'Stärke');
+    assert.equal(await page.locator('#pause').innerText(), 'Anhalten');
     const loading = await controlStates(page);
     assert.deepEqual(loading.enabled, [], 'controls that take input while loading');
 
-    const box = await page.locator('#view').boundingBox();
+    const box = await viewBox(page);
     const at = [box.x + 0.3 * box.width, box.y + 0.6 * box.height];
     await page.mouse.click(...at);
     release();
     await page.evaluate(() => window.kieselteich.ready);
     await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
 
-    assert.equal(await page.getByRole('status').count(), 0, 'the progress is gone');
+    assert.equal(await page.locator('kiesel-teich').getByRole('status').count(), 0, 'the loading state is gone');
     const running = await controlStates(page);
-    assert.deepEqual(running.disabled, [], 'controls that take no input when the page runs');
-    for (const control of [...loading.disabled, 'plain', '0', '1', '2', 'reset']) {
+    assert.deepEqual(running.disabled.sort(), [...nothingToDo].sort(), 'controls that take no input');
+    for (const control of [...loading.disabled.filter((id) => !nothingToDo.includes(id)), 'plain', 'none',
+      'square', 'slit', 'walls', 'drops', 'erase', 'reset', 'pause']) {
       assert.ok(running.enabled.includes(control), `${control} takes input`);
     }
     // Where the click landed on the view as it then stood.
@@ -207,7 +222,10 @@ test('a page that cannot run says so in German, with no developer text, and its 
       const text = await alert.innerText();
       assert.match(text, message, what);
       assert.doesNotMatch(text, /Abort|wasm|ASSERTIONS|Error|undefined|HTTP/, what);
-      assert.equal(await page.getByRole('status').count(), 0, `${what}: no progress left`);
+      // Over the pond, the same words, and no progress left.
+      const over = page.locator('kiesel-teich').getByRole('status');
+      assert.match(await over.innerText(), message, `${what}: over the pond`);
+      assert.equal(await page.locator('kiesel-teich .loading progress').isVisible(), false, `${what}: no progress left`);
       const {enabled, disabled} = await controlStates(page);
       assert.deepEqual(enabled, [], `${what}: controls that take input`);
       assert.ok(disabled.includes('plain') && disabled.includes('reset'), `${what}: ${disabled}`);
@@ -226,10 +244,11 @@ test('each of the picture\'s pixels shows as an exact square block at device pix
       await page.getByLabel('Quadrathindernis').check();
       await page.clock.runFor(50);
       const picture = await viewPixels(page);
-      const shot = decodePng(await page.locator('#view').screenshot());
-      // The largest whole block that fits beside the controls (600 of the
-      // screen's 1024 px): 2 device pixels at ratio 1 (the window's), 4 at 2.
-      const block = {1: 2, 2: 4}[ratio];
+      const box = await viewBox(page);
+      const shot = decodePng(await page.screenshot({clip: box, scale: 'device'}));
+      // The largest whole block that fits the screen's height (700 px): 2
+      // device pixels at ratio 1 (the window's), 5 at 2.
+      const block = {1: 2, 2: 5}[ratio];
       assert.deepEqual([shot.width, shot.height], [256 * block, 256 * block]);
       for (let y = 0; y < shot.height; ++y) {
         for (let x = 0; x < shot.width; ++x) {
@@ -319,25 +338,28 @@ test('a press with any button, a pen or a finger drops where it lands, and moves
   }
 });
 
-test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any scale and border', async () => {
+test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any size, border and fit', async () => {
   const {context, page} = await openPage(site.browser, site.url, {clock: true});
   try {
     const cases = [
       {css: '', x: 37, y: 201},
       {css: 'width: 300px; height: 300px', x: 200, y: 11},
-      {css: 'width: 700px; height: 700px; border: 7px solid red; padding: 3px 5px 9px 11px',
-       x: 255, y: 0, inset: [7 + 11, 7 + 3], size: 700},
-      {css: 'width: 333px; height: 333px; border: 2.5px solid red', x: 0, y: 255, inset: [2.5, 2.5],
-       size: 333},
+      {css: 'width: 700px; height: 700px; border: 7px solid red; padding: 3px 5px 9px 11px', x: 255, y: 0},
+      {css: 'width: 333px; height: 333px; border: 2.5px solid red', fit: 'contain', x: 0, y: 255},
+      {css: 'width: 600px; height: 333px', fit: 'cover', position: 'left bottom', x: 30, y: 250},
     ];
-    for (const {css, x, y, inset, size} of cases) {
-      await page.evaluate((style) => {
-        document.getElementById('view').style.cssText = style;
+    for (const {css, fit, position, x, y} of cases) {
+      await page.evaluate(([style, fit, position]) => {
+        const pond = document.getElementById('pond');
+        pond.style.cssText = style;
+        if (fit) pond.fit = fit;
+        if (position) pond.position = position;
         window.kieselteich.reset();
-      }, css);
-      const point = await viewPoint(page, 2 * x, 2 * y, {inset, size});
+      }, [css, fit, position]);
+      await page.clock.runFor(20);
+      const point = await viewPoint(page, 2 * x, 2 * y);
       await assertActedAs(page, () => page.mouse.click(point.x, point.y),
-                          `press ${2 * x} ${2 * y}\nrelease`, `view styled "${css}"`);
+                          `press ${2 * x} ${2 * y}\nrelease`, `the element styled "${css}", ${fit}`);
     }
   } finally {
     await context.close();
@@ -410,10 +432,11 @@ test('the view offers no context menu', async () => {
   try {
     const prevented = await page.evaluate(() => {
       const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
-      return !document.getElementById('view').dispatchEvent(event);
+      return !document.getElementById('pond').shadowRoot.getElementById('view').dispatchEvent(event);
     });
     assert.equal(prevented, true);
-    assert.equal(await page.locator('#view').evaluate((v) => getComputedStyle(v).touchAction), 'none');
+    assert.equal(await page.evaluate(() => getComputedStyle(
+      document.getElementById('pond').shadowRoot.getElementById('view')).touchAction), 'none');
   } finally {
     await context.close();
   }
@@ -631,7 +654,7 @@ for (const [kernels, query] of [['simd128', ''], ['plain', '?kernels=plain']]) {
         plain: document.getElementById('plain').checked,
         obstacle: document.querySelector('input[name="obstacle"]:checked').value,
       }));
-      assert.deepEqual(controls, {strength: '20', damping: '2', plain: true, obstacle: '2'});
+      assert.deepEqual(controls, {strength: '20', damping: '2', plain: true, obstacle: 'slit'});
       // And runs on: the timer goes on from the played state.
       await played(page, 'drop 128 128\nstep 1');
       const ticks = await ticksRun(page);
@@ -810,11 +833,11 @@ test('on a phone the view fits the screen with square pixels, the controls below
     clock: true, viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
   });
   try {
-    const view = await page.locator('#view').boundingBox();
+    const view = await viewBox(page);
     assert.equal(view.width, view.height);
-    assert.ok(view.x >= 0 && view.x + view.width <= 390 && view.width >= 300, JSON.stringify(view));
+    assert.ok(view.x >= 0 && view.x + view.width <= 390 && view.width >= 340, JSON.stringify(view));
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), 'no sideways scrolling');
-    for (const control of ['#strength-label', '#plain-box', '#reset']) {
+    for (const control of ['#strength-label', '#plain-box', '#reset', '#tools']) {
       const box = await page.locator(control).boundingBox();
       assert.ok(box.y >= view.y + view.height && box.x + box.width <= 390, `${control} below the view`);
     }

@@ -21,7 +21,8 @@ after(async () => {
 });
 
 // A copy of the built site, served; `rebuild()` writes the service worker
-// anew from the copy's files, as the build does after a file changed.
+// anew from the copy's files, and their compressed copies, as the build
+// does after a file changed.
 async function servedCopy() {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'kieselteich-site-'));
   folders.push(folder);
@@ -31,11 +32,15 @@ async function servedCopy() {
   // older build left there.
   const worker = await readFile(path.join(folder, 'service-worker.js'), 'utf8');
   const names = [...worker.matchAll(/\{url: '\.\/([^']+)'/g)].map((match) => match[1]);
-  const rebuild = () => execFileSync('cmake', [
-    `-DSITE=${folder}`, `-DNAMES=${names.join(',')}`,
-    `-DSOURCE=${path.join(rootFolder, 'web/site/service-worker.js')}`,
-    `-DOUTPUT=${path.join(folder, 'service-worker.js')}`, '-P', path.join(rootFolder, 'web/site_files.cmake'),
-  ]);
+  const rebuild = () => {
+    execFileSync('cmake', [
+      `-DSITE=${folder}`, `-DNAMES=${names.join(',')}`,
+      `-DSOURCE=${path.join(rootFolder, 'web/site/service-worker.js')}`,
+      `-DOUTPUT=${path.join(folder, 'service-worker.js')}`, '-P', path.join(rootFolder, 'web/site_files.cmake'),
+    ]);
+    execFileSync(process.execPath, [path.join(rootFolder, 'web/compress.mjs'), folder, 'service-worker.js',
+      ...names]);
+  };
   return {folder, names, rebuild, ...server};
 }
 

@@ -227,9 +227,9 @@ test('the buttons save the session, the picture and a recorded stretch as the ru
     await page.clock.runFor(30);
     const now = await snapshot(page);
 
-    const text = await downloaded(page, 'Szenario speichern …');
+    const text = await downloaded(page, 'Szenario speichern');
     assert.equal(text.bytes.toString('utf8'), now.scenario);
-    const picture = await downloaded(page, 'Bild speichern …');
+    const picture = await downloaded(page, 'Bild speichern');
     assert.match(picture.name, /\.png$/);
     const png = decodePng(picture.bytes);
     assert.deepEqual([png.width, png.height], [256, 256]);
@@ -237,7 +237,7 @@ test('the buttons save the session, the picture and a recorded stretch as the ru
     assertSameBytes(png.rgb, (await runCli(site.folder, 'saved', text.bytes.toString('utf8'))).frame,
       'the picture against the runner\'s save-frame');
 
-    const gif = await downloaded(page, 'GIF speichern …');
+    const gif = await downloaded(page, 'GIF speichern');
     assert.match(gif.name, /\.gif$/);
     const from = ticksOf(start.scenario) + 1;
     assertSameBytes(new Uint8Array(gif.bytes), await cliGif(site.folder, 'recorded', end.scenario,
@@ -266,7 +266,7 @@ test('"Link kopieren" makes a link that reproduces the session in a new page', a
 
     const other = await openPage(site.browser, link, {clock: true});
     try {
-      await other.page.locator('#view:not([aria-busy])').waitFor();
+      await other.page.locator('kiesel-teich:not([aria-busy])').waitFor();
       const opened = await snapshot(other.page);
       // The new page's timer may have run on before its clock stood still.
       const later = ticksOf(opened.scenario) - ticksOf(session.scenario);
@@ -319,7 +319,7 @@ test('a link of a long session holds its state: short, and it opens as that sess
 
     const other = await openPage(site.browser, link, {clock: true});
     try {
-      await other.page.locator('#view:not([aria-busy])').waitFor();
+      await other.page.locator('kiesel-teich:not([aria-busy])').waitFor();
       const opened = await snapshot(other.page);
       // The new page's timer may have run on before its clock stood still.
       const later = ticksOf(opened.scenario);
@@ -363,7 +363,7 @@ test('a damaged link, a bad file and one too long say why in German and change n
     ];
     for (const {what, hash, file, dropped, bad = file, message} of cases) {
       await page.evaluate(() => {
-        document.getElementById('message').textContent = '';
+        document.getElementById('scenario-message').textContent = '';
       });
       if (hash) {
         await page.evaluate((fragment) => {
@@ -381,8 +381,8 @@ test('a damaged link, a bad file and one too long say why in German and change n
           name: 'bad.txt', mimeType: 'text/plain', buffer: Buffer.from(file),
         });
       }
-      await page.waitForFunction(() => document.getElementById('message').textContent !== '');
-      const shown = await page.locator('#message').innerText();
+      await page.waitForFunction(() => document.getElementById('scenario-message').textContent !== '');
+      const shown = await page.locator('#scenario-message').innerText();
       if (message) {
         assert.equal(shown, message, what);
       } else {
@@ -408,7 +408,7 @@ test('a damaged link, a bad file and one too long say why in German and change n
     }, valid);
     await page.waitForFunction(async () =>
       (await window.kieselteich.snapshot()).scenario.includes('drop 5 5'));
-    assert.equal(await page.locator('#message').innerText(), '');
+    assert.equal(await page.locator('#scenario-message').innerText(), '');
     assertSameState(await snapshot(page), await played(page, 'drop 5 5\nstep 3\n'), 'a good link');
     assert.deepEqual(errors, []);
   } finally {

@@ -41,7 +41,7 @@ function dropOnView(page, bytes, name) {
   return page.evaluate(([encoded, fileName]) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0))], fileName));
-    document.getElementById('view').dispatchEvent(
+    document.getElementById('pond').dispatchEvent(
       new DragEvent('drop', {bubbles: true, cancelable: true, dataTransfer: transfer}));
   }, [Buffer.from(bytes).toString('base64'), name]);
 }
@@ -101,7 +101,7 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
 
     await page.mouse.click(...await viewPlace(page, 256, 256));
     await tick(30);
-    await page.getByLabel('Wände zeichnen').check();
+    await page.getByLabel('Wände', {exact: true}).check();
     // A cavity: a ring open at its right, drawn in one stroke.
     await drag([[300, 120], [160, 120], [120, 256], [160, 392], [300, 392]]);
     assert.equal(await page.getByLabel('eigene Wände').isChecked(), true, 'drawing ticks "eigene Wände"');
@@ -126,7 +126,7 @@ test('walls drawn with the mouse and the keys are wall and unwall lines that the
     await page.keyboard.up('Shift');
     await tick(20);
 
-    await page.getByLabel('Wände zeichnen').uncheck();
+    await page.getByLabel('Tropfen').check();
     await page.mouse.click(...await viewPlace(page, 220, 256));
     await tick(80);
     const session = await snapshot(page);
@@ -190,7 +190,7 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
         (await window.kieselteich.snapshot()).scenario.includes(`picture ${fileName}\n`), name);
       await run(page, 40);
       const session = await snapshot(page);
-      assert.equal(await page.locator('#message').innerText(), '', what);
+      assert.equal(await page.locator('#background-message').innerText(), '', what);
       if (noCli) {
         t.diagnostic(`not compared with the runner: ${noCli}`);
       } else {

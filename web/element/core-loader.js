@@ -1,8 +1,11 @@
-// Fetching and starting the core: the SIMD128 module where the engine has
-// WebAssembly SIMD, the plain one otherwise or when ?kernels=plain asks for
-// it. The page starts one instance; its worker (core-worker.js) starts
-// another of the same module from the code the page fetched.
-import {Pond} from './pond-core.js';
+// Fetching and starting the core: once a page, however many elements it
+// has, which all run their ponds in the one instance. The SIMD128 flavour
+// where the engine has WebAssembly SIMD, the plain one otherwise or when
+// the page's address asks for it (?kernels=plain). The tools module (the
+// picture decoder and the GIF encoder) is fetched and compiled when a
+// picture or a GIF is first asked for, once too, and each job of the worker
+// starts an instance of it from the compiled module.
+import {Core} from './pond-core.js';
 
 // A module of one function returning a SIMD value: valid only where the
 // engine has WebAssembly SIMD.
@@ -13,15 +16,33 @@ const simdProbe = new Uint8Array([
   0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b, // i32.const 0, i8x16.splat
 ]);
 
+// Each module's glue (an ES module exporting its factory) and code, by
+// flavour. The glue is imported by name, so that a bundler follows it.
+const modules = {
+  'core': {glue: () => import('./kieselteich-core.js'), wasm: 'kieselteich-core.wasm'},
+  'core-plain': {glue: () => import('./kieselteich-core-plain.js'), wasm: 'kieselteich-core-plain.wasm'},
+  'tools': {glue: () => import('./kieselteich-tools.js'), wasm: 'kieselteich-tools.wasm'},
+  'tools-plain': {glue: () => import('./kieselteich-tools-plain.js'), wasm: 'kieselteich-tools-plain.wasm'},
+};
+
 /// Whether this engine runs WebAssembly at all.
 export const haveWebAssembly = typeof WebAssembly === 'object';
 
-// The module's code, fetched here so that `progress(received, total)` can
-// tell how much of it has come, where the server says how much there is.
-async function fetchCode(url, progress) {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: HTTP ${response.status}`);
-  const total = Number(response.headers.get('content-length'));
+// Whether the plain kernels run here: asked for, or no SIMD.
+function plainKernels() {
+  const asked = typeof location === 'object' &&
+    new URLSearchParams(location.search).get('kernels') === 'plain';
+  return asked || !WebAssembly.validate(simdProbe);
+}
+
+// The code of `file`, fetched beside this module, so that `progress(received,
+// total)` can tell how much of it has come where the server says how much
+// there is (a compressed answer's length is not its code's).
+async function fetchCode(file, progress) {
+  const response = await fetch(new URL(file, import.meta.url));
+  if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
+  const total = response.headers.get('content-encoding') ? 0
+    : Number(response.headers.get('content-length'));
   if (!response.body || !(total > 0)) return response.arrayBuffer();
   const parts = [];
   const reader = response.body.getReader();
@@ -35,22 +56,65 @@ async function fetchCode(url, progress) {
   return new Blob(parts).arrayBuffer();
 }
 
-// Starts an instance of the module named `name` from its code `wasm`.
-async function startCore({name, wasm}) {
-  const {default: makeCore} = await import(`./${name}.js`);
-  return makeCore({wasmBinary: wasm});
+// The flavour's code, compiled: what a worker starts an instance from.
+async function compile(flavour, plain, progress = () => {}) {
+  const module = await WebAssembly.compile(await fetchCode(modules[flavour].wasm, progress));
+  return {flavour, plain, module};
 }
 
-/// Fetches and starts the core; resolves to its Pond. Needs WebAssembly.
-export async function loadPond({progress = () => {}} = {}) {
-  const plain = new URLSearchParams(location.search).get('kernels') === 'plain';
-  const name = WebAssembly.validate(simdProbe) && !plain ? 'kieselteich-core' : 'kieselteich-core-plain';
-  const code = {name, wasm: await fetchCode(`./${name}.wasm`, progress), plain};
-  return new Pond(await startCore(code), code);
+/// Starts an instance of the module `code` ({flavour, plain, module}: its
+/// name, whether it runs the plain kernels, its compiled code) as a Core.
+export async function startCore(code) {
+  const {default: makeModule} = await modules[code.flavour].glue();
+  const instance = await new Promise((resolve, reject) => {
+    makeModule({
+      instantiateWasm(imports, started) {
+        WebAssembly.instantiate(code.module, imports)
+          .then((running) => started(running, code.module), reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+  return new Core(instance, code);
 }
 
-/// Starts another instance of the core a Pond runs on, from its `code`
-/// (Pond.code): for the worker.
-export async function startPond(code) {
-  return new Pond(await startCore(code), code);
+let core = null;
+// Who hears how far the core's code has come, while it loads.
+let hearers = null;
+
+/// The page's one Core, fetched and started at the first call; every call
+/// resolves to the same. `progress(received, total)` hears how much of its
+/// code has come while it loads. Needs WebAssembly.
+export function loadCore({progress} = {}) {
+  if (!core) {
+    const plain = plainKernels();
+    hearers = new Set();
+    core = compile(plain ? 'core-plain' : 'core', plain, (received, total) => {
+      for (const hear of hearers ?? []) hear(received, total);
+    }).then(startCore);
+    // One that failed is tried again at the next call.
+    core.then(() => {
+      hearers = null;
+    }, () => {
+      hearers = null;
+      core = null;
+    });
+  }
+  if (progress) hearers?.add(progress);
+  return core;
+}
+
+let tools = null;
+
+/// The tools module's code for the worker, compiled once: the flavour of
+/// the page's core.
+export function toolsCode(pageCore) {
+  if (!tools) {
+    const {plain} = pageCore.code;
+    tools = compile(plain ? 'tools-plain' : 'tools', plain);
+    tools.catch(() => {
+      tools = null;
+    });
+  }
+  return tools;
 }

@@ -1,48 +1,40 @@
-// The view's input: the pointer, and the keys once the core is there (see
-// view-keys.js), handed to the pond as they come, each pointer by its id
-// with its button and Shift. What they do — a drop and a trail, one for each
-// finger, or a wall drawn or erased while "Wände zeichnen" is ticked — the
-// pond decides. This module only tells which pointers are down, since a
-// release that happened outside the window or that the browser swallowed
-// shows as a move with no button down. What the pointer does while the core
-// loads is kept and done when it is there.
+// The view's input: the pointer, and through view-keys.js the keys, handed
+// to the pond as they come, each pointer by its id with its button and
+// Shift. What they do — a drop and a trail, one for each finger, or a wall
+// drawn or erased — the pond decides; the element's erase tool is the
+// right button held, for fingers and pens, which have none. This module
+// only tells which pointers are down, since a release that happened outside
+// the window or that the browser swallowed shows as a move with no button
+// down. What the pointer does while the core loads is kept and done when it
+// is there.
+import {table} from './core-table.js';
 import {attachViewKeys} from './view-keys.js';
 
+// The event's button that erases where the primary one draws walls.
+const erasingButton = 2;
+
 // Where on the view the event is: through the canvas's content box, so that
-// borders, padding and any scale shift nothing. The view position is
-// worked out when the core is there to say the view's size.
+// borders, padding and any scale shift nothing.
 function viewPlace(view, event) {
   const box = view.getBoundingClientRect();
-  const style = getComputedStyle(view);
-  const edge = (side) =>
-    parseFloat(style[`border${side}Width`]) + parseFloat(style[`padding${side}`]);
-  return {
-    x: event.clientX - box.left - edge('Left'),
-    y: event.clientY - box.top - edge('Top'),
-    width: box.width - edge('Left') - edge('Right'),
-    height: box.height - edge('Top') - edge('Bottom'),
-  };
+  return {x: event.clientX - box.left, y: event.clientY - box.top, width: box.width, height: box.height};
 }
 
-/// Takes the pointer on `page.view` from now on; `wake()` runs the timer,
-/// `showControls()` shows what the pond holds. start() takes the keys too
-/// and does what came before the core, once `page.pond` is there.
-export function attachPointer(page, {wake, showControls}) {
-  const {view} = page;
+/// Takes the pointer and the keys on `view` until `signal` aborts. `pond()`
+/// is the element's Pond or null while the core loads, `taking()` whether
+/// the element takes input now, `erasing()` whether its tool erases;
+/// `changed()` follows each input the pond took. `cursor` shows the keys'
+/// cursor cell. catchUp() does what came before the pond.
+export function attachPointer(view, cursor, {pond, taking, erasing, changed, signal}) {
   const pointersDown = new Set();
   const early = [];
-
-  // The controls show at once what input did to them ("eigene Wände",
-  // which a wall's first dab ticks); the water shows it at the next tick.
-  function changed() {
-    showControls();
-    wake();
-  }
+  const listen = (type, handler) => view.addEventListener(type, handler, {signal});
 
   // Does `action` on the pond now, or as soon as it is there.
   function forward(action) {
-    if (page.pond) {
-      action(page.pond);
+    const water = pond();
+    if (water) {
+      action(water);
       changed();
     } else {
       early.push(action);
@@ -50,14 +42,15 @@ export function attachPointer(page, {wake, showControls}) {
   }
 
   function viewPosition({x, y, width, height}) {
-    const {pictureSize, viewScale} = page.pond.table;
-    const viewSize = pictureSize * viewScale;
+    const viewSize = table.pictureSize * table.viewScale;
     return [Math.floor(x * viewSize / width), Math.floor(y * viewSize / height)];
   }
 
-  view.addEventListener('pointerdown', (event) => {
+  listen('pointerdown', (event) => {
+    if (!taking()) return;
     event.preventDefault();
-    const {pointerId, button, shiftKey} = event;
+    const {pointerId, shiftKey} = event;
+    const button = erasing() ? erasingButton : event.button;
     pointersDown.add(pointerId);
     // Moves outside the view go on, as with the window's mouse grab.
     // Events a script made have no pointer to capture.
@@ -67,10 +60,10 @@ export function attachPointer(page, {wake, showControls}) {
       // the pointer goes on while it stays over the view
     }
     const place = viewPlace(view, event);
-    forward((pond) => pond.pointerDown(pointerId, ...viewPosition(place), button, shiftKey));
+    forward((water) => water.pointerDown(pointerId, ...viewPosition(place), button, shiftKey));
   });
 
-  view.addEventListener('pointermove', (event) => {
+  listen('pointermove', (event) => {
     if (!pointersDown.has(event.pointerId)) return;
     if (event.buttons === 0) {
       lift(event);
@@ -81,28 +74,36 @@ export function attachPointer(page, {wake, showControls}) {
     const moves = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
     const places = (moves.length > 0 ? moves : [event]).map((move) => viewPlace(view, move));
     const {pointerId} = event;
-    forward((pond) => {
-      for (const place of places) pond.pointerMove(pointerId, ...viewPosition(place));
+    forward((water) => {
+      for (const place of places) water.pointerMove(pointerId, ...viewPosition(place));
     });
   });
 
   function lift({pointerId}) {
     if (!pointersDown.delete(pointerId)) return;
-    forward((pond) => pond.pointerUp(pointerId));
+    forward((water) => water.pointerUp(pointerId));
   }
 
-  view.addEventListener('pointerup', lift);
-  view.addEventListener('pointercancel', lift);
-  view.addEventListener('lostpointercapture', lift);
-  view.addEventListener('contextmenu', (event) => event.preventDefault());
+  listen('pointerup', lift);
+  listen('pointercancel', lift);
+  listen('lostpointercapture', lift);
+  listen('contextmenu', (event) => {
+    if (taking()) event.preventDefault();
+  });
+  const keys = attachViewKeys(view, cursor, {pond, taking, erasing, changed, signal});
 
   return {
-    attachKeys() {
-      attachViewKeys(view, document.getElementById('cursor'), page.pond, changed);
-    },
     /// Does what the pointer did while the core loaded.
     catchUp() {
-      for (const action of early.splice(0)) action(page.pond);
+      const water = pond();
+      for (const action of early.splice(0)) action(water);
+      if (water) keys.showCursor();
     },
+    /// Lets go of every pointer held: the pond goes.
+    release() {
+      pointersDown.clear();
+      early.length = 0;
+    },
+    showCursor: () => keys.showCursor(),
   };
 }

@@ -1,10 +1,99 @@
-// The core as the page sees it: the one module that calls emscripten's
+// The core as the element sees it: the one module that calls emscripten's
 // (core-loader.js fetches and starts it). It offers the core's C functions
-// (web/page_api.cpp, whose EMSCRIPTEN_KEEPALIVE functions are the whole
-// list) as the methods of a Pond: numbers and strings in and out, every byte
-// the page keeps copied out of the module's memory here, since that memory
-// moves when it grows. The page's worker (core-worker.js) runs a Pond of
-// its own on another instance of the same module.
+// (web/pond_api.cpp and, in the worker's module, web/tools_api.cpp, whose
+// EMSCRIPTEN_KEEPALIVE functions are the whole list) as plain methods:
+// numbers and strings in and out, every byte kept copied out of the
+// module's memory here, since that memory moves when it grows.
+//
+// One instance of the module serves every element of a page: each has a
+// Pond of its own in it. The worker (core-worker.js) runs Tools on an
+// instance of the tools module, which ends with its job.
+import {table} from './core-table.js';
+
+const pictureBytes = (channels) => channels * table.pictureSize * table.pictureSize;
+
+/// One instance of the core's module: its memory, and strings and bytes
+/// in and out of it.
+export class Core {
+  #module;
+
+  /// `module` is a started instance of a module of `code` ({flavour, plain,
+  /// module}: the flavour's name, whether the plain kernels were asked for,
+  /// and its compiled WebAssembly.Module).
+  constructor(module, code) {
+    this.#module = module;
+    this.code = code;
+    /// The kernels the ponds run on ("simd128" or "plain").
+    this.kernels = this.string(module._kt_kernels(code.plain ? 1 : 0));
+  }
+
+  /// The module's own functions, for Pond and Tools.
+  get calls() {
+    return this.#module;
+  }
+
+  get heap() {
+    return this.#module.HEAPU8;
+  }
+
+  /// The bytes of memory the instance holds (it never gives any back).
+  get memoryBytes() {
+    return this.#module.HEAPU8.length;
+  }
+
+  /// The NUL-terminated UTF-8 at `address`.
+  string(address) {
+    const heap = this.heap;
+    let end = address;
+    while (heap[end] !== 0) ++end;
+    return new TextDecoder().decode(heap.subarray(address, end));
+  }
+
+  /// The UTF-8 of `length` bytes at `address`.
+  text(address, length) {
+    return new TextDecoder().decode(this.heap.subarray(address, address + length));
+  }
+
+  /// A copy of `count` bytes at `address`.
+  bytes(address, count) {
+    return this.heap.slice(address, address + count);
+  }
+
+  /// Hands `parts` (Uint8Arrays, one after another) to the module through
+  /// the room `reserve(size)` makes; returns the room's address. Throws a
+  /// RangeError when there is no memory for them.
+  give(parts, reserve) {
+    const size = parts.reduce((total, part) => total + part.length, 0);
+    const address = reserve(size);
+    if (address === 0) throw new RangeError(`There is no memory for ${size} bytes`);
+    let at = address;
+    for (const part of parts) {
+      this.heap.set(part, at);
+      at += part.length;
+    }
+    return address;
+  }
+
+  /// Whether a file beginning with `head` (its first
+  /// table.pictureSignatureBytes bytes, or all of a shorter one) is a picture.
+  isPicture(head) {
+    this.give([head], (size) => this.calls._kt_input(size));
+    return this.calls._kt_is_picture(head.length) !== 0;
+  }
+
+  /// Whether the GIF of a recorded stretch from tick `from` to `ticks` would
+  /// hold a frame.
+  recordingHasGifFrame(from, ticks) {
+    return this.calls._kt_recording_has_gif_frame(from, ticks) !== 0;
+  }
+
+  /// A new pond in this instance; a RangeError without the memory for one.
+  newPond() {
+    const handle = this.calls._kt_pond_new();
+    if (handle === 0) throw new RangeError('There is no memory for another pond');
+    return new Pond(this, handle);
+  }
+}
 
 // `size` bytes of the module's memory at `address`, written in pieces with
 // the memory found anew at each, since it may have grown in between.
@@ -17,54 +106,58 @@ class CoreBytes {
 
   /// Puts `bytes` at `at`.
   set(bytes, at) {
-    this.core.HEAPU8.set(bytes, this.address + at);
+    this.core.heap.set(bytes, this.address + at);
   }
 
   /// Puts the UTF-8 of `text` at `at`, as far as it fits; returns the bytes written.
   encode(encoder, text, at) {
-    return encoder.encodeInto(text, this.core.HEAPU8.subarray(this.address + at, this.address + this.size))
+    return encoder.encodeInto(text, this.core.heap.subarray(this.address + at, this.address + this.size))
       .written;
   }
 }
 
-/// The page's session in the core (kt::TSession), with what the page asks
-/// of it besides: the table, runs of scenarios in pieces, pictures.
+// Where a run's scenario goes (a play's, a GIF's), or null without memory.
+function runBytes(core, address, size) {
+  return address === 0 ? null : new CoreBytes(core, address, size);
+}
+
+// The error of a failed run: in German, its `line`, and its `runnerMessage`,
+// the same in the runner's words as kieselteich-cli prints them after the
+// file's name ("3: …").
+function runError(german, runner, line) {
+  const error = new Error(german);
+  error.line = line;
+  error.runnerMessage = line > 0 ? `${line}: ${runner}` : runner;
+  return error;
+}
+
+/// One element's session in the core (kt::TSession), with what the element
+/// asks of it besides: runs of scenarios in pieces, pictures, its state.
 export class Pond {
   #core;
+  #calls;
+  #handle;
   #rgba = null;
 
-  /// `core` is an instance of the module of `code` ({name, wasm, plain}:
-  /// its name, its code, and whether the plain kernels were asked for).
-  constructor(core, code) {
+  constructor(core, handle) {
     this.#core = core;
-    /// What another instance of the same module starts from.
-    this.code = code;
-    /// The core's table (kt_table): controls, obstacles, timing, sizes, texts.
-    this.table = JSON.parse(this.#string(core._kt_table()));
-    /// The kernels the session runs on ("simd128" or "plain").
-    this.kernels = this.#string(core._kt_start(code.plain ? 1 : 0));
+    this.#calls = core.calls;
+    this.#handle = handle;
   }
 
-  // The NUL-terminated UTF-8 at `address`.
-  #string(address) {
-    const heap = this.#core.HEAPU8;
-    let end = address;
-    while (heap[end] !== 0) ++end;
-    return new TextDecoder().decode(heap.subarray(address, end));
+  get core() {
+    return this.#core;
   }
 
-  // A copy of `count` bytes at `address`.
-  #bytes(address, count) {
-    return this.#core.HEAPU8.slice(address, address + count);
+  /// Ends the pond and gives back its memory; it takes nothing after.
+  free() {
+    this.#calls._kt_pond_free(this.#handle);
+    this.#handle = 0;
+    this.#rgba = null;
   }
 
-  #pictureBytes(channels) {
-    return channels * this.table.pictureSize * this.table.pictureSize;
-  }
-
-  /// The bytes of memory the core holds.
-  get memoryBytes() {
-    return this.#core.HEAPU8.length;
+  get freed() {
+    return this.#handle === 0;
   }
 
   // --- Input on the view, in view positions (0 to the picture's size times
@@ -75,90 +168,148 @@ export class Pond {
   /// with `button` (the event's: 2 is the right one) and Shift or not; what
   /// that does, a drop, a wall or an erased wall, the core decides.
   pointerDown(pointer, x, y, button, shift) {
-    this.#core._kt_pointer_down(pointer, x, y, button, shift ? 1 : 0);
+    this.#calls._kt_pointer_down(this.#handle, pointer, x, y, button, shift ? 1 : 0);
   }
 
   pointerMove(pointer, x, y) {
-    this.#core._kt_pointer_move(pointer, x, y);
+    this.#calls._kt_pointer_move(this.#handle, pointer, x, y);
   }
 
   pointerUp(pointer) {
-    this.#core._kt_pointer_up(pointer);
+    this.#calls._kt_pointer_up(this.#handle, pointer);
   }
 
   /// A key on the view (viewKeys' numbers); true when the view takes it.
   keyDown(key, shift) {
-    return this.#core._kt_key_down(key, shift ? 1 : 0) !== 0;
+    return this.#calls._kt_key_down(this.#handle, key, shift ? 1 : 0) !== 0;
   }
 
   keyUp(key) {
-    return this.#core._kt_key_up(key) !== 0;
+    return this.#calls._kt_key_up(this.#handle, key) !== 0;
   }
 
   /// The view lost the keyboard: the keys held are let go.
   loseKeys() {
-    this.#core._kt_lose_keys();
+    this.#calls._kt_lose_keys(this.#handle);
   }
 
   /// The keyboard's cursor cell, [column, row].
   cursor() {
-    return [this.#core._kt_cursor(0), this.#core._kt_cursor(1)];
+    return [this.#calls._kt_cursor(this.#handle, 0), this.#calls._kt_cursor(this.#handle, 1)];
+  }
+
+  /// The pebbles dropped so far, and the cell of the last, [column, row].
+  drops() {
+    return this.#calls._kt_drops(this.#handle);
+  }
+
+  lastDrop() {
+    return [this.#calls._kt_last_drop(this.#handle, 0), this.#calls._kt_last_drop(this.#handle, 1)];
   }
 
   // --- The controls and the timer ----------------------------------------------
 
   changeSettings(strength, damping) {
-    this.#core._kt_change_settings(strength, damping);
+    this.#calls._kt_change_settings(this.#handle, strength, damping);
   }
 
   setPlainBackground(plain) {
-    this.#core._kt_set_plain_background(plain ? 1 : 0);
+    this.#calls._kt_set_plain_background(this.#handle, plain ? 1 : 0);
   }
 
   setObstacle(mode) {
-    this.#core._kt_set_obstacle(mode);
+    this.#calls._kt_set_obstacle(this.#handle, mode);
+  }
+
+  /// What a press on the view does: 0 drops, 1 draws walls.
+  setTool(tool) {
+    this.#calls._kt_set_tool(this.#handle, tool);
   }
 
   resetWater() {
-    this.#core._kt_reset_water();
+    this.#calls._kt_reset_water(this.#handle);
   }
 
   drop(x, y, amplitude) {
-    this.#core._kt_drop(x, y, amplitude);
+    this.#calls._kt_drop(this.#handle, x, y, amplitude);
   }
 
   /// `count` timer ticks at once.
   tick(count) {
-    this.#core._kt_ticks(count);
+    this.#calls._kt_ticks(this.#handle, count);
   }
 
   /// Whether a tick would change nothing.
   still() {
-    return this.#core._kt_still() !== 0;
+    return this.#calls._kt_still(this.#handle) !== 0;
   }
 
-  /// What the controls show: {strength, damping, plainBackground, obstacle}.
+  /// Shows the frame of the water as it stands, without a tick.
+  redraw() {
+    this.#calls._kt_redraw(this.#handle);
+  }
+
+  /// What the controls show: {strength, damping, plainBackground, obstacle, tool}.
   settings() {
+    const calls = this.#calls;
+    const handle = this.#handle;
     return {
-      strength: this.#core._kt_strength(),
-      damping: this.#core._kt_damping(),
-      plainBackground: this.#core._kt_plain_background() !== 0,
-      obstacle: this.#core._kt_obstacle(),
-      drawWalls: this.#core._kt_tool() === 1,
+      strength: calls._kt_strength(handle),
+      damping: calls._kt_damping(handle),
+      plainBackground: calls._kt_plain_background(handle) !== 0,
+      obstacle: calls._kt_obstacle(handle),
+      tool: calls._kt_tool(handle),
     };
   }
 
-  /// "Wände zeichnen" ticked or clear: what a press on the view does.
-  setDrawWalls(drawWalls) {
-    this.#core._kt_set_tool(drawWalls ? 1 : 0);
+  // --- Undo, clearing, pictures -----------------------------------------------------
+
+  /// {canUndo, canRedo, hasWalls, hasOwnPicture, usedOwnPicture}
+  state() {
+    const calls = this.#calls;
+    const handle = this.#handle;
+    return {
+      canUndo: calls._kt_can_undo(handle) !== 0,
+      canRedo: calls._kt_can_redo(handle) !== 0,
+      hasWalls: calls._kt_has_walls(handle) !== 0,
+      hasOwnPicture: calls._kt_has_own_picture(handle) !== 0,
+      usedOwnPicture: calls._kt_used_own_picture(handle) !== 0,
+    };
+  }
+
+  undo() {
+    this.#calls._kt_undo(this.#handle);
+  }
+
+  redo() {
+    this.#calls._kt_redo(this.#handle);
+  }
+
+  clearWalls() {
+    this.#calls._kt_clear_walls(this.#handle);
+  }
+
+  /// Puts a picture the worker decoded under the water, kept under `name`
+  /// for play()'s `picture NAME` lines.
+  putPicture(name, picture) {
+    const nameBytes = new TextEncoder().encode(name);
+    this.#core.give([nameBytes, picture], (size) => this.#calls._kt_input(size));
+    if (this.#calls._kt_picture_put(this.#handle, nameBytes.length) === 0) {
+      throw new RangeError('That is not a decoded picture');
+    }
+  }
+
+  /// The built-in texture again in place of a picture of one's own.
+  removePicture() {
+    this.#calls._kt_remove_picture(this.#handle);
   }
 
   /// The shown picture as RGBA bytes for ImageData, in the module's memory:
   /// the same array until that memory moves.
   rgba() {
-    const address = this.#core._kt_rgba();
-    if (this.#rgba?.buffer !== this.#core.HEAPU8.buffer) {
-      this.#rgba = new Uint8ClampedArray(this.#core.HEAPU8.buffer, address, this.#pictureBytes(4));
+    const address = this.#calls._kt_rgba(this.#handle);
+    if (this.#rgba?.buffer !== this.#core.heap.buffer) {
+      this.#rgba = new Uint8ClampedArray(this.#core.heap.buffer, address, pictureBytes(4));
     }
     return this.#rgba;
   }
@@ -167,183 +318,177 @@ export class Pond {
 
   /// The session so far as scenario text.
   scenario() {
-    return this.#text(this.#core._kt_session_scenario(), this.#core._kt_session_scenario_length());
+    return this.#core.text(this.#calls._kt_session_scenario(this.#handle),
+      this.#calls._kt_session_scenario_length(this.#handle));
   }
 
   /// What saving the session writes: a scenario that opens at once in its
   /// state, however long the session ran.
   savedScenario() {
-    return this.#text(this.#core._kt_saved_scenario(), this.#core._kt_saved_scenario_length());
+    return this.#lastText(this.#calls._kt_saved_scenario(this.#handle));
   }
 
   /// Marks the start of a recorded stretch; returns its first tick.
   startRecording() {
-    this.#core._kt_recording_start();
-    return this.#core._kt_recording_first_tick();
+    return this.#calls._kt_recording_start(this.#handle);
   }
 
   /// The stretch since startRecording() as a scenario: the state at its
   /// start, then what was done since.
   recordingScenario() {
-    return this.#text(this.#core._kt_recording_scenario(),
-      this.#core._kt_recording_scenario_length());
+    return this.#lastText(this.#calls._kt_recording_scenario(this.#handle));
   }
 
-  #text(address, length) {
-    return new TextDecoder().decode(this.#core.HEAPU8.subarray(address, address + length));
+  #lastText(address) {
+    return this.#core.text(address, this.#calls._kt_text_length(this.#handle));
   }
 
   /// The ticks the session has run.
   sessionTicks() {
-    return this.#core._kt_session_ticks();
-  }
-
-  /// Whether the session put a picture of one's own under the water.
-  usedOwnPicture() {
-    return this.#core._kt_used_own_picture() !== 0;
+    return this.#calls._kt_session_ticks(this.#handle);
   }
 
   /// The session's state now: {frame, fields}, as keptState() gives it.
-  state() {
-    this.#core._kt_keep_state();
+  keepState() {
+    this.#calls._kt_keep_state(this.#handle);
     return this.keptState();
   }
 
-  /// The state the core kept last (a play's end, or state()): the shown
+  /// The state the core kept last (a play's end, or keepState()): the shown
   /// picture as RGB bytes and CurField then OldField.
   keptState() {
     return {
-      frame: this.#bytes(this.#core._kt_kept_frame(), this.#pictureBytes(3)),
-      fields: this.#bytes(this.#core._kt_kept_fields(), 2 * this.table.fieldCells),
+      frame: this.#core.bytes(this.#calls._kt_kept_frame(this.#handle), pictureBytes(3)),
+      fields: this.#core.bytes(this.#calls._kt_kept_fields(this.#handle), 2 * table.fieldCells),
     };
   }
 
-  // Gives the core `name` and then `bytes` (kt_picture_begin), and calls `use`.
-  #withPictureFile(name, bytes, use) {
+  // --- Plays in pieces ----------------------------------------------------------------
+  // begin(size) makes room for the scenario's `size` bytes (null without
+  // memory), resume(budget) reads and plays on: 0 while there is more to
+  // do, 1 when done, 2 when it failed (runError() says why).
+
+  /// A play, whose session becomes the pond's at its end (keptState() then
+  /// holds it). `withoutPictures`: it comes without its pictures (a
+  /// link's), and those not loaded here play as the built-in texture.
+  playBegin(size, withoutPictures = false) {
+    const target = runBytes(this.#core, this.#calls._kt_play_begin(this.#handle, size), size);
+    if (target && withoutPictures) this.#calls._kt_play_without_pictures(this.#handle);
+    return target;
+  }
+
+  playResume(budget) {
+    return this.#calls._kt_play_resume(this.#handle, budget);
+  }
+
+  playCancel() {
+    this.#calls._kt_play_cancel(this.#handle);
+  }
+
+  /// The names of the pictures the last play showed as the texture.
+  missingPictures() {
+    return this.#core.string(this.#calls._kt_missing_pictures(this.#handle)).split('\n')
+      .filter((name) => name !== '');
+  }
+
+  /// The play's ticks once its scenario has been read (else -1), and
+  /// those played so far.
+  playTicks() {
+    return {total: this.#calls._kt_play_ticks(this.#handle), done: this.#calls._kt_play_ticks_done(this.#handle)};
+  }
+
+  /// Why the core gave up the last play, as an Error in German with its
+  /// `line` and `runnerMessage`.
+  runError() {
+    return runError(this.#core.string(this.#calls._kt_run_error(this.#handle)),
+      this.#core.string(this.#calls._kt_run_error_runner(this.#handle)),
+      this.#calls._kt_run_error_line(this.#handle));
+  }
+}
+
+/// What only the worker's module offers: pictures decoded, GIFs made. One
+/// job at a time, on an instance of the tools module of its own.
+export class Tools {
+  #core;
+  #calls;
+
+  constructor(core) {
+    this.#core = core;
+    this.#calls = core.calls;
+  }
+
+  // Gives the core `name` and then `bytes` (kt_named_input), and calls `use`;
+  // returns what the core says is wrong, or null.
+  #withNamed(name, bytes, use) {
     const nameBytes = new TextEncoder().encode(name);
-    const address = this.#core._kt_picture_begin(nameBytes.length, bytes.length);
-    if (address === 0) throw new RangeError(`There is no memory for a file of ${bytes.length} bytes`);
-    this.#core.HEAPU8.set(nameBytes, address);
-    this.#core.HEAPU8.set(bytes, address + nameBytes.length);
+    this.#core.give([nameBytes, bytes], () => this.#calls._kt_named_input(nameBytes.length, bytes.length));
     const refusal = use();
-    return refusal === 0 ? null : this.#string(refusal);
+    return refusal === 0 ? null : this.#core.string(refusal);
   }
 
   /// Judges a picture file of `size` bytes named `name` by `head`, its
   /// first bytes: null while it may be a picture, else why it cannot be
   /// ("Das Bild „NAME“ ist größer als 256 MiB", …).
   checkPictureHead(name, head, size) {
-    return this.#withPictureFile(name, head, () => this.#core._kt_picture_check_head(size));
+    return this.#withNamed(name, head, () => this.#calls._kt_picture_check_head(size));
   }
 
-  /// Decodes picture file `bytes` named `name`, changing nothing else:
-  /// {picture} (decodedPicture's bytes) or {refusal}, the core's words.
+  /// Decodes picture file `bytes` named `name`: {picture} (the bytes a
+  /// Pond's putPicture takes) or {refusal}, the core's words.
   decodePicture(name, bytes) {
-    const refusal = this.#withPictureFile(name, bytes, () => this.#core._kt_picture_decode());
+    return this.#decoded(this.#withNamed(name, bytes, () => this.#calls._kt_picture_decode()));
+  }
+
+  /// The same for `width` x `height` pixels a browser decoded (RGBA, not
+  /// premultiplied).
+  pictureFromPixels(name, rgba, width, height) {
+    return this.#decoded(this.#withNamed(name, rgba,
+      () => this.#calls._kt_picture_from_pixels(width, height)));
+  }
+
+  #decoded(refusal) {
     if (refusal !== null) return {refusal};
-    return {picture: this.#bytes(this.#core._kt_decoded_picture(), this.#pictureBytes(4))};
+    return {picture: this.#core.bytes(this.#calls._kt_decoded_picture(), pictureBytes(4))};
   }
 
-  /// Puts a picture decodePicture made (in any instance) under the water,
-  /// kept under `name` for play()'s `picture NAME` lines.
-  putPicture(name, picture) {
-    this.#withPictureFile(name, picture, () => {
-      if (this.#core._kt_picture_put() === 0) throw new RangeError('That is not a decoded picture');
-      return 0;
-    });
-  }
-
-  // --- Runs of scenarios in pieces ----------------------------------------------------
-  // begin(size) makes room for the scenario's `size` bytes (null without
-  // memory), resume(budget) reads and plays on: 0 while there is more to
-  // do, 1 when done, 2 when it failed (runError() says why).
-
-  /// A play, whose session becomes the page's at its end (keptState() then holds it).
-  playBegin(size) {
-    return this.#run(this.#core._kt_play_begin(size), size);
-  }
-
-  playResume(budget) {
-    return this.#core._kt_play_resume(budget);
-  }
-
-  playCancel() {
-    this.#core._kt_play_cancel();
-  }
-
-  /// The play begun comes without its pictures (a link's): those not
-  /// loaded here play as the built-in texture.
-  playWithoutPictures() {
-    this.#core._kt_play_without_pictures();
-  }
-
-  /// The names of the pictures the last play showed as the texture.
-  missingPictures() {
-    return this.#string(this.#core._kt_missing_pictures()).split('\n').filter((name) => name !== '');
-  }
-
-  /// The play's ticks once its scenario has been read (else -1), and
-  /// those played so far.
-  playTicks() {
-    return {total: this.#core._kt_play_ticks(), done: this.#core._kt_play_ticks_done()};
-  }
-
-  /// A GIF of `{every, fps, from}`, checked as the runner checks them.
-  gifBegin(size, {every, fps, from}) {
-    return this.#run(this.#core._kt_gif_begin(size, every, fps, from), size);
+  /// A GIF of `{every, fps, from}`, checked as the runner checks them, of a
+  /// scenario of `size` bytes whose `picture` lines may name `pictures`
+  /// ([name, bytes] pairs).
+  gifBegin(size, {every, fps, from}, pictures = []) {
+    const target = runBytes(this.#core,
+      this.#calls._kt_gif_begin(size, every, fps, from, this.#core.code.plain ? 1 : 0), size);
+    for (const [name, picture] of target ? pictures : []) {
+      this.#withNamed(name, picture, () => {
+        this.#calls._kt_gif_picture();
+        return 0;
+      });
+    }
+    return target;
   }
 
   gifResume(budget) {
-    return this.#core._kt_gif_resume(budget);
+    return this.#calls._kt_gif_resume(budget);
   }
 
-  gifCancel() {
-    this.#core._kt_gif_cancel();
-  }
-
-  /// As playTicks, for the GIF.
+  /// As a Pond's playTicks, for the GIF.
   gifTicks() {
-    return {total: this.#core._kt_gif_ticks(), done: this.#core._kt_gif_ticks_done()};
+    return {total: this.#calls._kt_gif_ticks(), done: this.#calls._kt_gif_ticks_done()};
   }
 
   /// The GIF's bytes made since the last call, copied; the core lets them go.
   takeGifPart() {
-    const part = this.#bytes(this.#core._kt_gif_bytes(), this.#core._kt_gif_size());
-    this.#core._kt_gif_clear();
+    const part = this.#core.bytes(this.#calls._kt_gif_bytes(), this.#calls._kt_gif_size());
+    this.#calls._kt_gif_clear();
     return part;
   }
 
   /// The bytes of the GIF made and not yet taken.
   gifSize() {
-    return this.#core._kt_gif_size();
+    return this.#calls._kt_gif_size();
   }
 
-  /// Why the core gave up the last run, in German ("Zeile 3: …" for a bad
-  /// line); its `line`, and its `runnerMessage`, the same in the runner's
-  /// words as kieselteich-cli prints them after the file's name ("3: …").
-  runError() {
-    const line = this.#core._kt_run_error_line();
-    const runner = this.#string(this.#core._kt_run_error_runner());
-    const error = new Error(this.#string(this.#core._kt_run_error()));
-    error.line = line;
-    error.runnerMessage = line > 0 ? `${line}: ${runner}` : runner;
-    return error;
-  }
-
-  /// Whether a file beginning with `head` (its first
-  /// table.pictureSignatureBytes bytes, or all of a shorter one) is a picture.
-  isPicture(head) {
-    this.#core.HEAPU8.set(head, this.#core._kt_file_head());
-    return this.#core._kt_is_picture(head.length) !== 0;
-  }
-
-  /// Whether the GIF of a recorded stretch from tick `from` to `ticks` would
-  /// hold a frame.
-  recordingHasGifFrame(from, ticks) {
-    return this.#core._kt_recording_has_gif_frame(from, ticks) !== 0;
-  }
-
-  #run(address, size) {
-    return address === 0 ? null : new CoreBytes(this.#core, address, size);
+  gifError() {
+    return runError(this.#core.string(this.#calls._kt_gif_error()),
+      this.#core.string(this.#calls._kt_gif_error_runner()), this.#calls._kt_gif_error_line());
   }
 }

@@ -1,12 +1,13 @@
 // Playing a scenario: it is measured, copied into the core, read and played
 // on a session of its own, all in slices, so that the page keeps answering
-// however long it is or runs. Meanwhile the page's session runs on and
-// takes the pointer and the controls as ever; when the scenario is done its
-// session takes the page's place, with the controls as the scenario left
-// them. A newer play(), reset() or the AbortSignal given ends a play early.
-// Once the scenario has been read its ticks are known: the play tells how
-// far it has come, and may ask before a long one plays. A GIF is made in
-// the page's worker (worker-jobs.js), whose memory goes when it is done.
+// however long it is or runs. Meanwhile the element's session runs on and
+// takes the pointer and the properties as ever; when the scenario is done
+// its session takes the element's place, with the settings as the scenario
+// left them. A newer play(), reset() or the AbortSignal given ends a play
+// early. Once the scenario has been read its ticks are known: the play
+// tells how far it has come, and may ask before a long one plays. A GIF is
+// made in the worker (worker-jobs.js), whose memory goes when it is done.
+import {table} from './core-table.js';
 import {runJob} from './worker-jobs.js';
 
 // One slice: as many pieces of work as fit in this time, at least one.
@@ -24,7 +25,8 @@ const isLowSurrogate = (unit) => unit >= 0xdc00 && unit < 0xe000;
 
 // What the core says of a scenario too long at `line`, in German and in the
 // runner's words (see Pond.runError).
-function tooLong(line, {texts, runnerScenarioTooLong}) {
+function tooLong(line) {
+  const {texts, runnerScenarioTooLong} = table;
   const error = new Error(texts.lineText.replace('{1}', String(line))
     .replace('{2}', texts.scenarioTooLongText));
   error.line = line;
@@ -36,7 +38,7 @@ function tooLong(line, {texts, runnerScenarioTooLong}) {
 // longer than the core takes (`table`'s maxScenarioBytes) is refused as the
 // core refuses it (at the line that holds the first byte past the limit),
 // before any of it is copied.
-function* scenarioBytes(text, table) {
+function* scenarioBytes(text) {
   const limit = table.maxScenarioBytes;
   // The parser skips a byte-order mark before it measures.
   const mark = text.startsWith('\ufeff') ? 1 : 0;
@@ -57,7 +59,7 @@ function* scenarioBytes(text, table) {
       size = 4;
       ++i;
     }
-    if (bytes + size > limit) throw tooLong(newlines + 1, table);
+    if (bytes + size > limit) throw tooLong(newlines + 1);
     bytes += size;
     if (unit === 0x0a) ++newlines;
   }
@@ -66,10 +68,10 @@ function* scenarioBytes(text, table) {
 
 // Copies the scenario, text or bytes, to where begin(size) makes room for
 // it, in pieces, each followed by a yield.
-function* copyScenario(scenario, table, begin) {
+function* copyScenario(scenario, begin) {
   // Bytes are a file's or a link's, no longer than the core needs to know
   // that they are too long: the core measures them itself.
-  const size = typeof scenario === 'string' ? yield* scenarioBytes(scenario, table) : scenario.length;
+  const size = typeof scenario === 'string' ? yield* scenarioBytes(scenario) : scenario.length;
   const target = begin(size);
   if (target === null) throw new Error('out of memory');
   if (typeof scenario !== 'string') {
@@ -94,8 +96,8 @@ function* copyScenario(scenario, table, begin) {
 /// resume(budget) until it is done; returns the core's last word, 1 when
 /// the scenario is done, 2 when it failed. After each piece, `read()`
 /// may yield a promise: the run goes on with what it resolves to.
-export function* runPieces(scenario, table, begin, resume, budget, read = () => undefined) {
-  yield* copyScenario(scenario, table, begin);
+export function* runPieces(scenario, begin, resume, budget, read = () => undefined) {
+  yield* copyScenario(scenario, begin);
   for (;;) {
     const state = resume(budget);
     if (state !== 0) return state;
@@ -103,9 +105,11 @@ export function* runPieces(scenario, table, begin, resume, budget, read = () => 
   }
 }
 
-/// The runs of `page` ({pond}). `played()` is called when a play's session
-/// has become the page's.
-export function createRuns(page, {played}) {
+/// The runs of an element's pond: `pond()` is it (it may be replaced by a
+/// play's end, so asked anew), `pictures` its pictures of one's own by
+/// name (decoded bytes, for the worker's GIFs). `played()` is called when a
+/// play's session has become the pond's.
+export function createRuns({pond, pictures}, {played}) {
   // The run in progress of each kind, {cancel(reason)} while there is one.
   const playing = {run: null};
   const makingGif = {run: null};
@@ -114,7 +118,7 @@ export function createRuns(page, {played}) {
   // a timer's minimum delay, and whatever the page's clock does.
   const channel = new MessageChannel();
   const due = [];
-  channel.port1.onmessage = () => due.shift()();
+  channel.port1.onmessage = () => due.shift()?.();
   function nextTask(task) {
     due.push(task);
     channel.port2.postMessage(null);
@@ -190,10 +194,10 @@ export function createRuns(page, {played}) {
   function play(scenario, {signal, progress, confirm, withoutPictures = false} = {}) {
     signal?.throwIfAborted();
     cancelPlay('a newer play() began');
-    const {pond} = page;
+    const target = pond();
     let asked = false;
     const read = () => {
-      const ticks = pond.playTicks();
+      const ticks = target.playTicks();
       progress?.(ticks);
       if (asked || ticks.total < 0) return undefined;
       asked = true;
@@ -201,18 +205,13 @@ export function createRuns(page, {played}) {
         if (!wanted) throw new DOMException('The scenario was not played: it was not wanted', 'AbortError');
       });
     };
-    const begin = (size) => {
-      const target = pond.playBegin(size);
-      if (withoutPictures) pond.playWithoutPictures();
-      return target;
-    };
-    const pieces = runPieces(scenario, pond.table, begin, (budget) => pond.playResume(budget),
-      piecePlay, read);
+    const pieces = runPieces(scenario, (size) => target.playBegin(size, withoutPictures),
+      (budget) => target.playResume(budget), piecePlay, read);
     return runInSlices(playing, pieces, signal, {
-      cancelCore: () => pond.playCancel(),
+      cancelCore: () => target.playCancel(),
       finish: (state) => {
-        if (state !== 1) throw pond.runError();
-        const left = {...pond.keptState(), missingPictures: pond.missingPictures()};
+        if (state !== 1) throw target.runError();
+        const left = {...target.keptState(), missingPictures: target.missingPictures()};
         played();
         return left;
       },
@@ -231,7 +230,7 @@ export function createRuns(page, {played}) {
     signal?.addEventListener('abort', stop);
     const parts = [];
     try {
-      await runJob(page.pond, {job: 'gif', scenario, choice},
+      await runJob(pond().core, {job: 'gif', scenario, choice, pictures: [...pictures]},
         {signal: run.signal, progress, part: (bytes) => parts.push(bytes)});
       return new Blob(parts, {type: 'image/gif'});
     } finally {
@@ -240,5 +239,13 @@ export function createRuns(page, {played}) {
     }
   }
 
-  return {play, makeGif, cancelPlay, nextTask};
+  // Ends everything in progress: the element goes.
+  function cancelAll(why) {
+    cancelPlay(why);
+    makingGif.run?.abort(new DOMException(`The GIF was not made to its end: ${why}`, 'AbortError'));
+    channel.port1.close();
+    due.length = 0;
+  }
+
+  return {play, makeGif, cancelPlay, cancelAll, nextTask};
 }

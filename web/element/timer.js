@@ -1,9 +1,13 @@
-// The timer: runs on animation frames, the ticks due since the last frame,
-// of which the core composes only the last, then one picture. Time is
-// summed, not ticks counted, since the page's clock is coarse (100 µs) and
-// frames come at any interval. Calm water asks for no frame at all: the
-// timer sleeps while a tick would change nothing, and every event wakes it.
-// Paused, it sleeps whatever happens: drops land, and show at the next step.
+// An element's timer: runs on animation frames, the ticks due since the
+// last frame, of which the core composes only the last, then one picture.
+// Time is summed, not ticks counted, since the page's clock is coarse
+// (100 µs) and frames come at any interval. Calm water asks for no frame at
+// all: the timer sleeps while a tick would change nothing, and every event
+// wakes it. Paused, it sleeps whatever happens: drops land, and show at the
+// next step. It sleeps too while the element cannot be seen (out of view,
+// a hidden tab), and, where the reader asks for reduced motion, until the
+// reader's own hand stirs the water: nothing moves by itself then.
+import {table} from './core-table.js';
 
 // The most time one animation frame catches up with: a frame up to this
 // late still runs all of its ticks; after a longer pause (a busy machine, a
@@ -11,34 +15,42 @@
 // merges the fires it missed, instead of running in a burst.
 const longestFrameMs = 51;
 
-/// The timer of `page` ({pond, show()}; the pond there once it has loaded).
+/// The timer of an element: `pond()` its Pond (or null while there is
+/// none), `show()` shows its picture, `seen()` whether it can be seen now.
 /// `pausedChanged()` is called when it is paused or runs again.
-export function createTimer(page, {pausedChanged}) {
+export function createTimer({pond, show, seen}, {pausedChanged}) {
   let paused = false;
   let ticks = 0;
   let frameAsked = false;
-  let lastFrame = null; // time of the last frame, null while asleep or hidden
+  let frame = 0; // the animation frame asked for
+  let lastFrame = null; // time of the last frame, null while asleep
   let dueMs = 0; // time owed to ticks not yet run
+  // Reduced motion: whether the reader has stirred the water since it was still.
+  const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+  let stirred = false;
 
-  function frame(now) {
+  const mayRun = () => pond() !== null && !paused && seen() && (stirred || !reducedMotion.matches);
+
+  function onFrame(now) {
     frameAsked = false;
-    if (document.hidden || paused) {
+    const water = pond();
+    if (!mayRun()) {
       sleep();
       return;
     }
-    const {pond} = page;
-    const interval = pond.table.tickIntervalMs;
+    const interval = table.tickIntervalMs;
     if (lastFrame !== null) dueMs += Math.max(0, now - lastFrame);
     lastFrame = now;
     const due = Math.floor(dueMs / interval);
     dueMs -= due * interval;
     const count = Math.min(due, Math.floor(longestFrameMs / interval));
     if (count > 0) {
-      pond.tick(count);
+      water.tick(count);
       ticks += count;
-      page.show();
+      show();
     }
-    if (pond.still()) {
+    if (water.still()) {
+      stirred = false;
       sleep();
     } else {
       askFrame();
@@ -48,37 +60,35 @@ export function createTimer(page, {pausedChanged}) {
   function askFrame() {
     if (frameAsked) return;
     frameAsked = true;
-    requestAnimationFrame(frame);
+    frame = requestAnimationFrame(onFrame);
   }
 
-  // Time that passes while nothing could tick (asleep, hidden, or a scenario
-  // playing) is not owed.
+  // Time that passes while nothing could tick (asleep, unseen, or a
+  // scenario playing) is not owed.
   function sleep() {
     lastFrame = null;
     dueMs = 0;
   }
 
-  // Something happened: the timer runs from now until the water is calm again.
-  function wake() {
-    if (!page.pond || paused) return;
+  /// Something happened: the timer runs from now until the water is calm
+  /// again. `byReader`: the reader's own input on the element did it.
+  function wake({byReader = false} = {}) {
+    if (byReader) stirred = true;
+    if (!mayRun()) return;
     if (lastFrame === null && !frameAsked) lastFrame = performance.now();
     askFrame();
   }
 
   function setPaused(state) {
+    if (paused === state) return;
     paused = state;
     pausedChanged();
     if (paused) {
       sleep();
     } else {
-      wake();
+      wake({byReader: true});
     }
   }
-
-  document.addEventListener('visibilitychange', () => {
-    sleep();
-    if (!document.hidden) wake();
-  });
 
   return {
     wake,
@@ -87,15 +97,21 @@ export function createTimer(page, {pausedChanged}) {
     setPaused,
     /// One tick, the timer standing (a running one stops first).
     step() {
-      if (!paused) setPaused(true);
-      page.pond.tick(1);
+      setPaused(true);
+      pond().tick(1);
       ++ticks;
-      page.show();
+      show();
+    },
+    /// Asks for no more frames: the element goes.
+    stop() {
+      if (frameAsked) cancelAnimationFrame(frame);
+      frameAsked = false;
+      sleep();
     },
     get paused() {
       return paused;
     },
-    /// Timer ticks and steps run since the page started.
+    /// Timer ticks and steps run since the element started.
     get ticks() {
       return ticks;
     },

@@ -2,7 +2,7 @@
 // knows goes to the pond as it comes, which moves its cursor cell, presses
 // there and drags (see TSession::KeyDown); this module shows the cursor
 // where the pond says it is. The cursor lies over the view, never in its
-// picture.
+// picture. While the element's tool erases, Space erases as Shift+Space does.
 
 // The keys' numbers in the pond's calls.
 const viewKeys = {
@@ -14,31 +14,38 @@ const viewKeys = {
   Enter: 5,
 };
 
-/// Hands the keys pressed on `view` to `pond`, showing its cursor cell in
-/// `cursor`; `changed()` follows every key the pond takes.
-export function attachViewKeys(view, cursor, pond, changed) {
+/// Hands the keys pressed on `view` to `pond()` until `signal` aborts,
+/// showing its cursor cell in `cursor`; `changed()` follows every key the
+/// pond takes. `taking()` and `erasing()` as attachPointer's.
+export function attachViewKeys(view, cursor, {pond, taking, erasing, changed, signal}) {
   const showCursor = () => {
-    const [column, row] = pond.cursor();
+    const water = pond();
+    if (!water) return;
+    const [column, row] = water.cursor();
     cursor.style.setProperty('--cursor-x', String(column));
     cursor.style.setProperty('--cursor-y', String(row));
   };
+  const listen = (type, handler) => view.addEventListener(type, handler, {signal});
 
-  view.addEventListener('keydown', (event) => {
+  listen('keydown', (event) => {
     const key = viewKeys[event.key];
-    if (key === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
-    if (!pond.keyDown(key, event.shiftKey)) return;
+    const water = pond();
+    if (key === undefined || !water || !taking() || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (!water.keyDown(key, event.shiftKey || erasing())) return;
     event.preventDefault();
     showCursor();
     changed();
   });
-  view.addEventListener('keyup', (event) => {
+  listen('keyup', (event) => {
     const key = viewKeys[event.key];
-    if (key !== undefined && pond.keyUp(key)) changed();
+    if (key !== undefined && pond()?.keyUp(key)) changed();
   });
   // A key lifted elsewhere never comes back here.
-  view.addEventListener('blur', () => {
-    pond.loseKeys();
+  listen('blur', () => {
+    const water = pond();
+    if (!water) return;
+    water.loseKeys();
     changed();
   });
-  showCursor();
+  return {showCursor};
 }

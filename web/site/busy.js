@@ -1,52 +1,42 @@
 // Work the reader started that takes a while (opening a scenario, making a
-// GIF, loading a picture) shows over the water: what it is, how far it has
-// come, and a button that stops it. One such piece of work runs at a time:
-// while it does, the buttons that would start another are disabled. It can
-// also ask a question before it goes on, in the same place.
+// GIF, loading a picture) shows over the foot of the water (the element's
+// "overlay" slot): what it is, how far it has come, and a button that stops
+// it. One such piece of work runs at a time: while it does, the buttons
+// that would start another are disabled. It can also ask a question before
+// it goes on, in the same place.
 
-/// The busy line of `page` ({pond, view}); `starters` are the buttons that
-/// start such work, disabled while one runs.
-export function createBusy(page, starters) {
-  // Made at the first work, when the page has its words: until then the
-  // page has no control that takes anything.
-  const panel = document.createElement('div');
+/// The busy panel `panel` of `app` ({pond, table}); `starters()` are the buttons
+/// that start such work, disabled while one runs.
+export function createBusy(app, panel, starters) {
+  const {texts} = app.table;
   const label = document.createElement('span');
   const bar = document.createElement('progress');
   const question = document.createElement('p');
   const yes = document.createElement('button');
   const stop = document.createElement('button');
-
-  function build() {
-    panel.id = 'busy';
-    panel.setAttribute('role', 'status');
-    question.id = 'busy-question';
-    yes.type = 'button';
-    yes.id = 'busy-yes';
-    stop.type = 'button';
-    stop.id = 'busy-cancel';
-    panel.append(label, bar, question, yes, stop);
-    panel.hidden = true;
-    page.view.after(panel);
-    stop.addEventListener('click', () => {
-      const {cancel, answer} = current ?? {};
-      answer?.(false);
-      cancel?.();
-    });
-    yes.addEventListener('click', () => current?.answer?.(true));
-  }
+  question.id = 'busy-question';
+  yes.type = 'button';
+  yes.id = 'busy-yes';
+  yes.className = 'primary';
+  yes.textContent = texts.playAnywayLabel;
+  stop.type = 'button';
+  stop.id = 'busy-cancel';
+  stop.textContent = texts.cancelLabel;
+  panel.append(label, bar, question, yes, stop);
+  stop.addEventListener('click', () => {
+    const {cancel, answer} = current ?? {};
+    answer?.(false);
+    cancel?.();
+  });
+  yes.addEventListener('click', () => current?.answer?.(true));
 
   // The work shown: {cancel, answer} while there is one.
   let current = null;
 
   function showIdle(idle) {
     panel.hidden = idle;
+    app.pond.toggleAttribute('aria-busy', !idle);
     for (const button of starters()) button.disabled = !idle;
-    page.view.toggleAttribute('aria-busy', !idle);
-  }
-
-  function finish() {
-    current = null;
-    showIdle(true);
   }
 
   /// Begins showing work called `text`; `cancel()` stops it (and is asked
@@ -54,8 +44,6 @@ export function createBusy(page, starters) {
   /// {progress(done, total), ask(text), end()}.
   function begin(text, cancel) {
     if (current) return null;
-    if (!panel.isConnected) build();
-    const {texts} = page.pond.table;
     const work = {cancel, answer: null};
     current = work;
     label.textContent = text;
@@ -63,8 +51,6 @@ export function createBusy(page, starters) {
     bar.hidden = false;
     question.hidden = true;
     yes.hidden = true;
-    yes.textContent = texts.playAnywayLabel;
-    stop.textContent = texts.cancelLabel;
     showIdle(false);
     return {
       /// How far it is: `done` of `total`, or not known while total < 0.
@@ -100,7 +86,9 @@ export function createBusy(page, starters) {
         });
       },
       end() {
-        if (current === work) finish();
+        if (current !== work) return;
+        current = null;
+        showIdle(true);
       },
     };
   }

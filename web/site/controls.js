@@ -1,28 +1,156 @@
-// The controls beside the view, built from the core's table when it has
-// loaded: texts, ranges, start values and the obstacles are the core's.
-// Until then they take nothing. They always show what the pond holds: the
-// browser restores no ticks of an earlier visit (the pond starts afresh),
-// and a scenario's end shows.
+// The controls of the water beside the pond, built from the core's table:
+// the tool (drop, draw walls, erase them), "Rückgängig", "Wiederholen" and
+// "Wände löschen"; the strength and damping; the obstacles; the plain
+// background. Their texts, ranges, start values and obstacles are the
+// core's. They hand what they do to the element and always show what it
+// holds (its `change` event), whatever a scenario, an undo or the browser
+// did: no browser restores their state from an earlier visit.
+import {icon, labelButton} from './icons.js';
 import {showInputHints} from './input-hint.js';
 import {SpinButton} from './spin-button.js';
-import {fitView} from './view-fit.js';
 
-// Every control of the page, the view aside.
-function allControls() {
-  return document.querySelectorAll('input, button, [role="spinbutton"]');
+// A labelled option (a radio button or a check box) as one target.
+function option(type, name, value, label, iconName) {
+  const input = document.createElement('input');
+  input.type = type;
+  input.name = name;
+  input.value = value;
+  input.autocomplete = 'off';
+  const item = document.createElement('label');
+  item.className = 'option';
+  const words = document.createElement('span');
+  words.textContent = label;
+  item.append(input, ...iconName ? [icon(iconName)] : [], words);
+  return {input, item};
 }
 
-/// The controls of `page` ({pond, view, show()}); they take nothing until
-/// build(). `wake()` runs the timer; `reset()` is what "Zurücksetzen" does.
-export function createControls(page, {wake, reset}) {
-  const plainBox = document.getElementById('plain');
-  const drawBox = document.getElementById('draw-walls');
+// A stepper: the value, which takes no typing, between a minus and a plus
+// button, with its label (spin-button.js).
+function stepper(id, control, texts) {
+  const row = document.createElement('div');
+  row.className = 'stepper';
+  const label = document.createElement('span');
+  label.id = `${id}-label`;
+  label.className = 'label';
+  label.textContent = control.label;
+  const spin = document.createElement('div');
+  spin.className = 'spin';
+  spin.id = `${id}-spin`;
+  const value = document.createElement('div');
+  value.id = id;
+  value.className = 'spin-value';
+  value.setAttribute('role', 'spinbutton');
+  value.tabIndex = 0;
+  value.setAttribute('aria-labelledby', label.id);
+  const buttons = [['up', texts.increaseLabel], ['down', texts.decreaseLabel]].map(([way, words]) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = `spin-${way}`;
+    button.id = `${id}-${way}`;
+    button.tabIndex = -1;
+    button.setAttribute('aria-labelledby', `${label.id} ${button.id}`);
+    const unseen = document.createElement('span');
+    unseen.className = 'unseen';
+    unseen.textContent = words;
+    button.append(unseen);
+    return button;
+  });
+  spin.append(value, ...buttons);
+  row.append(label, spin);
+  return {row, spin};
+}
+
+/// Gives the group `name` (its section #NAME-group) its heading, `text`,
+/// which names the group and the controls in it that `labelled` are.
+export function headGroup(name, text, ...labelled) {
+  const heading = document.createElement('h2');
+  heading.id = `${name}-heading`;
+  heading.textContent = text;
+  const group = document.getElementById(`${name}-group`);
+  group.prepend(heading);
+  for (const element of [group, ...labelled]) element.setAttribute('aria-labelledby', heading.id);
+}
+
+/// A button with an icon and its words.
+export function button(id, iconName, label, action) {
+  const made = document.createElement('button');
+  made.type = 'button';
+  made.id = id;
+  labelButton(made, iconName, label);
+  made.addEventListener('click', action);
+  return made;
+}
+
+/// The controls of `app` ({pond, table, say}): built at once, taking
+/// nothing until the pond is ready.
+export function createControls(app) {
+  const {pond, table} = app;
+  const {texts} = table;
+  const toolButtons = [];
   const obstacleButtons = [];
-  let strength = null;
-  let damping = null;
+
+  const tools = document.getElementById('tools');
+  headGroup('tool', texts.toolHeading, tools);
+  for (const [word, label, iconName] of [['drops', texts.dropsToolLabel, 'drop'],
+    ['walls', texts.wallsToolLabel, 'walls'], ['erase', texts.eraseToolLabel, 'erase']]) {
+    const {input, item} = option('radio', 'tool', word, label, iconName);
+    item.id = `tool-${word}`;
+    input.addEventListener('change', () => {
+      if (input.checked) pond.tool = word;
+    });
+    tools.append(item);
+    toolButtons.push(input);
+  }
+  const undo = button('undo', 'undo', texts.undoLabel, () => pond.undo());
+  const redo = button('redo', 'redo', texts.redoLabel, () => pond.redo());
+  const clearWalls = button('clear-walls', 'clear', texts.clearWallsLabel, () => {
+    pond.clearWalls();
+    app.say('tool-message', texts.wallsClearedText);
+  });
+  document.getElementById('tool-actions').append(undo, redo, clearWalls);
+
+  headGroup('wave', texts.waveHeading);
+  const steppers = document.getElementById('steppers');
+  const strengthStepper = stepper('strength', table.strength, texts);
+  const dampingStepper = stepper('damping', table.damping, texts);
+  steppers.append(strengthStepper.row, dampingStepper.row);
+  // A spin button changed: both values are taken, as in the window.
+  const settingsChanged = () => {
+    pond.strength = strength.value;
+    pond.damping = damping.value;
+  };
+  const strength = new SpinButton(strengthStepper.spin, table.strength, settingsChanged);
+  const damping = new SpinButton(dampingStepper.spin, table.damping, settingsChanged);
+
+  const obstacles = document.getElementById('obstacles');
+  headGroup('obstacle', texts.obstacleHeading, obstacles);
+  for (const {label, word} of table.obstacles) {
+    const {input, item} = option('radio', 'obstacle', word, label);
+    item.id = `obstacle-${word}`;
+    input.addEventListener('change', () => {
+      if (input.checked) pond.obstacle = word;
+    });
+    obstacles.append(item);
+    obstacleButtons.push(input);
+  }
+
+  headGroup('background', texts.backgroundHeading);
+  const plain = option('checkbox', 'background', 'plain', texts.plainBackgroundLabel);
+  plain.input.id = 'plain';
+  plain.item.id = 'plain-box';
+  plain.input.addEventListener('change', () => {
+    pond.background = table.backgroundWords[plain.input.checked ? 1 : 0];
+  });
+  document.getElementById('background-options').append(plain.item);
+
+  const hints = showInputHints(document.getElementById('hint'), pond, texts);
+
+  const all = () => document.querySelectorAll('#controls input, #controls button, #controls select, ' +
+    '#pond-bar button, #controls [role="spinbutton"]');
 
   function enable(enabled) {
-    for (const control of allControls()) {
+    for (const control of all()) {
+      if (control.closest('#busy')) continue;
       if (control.matches('[role="spinbutton"]')) {
         control.setAttribute('aria-disabled', String(!enabled));
       } else {
@@ -31,86 +159,27 @@ export function createControls(page, {wake, reset}) {
     }
   }
 
-  // The controls show what the event surface holds.
+  // The controls show what the element holds.
   function show() {
-    const settings = page.pond.settings();
-    strength.set(settings.strength);
-    damping.set(settings.damping);
-    plainBox.checked = settings.plainBackground;
-    for (const button of obstacleButtons) button.checked = Number(button.value) === settings.obstacle;
-    drawBox.checked = settings.drawWalls;
-    page.view.classList.toggle('drawing', settings.drawWalls);
+    strength.set(pond.strength);
+    damping.set(pond.damping);
+    plain.input.checked = pond.background === table.backgroundWords[1];
+    for (const input of obstacleButtons) input.checked = input.value === pond.obstacle;
+    for (const input of toolButtons) input.checked = input.value === pond.tool;
+    undo.disabled = !pond.canUndo;
+    redo.disabled = !pond.canRedo;
+    // (A look at every cell, which a stroke's moves do not ask for: they
+    // change nothing the event tells.)
+    clearWalls.disabled = !pond.hasWalls;
+    hints.show();
   }
 
-  // A spin button changed: both values are taken, as in the window.
-  function settingsChanged() {
-    page.pond.changeSettings(strength.value, damping.value);
-    wake();
-  }
-
-  function build() {
-    const {pond, view} = page;
-    const {table} = pond;
-    const {texts} = table;
-    document.title = texts.programTitle;
-    view.width = table.pictureSize;
-    view.height = table.pictureSize;
-    fitView(document.getElementById('pond'), document.getElementById('view-frame'), table.pictureSize);
-
-    for (const [name, control] of [['strength', table.strength], ['damping', table.damping]]) {
-      document.getElementById(`${name}-label`).textContent = control.label;
-    }
-    strength = new SpinButton(document.getElementById('strength-spin'), table.strength,
-      settingsChanged);
-    damping = new SpinButton(document.getElementById('damping-spin'), table.damping,
-      settingsChanged);
-
-    plainBox.after(` ${texts.plainBackgroundLabel}`);
-    plainBox.addEventListener('change', () => {
-      pond.setPlainBackground(plainBox.checked);
-      page.show();
-      wake();
-    });
-
-    const group = document.getElementById('obstacles');
-    table.obstacles.forEach(({label, word}, mode) => {
-      const button = document.createElement('input');
-      button.type = 'radio';
-      button.name = 'obstacle';
-      button.value = String(mode);
-      button.autocomplete = 'off';
-      button.addEventListener('change', () => {
-        if (!button.checked) return;
-        pond.setObstacle(mode);
-        wake();
-      });
-      const item = document.createElement('label');
-      item.id = `obstacle-${word}`;
-      item.append(button, ` ${label}`);
-      group.append(item);
-      obstacleButtons.push(button);
-    });
-
-    drawBox.autocomplete = 'off';
-    drawBox.after(` ${texts.drawWallsLabel}`);
-    drawBox.addEventListener('change', () => {
-      pond.setDrawWalls(drawBox.checked);
-      view.classList.toggle('drawing', drawBox.checked);
-    });
-
-    showInputHints(document.getElementById('hint'), view, texts);
-    const resetButton = document.getElementById('reset');
-    resetButton.textContent = texts.resetLabel;
-    resetButton.addEventListener('click', reset);
-  }
-
-  enable(false);
-  plainBox.autocomplete = 'off';
-  // A page shown again from the history is as it was left, pond and controls
-  // alike; one loaded again may have had its controls restored by the browser.
+  pond.addEventListener('change', show);
+  // A page shown again from the history is as it was left, pond and
+  // controls alike; the browser may have restored the controls' state.
   window.addEventListener('pageshow', () => {
-    if (page.pond) show();
+    if (pond.kernels) show();
   });
 
-  return {build, show, enable};
+  return {show, enable};
 }

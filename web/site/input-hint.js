@@ -1,22 +1,33 @@
-// The hint under the controls names the input at hand: the window's words
-// for the mouse, a tap for fingers and pens, the keys once the view has the
-// keyboard's focus.
+// The hint under the tools says what a press on the water does now: it
+// follows the tool (drop, draw walls, erase them) and the input at hand
+// (the window's words for a mouse, a finger's for touch screens and pens,
+// the keys' once the pond has the keyboard's focus).
 
-/// Shows in `hint` the words for the input last used, from the core's
-/// `texts`: the window's for a mouse, others for a touch screen and for keys
-/// on `view`.
-export function showInputHints(hint, view, texts) {
-  const {hintText: mouseHint, touchHintText: touchHint, keyboardHintText: keyboardHint} = texts;
-  const show = (text) => {
-    hint.textContent = text;
+/// Shows in `hint` the words for `pond`'s tool and the input last used,
+/// from the core's `texts`; show() shows them again after the tool changed.
+export function showInputHints(hint, pond, texts) {
+  const words = {
+    mouse: {drops: texts.hintText, walls: texts.wallsHintText, erase: texts.erasingHintText},
+    touch: {drops: texts.touchHintText, walls: texts.touchWallsHintText, erase: texts.touchErasingHintText},
+    keys: {drops: texts.keyboardHintText, walls: texts.keyboardWallsHintText, erase: texts.keyboardErasingHintText},
   };
   const touchFirst = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
-  show(touchFirst ? touchHint : mouseHint);
+  let input = touchFirst ? 'touch' : 'mouse';
+  const show = () => {
+    hint.textContent = words[input][pond.tool];
+    pond.description = hint.textContent;
+  };
+  const use = (kind) => {
+    input = kind;
+    show();
+  };
   document.addEventListener('pointerdown', (event) => {
-    show(event.pointerType === 'mouse' ? mouseHint : touchHint);
+    use(event.pointerType === 'mouse' ? 'mouse' : 'touch');
   }, {capture: true, passive: true});
-  view.addEventListener('focus', () => {
-    if (view.matches(':focus-visible')) show(keyboardHint);
+  pond.addEventListener('focusin', () => {
+    if (pond.shadowRoot.activeElement?.matches(':focus-visible')) use('keys');
   });
-  view.addEventListener('keydown', () => show(keyboardHint));
+  pond.addEventListener('keydown', () => use('keys'));
+  show();
+  return {show};
 }

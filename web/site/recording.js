@@ -1,10 +1,13 @@
-// A recorded stretch of the session and its GIF: "Aufnahme beginnen" marks
-// its first tick, "Aufnahme beenden" its last, and "GIF speichern …" makes
-// the stretch's GIF in the page's worker (runs.makeGif), with its progress
-// over the water and a button that stops it. While it records, and after,
-// the line beside the buttons tells how long the stretch is, how many
-// frames its GIF gets and about how large it will be, or why there is
-// nothing to save.
+// The recording's group: "Aufnahme beginnen" marks a recorded stretch's
+// first tick, "Aufnahme beenden" its last, and "GIF speichern" makes the
+// stretch's GIF in the element's worker, with its progress over the water
+// and a button that stops it; "Bild speichern" saves the shown picture.
+// While it records, and after, the line beside the buttons tells how long
+// the stretch is, how many frames its GIF gets and about how large it will
+// be, or why there is nothing to save.
+import {button, headGroup} from './controls.js';
+import {labelButton} from './icons.js';
+import {download} from './session.js';
 
 // What a GIF frame of rippling water takes, about: the runner's GIFs of
 // rippling scenarios at the recording's choice took 32 to 40 kB a frame.
@@ -15,15 +18,16 @@ const followMs = 250;
 
 // `pattern` with {1}, {2}, … replaced by `values`.
 export function format(pattern, ...values) {
-  return values.reduce((text, value, index) => text.replace(`{${index + 1}}`, String(value)), pattern);
+  return values.reduce((text, value, index) => text.replaceAll(`{${index + 1}}`, String(value)), pattern);
 }
 
 const german = (value, digits = 0) => value.toLocaleString('de-DE', {maximumFractionDigits: digits});
 
-/// The recording of `page` ({pond, say()}), its buttons `buttons` ({record,
-/// saveGif}) and line `info`, with `runs` and `busy`; `download(blob, name)`
-/// saves a file.
-export function createRecording(page, {buttons, info, runs, busy, download}) {
+/// The recording of `app` ({pond, table, say}), with `busy`.
+export function createRecording(app, {busy}) {
+  const {pond, table} = app;
+  const {texts} = table;
+  const info = document.getElementById('recording-info');
   // A stretch being recorded: {from}, the first tick it holds; a stretch
   // recorded: {scenario, from, ticks}, the stretch as a scenario from the
   // state at its start, and its last tick.
@@ -33,15 +37,15 @@ export function createRecording(page, {buttons, info, runs, busy, download}) {
 
   // The GIF's frames of a stretch from tick `from` to `ticks`.
   function frames(from, ticks) {
-    const every = page.pond.table.recordingEvery;
+    const every = table.recordingEvery;
     return Math.max(0, Math.floor(ticks / every) - Math.floor((from - 1) / every));
   }
 
   // Tells how long the stretch from `from` to `ticks` is, or why its GIF
   // would have no frame, in the window's words.
   function describe(from, ticks, ended) {
-    const {texts, recordingEvery, recordingFps} = page.pond.table;
-    if (ended && !page.pond.recordingHasGifFrame(from, ticks)) {
+    const {recordingEvery, recordingFps} = table;
+    if (ended && !pond.recordingHasGifFrame(from, ticks)) {
       return ticks < from ? texts.recordedNothingStillText
         : format(texts.recordedNothingShortText, german(ticks - from + 1), german(recordingEvery));
     }
@@ -50,11 +54,20 @@ export function createRecording(page, {buttons, info, runs, busy, download}) {
       german(count), german(count * gifBytesPerFrame / 1e6, 1));
   }
 
+  const record = button('record', 'record', texts.startRecordingLabel, () => toggle());
+  record.classList.add('primary');
+  const saveGif = button('save-gif', 'gif', texts.saveGifDownloadLabel, () => makeGif());
+  const savePicture = button('save-picture', 'camera', texts.savePictureDownloadLabel, async () => {
+    download(await pond.toBlob(), texts.pictureFileName);
+  });
+  headGroup('recording', texts.recordingHeading);
+  document.getElementById('recording-actions').append(record, saveGif, savePicture);
+
   function show() {
-    const {texts} = page.pond.table;
-    const ticksRun = page.pond.sessionTicks();
-    buttons.record.textContent = recording ? texts.stopRecordingLabel : texts.startRecordingLabel;
-    buttons.saveGif.hidden = !(recorded && page.pond.recordingHasGifFrame(recorded.from, recorded.ticks));
+    const ticksRun = pond.sessionTicks;
+    labelButton(record, recording ? 'stop' : 'record',
+      recording ? texts.stopRecordingLabel : texts.startRecordingLabel);
+    saveGif.hidden = !(recorded && pond.recordingHasGifFrame(recorded.from, recorded.ticks));
     if (recording) {
       info.textContent = describe(recording.from, ticksRun, false);
     } else if (recorded) {
@@ -62,7 +75,6 @@ export function createRecording(page, {buttons, info, runs, busy, download}) {
     } else {
       info.textContent = '';
     }
-    info.hidden = info.textContent === '';
   }
 
   function follow(on) {
@@ -71,12 +83,12 @@ export function createRecording(page, {buttons, info, runs, busy, download}) {
   }
 
   function toggle() {
-    const ticksRun = page.pond.sessionTicks();
+    const ticksRun = pond.sessionTicks;
     if (recording) {
-      recorded = {scenario: page.pond.recordingScenario(), from: recording.from, ticks: ticksRun};
+      recorded = {scenario: pond.recordingScenario(), from: recording.from, ticks: ticksRun};
       recording = null;
     } else {
-      recording = {from: page.pond.startRecording()};
+      recording = {from: pond.startRecording()};
     }
     follow(recording !== null);
     show();
@@ -91,25 +103,25 @@ export function createRecording(page, {buttons, info, runs, busy, download}) {
     show();
   }
 
-  async function saveGif() {
-    const {table} = page.pond;
+  async function makeGif() {
     const controller = new AbortController();
-    const work = busy.begin(table.texts.makingGifText, () => controller.abort(
+    const work = busy.begin(texts.makingGifText, () => controller.abort(
       new DOMException('The GIF was not made to its end: it was cancelled', 'AbortError')));
     if (!work) return;
     const {scenario, from} = recorded;
     try {
-      const gif = await runs.makeGif(scenario, {every: table.recordingEvery, fps: table.recordingFps, from},
-        {signal: controller.signal, progress: ({done, total}) => work.progress(done, total)});
-      download(gif, table.texts.gifFileName);
+      const gif = await pond.gif(scenario, {every: table.recordingEvery, fps: table.recordingFps, from,
+        signal: controller.signal, progress: ({done, total}) => work.progress(done, total)});
+      download(new Blob([gif], {type: 'image/gif'}), texts.gifFileName);
     } catch (error) {
       if (error.name === 'AbortError') return;
-      page.say(error.message);
+      app.say('recording-info', error.message);
       console.error(error);
     } finally {
       work.end();
     }
   }
 
-  return {show, toggle, replaced, saveGif};
+  show();
+  return {show, replaced, starters: () => [saveGif]};
 }

@@ -1,21 +1,26 @@
 // The session: what was done since the page started, or since a scenario
-// last opened, as the core keeps it: saved as a file, put into a link, a
-// stretch of it recorded as a GIF. Opening a scenario (a file chosen or
-// dropped, or a link) plays it on a fresh pond, which then runs on; one
-// that cannot be opened changes nothing, and the page says why. Its buttons
-// also stop, run and step the timer.
+// last opened, as the element's core keeps it. The bar under the pond
+// stops, runs and steps the timer, calms the water, undoes and shows the
+// pond full screen; the scenario's group opens an example or a file, saves
+// the session and shares a link to it. Opening a scenario (an example, a
+// file chosen or dropped, a link) plays it on a fresh pond, which then runs
+// on; one that cannot be opened changes nothing, and the page says why.
 //
 // An opening shows over the water (busy.js) with its progress and a button
 // that stops it; one at a time. A scenario that runs more than a minute of
 // the timer's ticks asks before it plays: a link is anyone's, and may hold
 // hours. A link's scenario opens without the pictures of one's own it
 // names, which play as the built-in background, and the page says so.
-import {createRecording, format} from './recording.js';
-import {Refusal} from './refusal.js';
+import {button, headGroup} from './controls.js';
+import {labelButton} from './icons.js';
+import {format} from './recording.js';
 import {DamagedLink, holdsScenario, linkScenario, scenarioLink} from './scenario-link.js';
 
 // A scenario that runs longer than this at the timer's pace asks first.
 const askAboveMs = 60_000;
+
+/// Words to show the reader as they are.
+export class Refusal extends Error {}
 
 // About how long `ms` is, in the catalogue's words.
 function duration(ms, texts) {
@@ -26,79 +31,91 @@ function duration(ms, texts) {
   return format(texts.aboutDaysText, whole(minutes / (24 * 60)));
 }
 
-/// The session's buttons and openings for `page` ({pond, view, say()}),
-/// with its `timer`, `runs` and `busy`; build() makes the buttons once the
-/// pond is there.
-export function createSession(page, {timer, runs, busy}) {
-  const buttons = {};
-  const fileChooser = document.createElement('input');
-  const info = document.createElement('p');
-  let recording = null;
+/// Saves `blob` as the file `name`.
+export function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  // The download has taken the blob's bytes by the next task.
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
 
-  function download(blob, name) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    link.click();
-    // The download has taken the blob's bytes by the next task.
-    runs.nextTask(() => URL.revokeObjectURL(link.href));
-  }
+/// The session's controls for `app` ({pond, table, say}), with `busy`;
+/// `played()` hears that a scenario became the session.
+export function createSession(app, {busy, played}) {
+  const {pond, table} = app;
+  const {texts} = table;
+  const stage = document.getElementById('stage');
+  const fileChooser = document.createElement('input');
+  const say = (text) => app.say('scenario-message', text);
+
+  // --- The bar under the pond ----------------------------------------------------
+  const bar = document.getElementById('pond-bar');
+  bar.setAttribute('aria-label', texts.timerHeading);
+  stage.setAttribute('aria-label', texts.pondLabel);
+  const pause = button('pause', 'pause', texts.pauseLabel, () => {
+    pond.paused = !pond.paused;
+  });
+  pause.classList.add('primary');
+  const step = button('step', 'step', texts.stepLabel, () => pond.step());
+  const reset = button('reset', 'reset', texts.resetLabel, () => pond.reset());
+  const undo = document.getElementById('undo');
+  const redo = document.getElementById('redo');
+  const fullScreen = button('full-screen', 'fullScreen', texts.fullScreenLabel, () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      stage.requestFullscreen({navigationUI: 'hide'}).catch((error) => console.warn(error.message));
+    }
+  });
+  fullScreen.hidden = !document.fullscreenEnabled;
+  bar.append(pause, step, reset, undo, redo, fullScreen);
+  document.addEventListener('fullscreenchange', () => {
+    const full = document.fullscreenElement === stage;
+    labelButton(fullScreen, full ? 'leaveFullScreen' : 'fullScreen',
+      full ? texts.leaveFullScreenLabel : texts.fullScreenLabel);
+  });
 
   // The pause button names what it does next.
   function showPaused() {
-    const {texts} = page.pond.table;
-    buttons.pause.textContent = timer.paused ? texts.resumeLabel : texts.pauseLabel;
+    labelButton(pause, pond.paused ? 'play' : 'pause', pond.paused ? texts.resumeLabel : texts.pauseLabel);
   }
+  pond.addEventListener('change', showPaused);
 
-  async function copyLink() {
-    const {pond} = page;
-    const link = await scenarioLink(pond.savedScenario(), location.href);
-    if (link.length > pond.table.maxLinkLength) {
-      page.say(pond.table.texts.linkTooLongText);
-      return;
-    }
-    // The scenario names a picture of one's own, which the link cannot carry.
-    const lacking = pond.usedOwnPicture() ? ` ${pond.table.texts.linkLacksPictureText}` : '';
-    try {
-      await navigator.clipboard.writeText(link);
-      page.say(`${pond.table.texts.linkCopiedText}${lacking}`);
-    } catch {
-      // Where the page may not write to the clipboard, the address bar
-      // holds the link to copy.
-      history.replaceState(null, '', link);
-      page.say(`${pond.table.texts.linkInAddressBarText}${lacking}`);
-    }
-  }
+  // --- Opening and saving ----------------------------------------------------------
 
   // Asks whether to play a scenario of `ticks` ticks, when they run longer
   // than askAboveMs; else there is nothing to ask.
   function confirmer(work) {
-    const {texts, tickIntervalMs} = page.pond.table;
-    return (ticks) => (ticks * tickIntervalMs <= askAboveMs ? undefined
+    return (ticks) => (ticks * table.tickIntervalMs <= askAboveMs ? undefined
       : work.ask(format(texts.longScenarioQuestionText, ticks.toLocaleString('de-DE'),
-        duration(ticks * tickIntervalMs, texts))));
+        duration(ticks * table.tickIntervalMs, texts))));
   }
 
-  // Plays what readScenario() resolves to (a scenario's bytes) as the page's
-  // new session, showing how far it is; says why when it cannot.
-  // `withoutPictures`: a link's, whose pictures play as the texture.
-  async function openScenario(readScenario, withoutPictures = false) {
-    const {texts} = page.pond.table;
+  // Plays what readScenario() resolves to (a scenario's bytes) as the new
+  // session, showing how far it is; says why when it cannot, or `done`
+  // when it could. `withoutPictures`: a link's, whose pictures play as the
+  // texture.
+  async function openScenario(readScenario, {withoutPictures = false, done = ''} = {}) {
     const controller = new AbortController();
     const work = busy.begin(texts.openingScenarioText, () => controller.abort(
       new DOMException('The scenario was not opened: it was cancelled', 'AbortError')));
-    if (!work) return;
+    if (!work) return false;
     try {
-      const {missingPictures} = await runs.play(await readScenario(), {
+      const {missingPictures} = await pond.play(await readScenario(), {
         signal: controller.signal, withoutPictures, confirm: confirmer(work),
-        progress: ({done, total}) => work.progress(done, total)});
-      page.say(missingPictures.length === 0 ? ''
-        : format(texts.linkOpenedWithoutPictureText, missingPictures.join('“, „')));
+        progress: ({done: ticks, total}) => work.progress(ticks, total)});
+      played();
+      const lacking = missingPictures.length === 0 ? ''
+        : format(texts.linkOpenedWithoutPictureText, missingPictures.join('“, „'));
+      say([done, lacking].filter((text) => text !== '').join(' '));
+      return true;
     } catch (error) {
       if (error.name !== 'AbortError') {
-        page.say(error instanceof Refusal ? error.message
-          : `${texts.cannotOpenScenarioText}${error.message}`);
+        say(error instanceof Refusal ? error.message : `${texts.cannotOpenScenarioText}${error.message}`);
       }
+      return false;
     } finally {
       work.end();
     }
@@ -106,69 +123,101 @@ export function createSession(page, {timer, runs, busy}) {
 
   // A file: no more of it is read than the core needs to know it is too long.
   function openFile(file) {
-    openScenario(async () =>
-      new Uint8Array(await file.slice(0, page.pond.table.maxScenarioBytes + 1).arrayBuffer()));
+    return openScenario(async () =>
+      new Uint8Array(await file.slice(0, table.maxScenarioBytes + 1).arrayBuffer()));
   }
 
   function openLink() {
-    if (!holdsScenario(location.hash)) return;
     const hash = location.hash;
+    if (!holdsScenario(hash)) return;
     openScenario(async () => {
       try {
-        return await linkScenario(hash, page.pond.table.maxScenarioBytes + 1);
+        return await linkScenario(hash, table.maxScenarioBytes + 1);
       } catch (error) {
         if (!(error instanceof DamagedLink)) throw error;
         console.warn(`The link holds no scenario: ${error.message}`);
-        throw new Refusal(page.pond.table.texts.linkDamagedText);
+        throw new Refusal(texts.linkDamagedText);
       }
-    }, true);
+    }, {withoutPictures: true});
   }
 
-  function build() {
-    const {pond, view} = page;
-    const {texts} = pond.table;
-    const actions = [
-      ['pause', texts.pauseLabel, () => timer.setPaused(!timer.paused)],
-      ['step', texts.stepLabel, () => timer.step()],
-      ['open', texts.openScenarioLabel, () => fileChooser.click()],
-      ['saveScenario', texts.saveScenarioLabel, () => download(
-        new Blob([pond.savedScenario()], {type: 'text/plain'}), texts.scenarioFileName)],
-      ['savePicture', texts.savePictureLabel,
-        () => view.toBlob((png) => download(png, texts.pictureFileName), 'image/png')],
-      ['record', texts.startRecordingLabel, () => recording.toggle()],
-      ['saveGif', texts.saveGifLabel, () => recording.saveGif()],
-      ['copyLink', texts.copyLinkLabel, copyLink],
-    ];
-    const group = document.getElementById('session');
-    for (const [name, label, action] of actions) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.id = name.replace(/[A-Z]/g, (letter) => `-${letter.toLowerCase()}`);
-      button.textContent = label;
-      button.addEventListener('click', action);
-      buttons[name] = button;
-      group.append(button);
-    }
-    fileChooser.type = 'file';
-    fileChooser.id = 'open-file';
-    fileChooser.accept = '.txt,text/plain';
-    fileChooser.hidden = true;
-    fileChooser.addEventListener('change', () => {
-      const [file] = fileChooser.files;
-      fileChooser.value = '';
-      if (file) openFile(file);
-    });
-    buttons.open.after(fileChooser);
-    info.id = 'recording-info';
-    group.after(info);
-    recording = createRecording(page, {buttons, info, runs, busy, download});
-    recording.show();
+  // The examples shipped with the program (examples/), fetched when chosen.
+  const examples = document.createElement('select');
+  examples.id = 'examples';
+  examples.autocomplete = 'off';
+  examples.setAttribute('aria-label', texts.examplesLabel);
+  for (const {file, title} of table.examples) {
+    const choice = document.createElement('option');
+    choice.value = file;
+    choice.textContent = title;
+    examples.append(choice);
   }
+  const openExample = button('open-example', 'examples', texts.examplesLabel, () => {
+    const file = examples.value;
+    openScenario(async () => {
+      const response = await fetch(`examples/${encodeURIComponent(file)}`);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      return new Uint8Array(await response.arrayBuffer());
+    });
+  });
+  const example = document.createElement('div');
+  example.className = 'example';
+  example.append(examples, openExample);
+
+  const open = button('open', 'open', texts.openScenarioLabel, () => fileChooser.click());
+  const save = button('save-scenario', 'save', texts.saveScenarioDownloadLabel, () => download(
+    new Blob([pond.savedScenario()], {type: 'text/plain'}), texts.scenarioFileName));
+  const canShare = typeof navigator.share === 'function';
+  const share = button('copy-link', canShare ? 'share' : 'link',
+    canShare ? texts.shareLabel : texts.copyLinkLabel, () => shareLink());
+  share.classList.add('primary');
+
+  async function shareLink() {
+    const link = await scenarioLink(pond.savedScenario(), location.href);
+    if (link.length > table.maxLinkLength) {
+      say(texts.linkTooLongText);
+      return;
+    }
+    // The scenario names a picture of one's own, which the link cannot carry.
+    const lacking = pond.usedOwnPicture ? ` ${texts.linkLacksPictureText}` : '';
+    if (canShare) {
+      try {
+        await navigator.share({title: texts.programTitle, url: link});
+        say(`${texts.sharedText}${lacking}`);
+        return;
+      } catch (error) {
+        if (error.name === 'AbortError') return;
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(link);
+      say(`${texts.linkCopiedText}${lacking}`);
+    } catch {
+      // Where the page may not write to the clipboard, the address bar
+      // holds the link to copy.
+      history.replaceState(null, '', link);
+      say(`${texts.linkInAddressBarText}${lacking}`);
+    }
+  }
+
+  fileChooser.type = 'file';
+  fileChooser.id = 'open-file';
+  fileChooser.accept = '.txt,.kieselteich,text/plain';
+  fileChooser.hidden = true;
+  fileChooser.addEventListener('change', () => {
+    const [file] = fileChooser.files;
+    fileChooser.value = '';
+    if (file) openFile(file);
+  });
+  headGroup('scenario', texts.scenarioHeading);
+  document.getElementById('scenario-actions').append(share, example, open, fileChooser, save);
 
   // A link pasted into the address bar of the page opened.
   window.addEventListener('hashchange', () => {
-    if (page.pond) openLink();
+    if (pond.kernels) openLink();
   });
 
-  return {build, showPaused, replaced: () => recording?.replaced(), openFile, openLink};
+  return {openFile, openLink, openScenario, showPaused,
+    /// The buttons that start work over the water.
+    starters: () => [openExample, open]};
 }

@@ -1,0 +1,226 @@
+// Writes the table of what the program offers as an ES module for the page
+// (core-table.js): the controls' texts, ranges and start values, the
+// obstacles, backgrounds and tools with their scenario words, the timing,
+// sizes and limits the page needs, the example scenarios, and under "texts"
+// every text of text/catalogue.h that the page shows, keyed by its
+// constant's name without the k (lineText is a pattern: "Zeile {1}: {2}").
+// The page restates none of them, so that a new obstacle or range shows on
+// it with no change to the page; and since the table comes with the page's
+// scripts, the page has its words before the core's module has loaded.
+//
+//   node table_writer.js OUTPUT
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "pond/controls.h"
+#include "render/picture_file.h"
+#include "session/gif_encoder.h"
+#include "session/gif_frames.h"
+#include "session/scenario.h"
+#include "session/scenario_error.h"
+#include "session/session.h"
+#include "sim/drop.h"
+#include "sim/height_field.h"
+#include "sim/obstacle.h"
+#include "text/catalogue.h"
+#include "text/format.h"
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+std::string Field(std::string_view name, const std::string& value) {
+    return Quoted(name) + ':' + value;
+}
+
+std::string Object(std::initializer_list<std::string> fields) {
+    std::string out = "{";
+    for (const std::string& field : fields) {
+        if (out.size() > 1) out += ',';
+        out += field;
+    }
+    return out + '}';
+}
+
+template <class Items, class Item>
+std::string Array(const Items& items, Item item) {
+    std::string out = "[";
+    for (const auto& each : items) {
+        if (out.size() > 1) out += ',';
+        out += item(each);
+    }
+    return out + ']';
+}
+
+std::string SpinControl(const kt::TSpinControl& control) {
+    return Object({Field("label", Quoted(control.label)), Field("word", Quoted(control.word)),
+                   Field("minimum", std::to_string(control.minimum)),
+                   Field("maximum", std::to_string(control.maximum)),
+                   Field("start", std::to_string(control.start))});
+}
+
+// A rate of frames a second, which the runner takes in hundredths, as JSON
+// writes it.
+std::string Hundredths(double value) {
+    const auto hundredths = static_cast<long long>(value * 100 + 0.5);
+    std::string fraction = std::to_string(hundredths % 100);
+    if (fraction.size() == 1) fraction.insert(0, "0");
+    if (fraction == "00") return std::to_string(hundredths / 100);
+    if (fraction.back() == '0') fraction.pop_back();
+    return std::to_string(hundredths / 100) + '.' + fraction;
+}
+
+// Every text of the catalogue that the page shows, keyed by its constant's
+// name without the k. lineText is a pattern: "Zeile {1}: {2}".
+std::string TextsJson() {
+    struct TText {
+        const char* name;
+        std::string value;
+    };
+    const TText texts[] = {
+        {"programTitle", kt::kProgramTitle},
+        {"strengthLabel", kt::kStrengthLabel},
+        {"dampingLabel", kt::kDampingLabel},
+        {"plainBackgroundLabel", kt::kPlainBackgroundLabel},
+        {"resetLabel", kt::kResetLabel},
+        {"hintText", kt::kHintText},
+        {"touchHintText", kt::kTouchHintText},
+        {"keyboardHintText", kt::kKeyboardHintText},
+        {"pauseLabel", kt::kPauseLabel},
+        {"resumeLabel", kt::kResumeLabel},
+        {"stepLabel", kt::kStepLabel},
+        {"openScenarioLabel", kt::kOpenScenarioLabel},
+        {"loadPictureLabel", kt::kLoadPictureLabel},
+        {"startRecordingLabel", kt::kStartRecordingLabel},
+        {"stopRecordingLabel", kt::kStopRecordingLabel},
+        {"copyLinkLabel", kt::kCopyLinkLabel},
+        {"scenarioFileName", kt::kScenarioFileName},
+        {"pictureFileName", kt::kPictureFileName},
+        {"gifFileName", kt::kGifFileName},
+        {"cannotOpenScenarioText", kt::kCannotOpenScenarioText},
+        {"lineText", kt::kLineText},
+        {"scenarioTooLongText", kt::GermanText(kt::ScenarioTooLongMessage())},
+        {"linkDamagedText", kt::kLinkDamagedText},
+        {"linkTooLongText", kt::kLinkTooLongText},
+        {"linkCopiedText", kt::kLinkCopiedText},
+        {"linkInAddressBarText", kt::kLinkInAddressBarText},
+        {"linkLacksPictureText", kt::kLinkLacksPictureText},
+        {"linkOpenedWithoutPictureText", kt::kLinkOpenedWithoutPictureText},
+        {"openingScenarioText", kt::kOpeningScenarioText},
+        {"makingGifText", kt::kMakingGifText},
+        {"loadingPictureText", kt::kLoadingPictureText},
+        {"cancelLabel", kt::kCancelLabel},
+        {"playAnywayLabel", kt::kPlayAnywayLabel},
+        {"longScenarioQuestionText", kt::kLongScenarioQuestionText},
+        {"aboutMinutesText", kt::kAboutMinutesText},
+        {"aboutHoursText", kt::kAboutHoursText},
+        {"aboutDaysText", kt::kAboutDaysText},
+        {"recordingText", kt::kRecordingText},
+        {"recordedText", kt::kRecordedText},
+        {"recordedNothingStillText", kt::kRecordedNothingStillText},
+        {"recordedNothingShortText", kt::kRecordedNothingShortText},
+        {"pictureRefusedText", kt::kPictureRefusedText},
+        {"pictureFileTooLongText",
+         kt::Format(kt::kPictureFileTooLongText, {std::to_string(kt::kMaxPictureFileBytes >> 20)})},
+        {"undoLabel", kt::kUndoLabel},
+        {"redoLabel", kt::kRedoLabel},
+        {"clearWallsLabel", kt::kClearWallsLabel},
+        {"removePictureLabel", kt::kRemovePictureLabel},
+        {"wallsHintText", kt::kWallsHintText},
+        {"erasingHintText", kt::kErasingHintText},
+        {"keyboardDropsHintText", kt::kKeyboardDropsHintText},
+        {"keyboardWallsHintText", kt::kKeyboardWallsHintText},
+        {"drawWallsLabel", kt::kDrawWallsLabel},
+        {"timerHeading", kt::kTimerHeading},
+        {"scenarioHeading", kt::kScenarioHeading},
+    };
+    std::string out = "{";
+    for (const TText& text : texts) {
+        if (out.size() > 1) out += ',';
+        out += Field(text.name, Quoted(text.value));
+    }
+    for (const kt::TPageText& text : kt::kPageTexts) {
+        out += ',';
+        out += Field(text.name, Quoted(text.text));
+    }
+    return out + '}';
+}
+
+std::string TableJson() {
+    const auto obstacle = [](const kt::TObstacle& o) {
+        return Object({Field("label", Quoted(o.label)), Field("word", Quoted(o.word))});
+    };
+    const auto word = [](const char* const& w) { return Quoted(w); };
+    const auto example = [](const kt::TExample& e) {
+        return Object({Field("file", Quoted(e.file)), Field("title", Quoted(e.title))});
+    };
+    const kt::TSettings start;
+    return Object({
+        Field("strength", SpinControl(kt::kStrengthControl)),
+        Field("damping", SpinControl(kt::kDampingControl)),
+        Field("backgroundWords", Array(kt::kBackgroundWords, word)),
+        Field("toolWords", Array(kt::kToolWords, word)),
+        Field("obstacles", Array(kt::kObstacles, obstacle)),
+        Field("startObstacle", std::to_string(start.obstacle)),
+        Field("startPlainBackground", start.plainBackground ? "true" : "false"),
+        Field("maxLinkLength", std::to_string(kt::kMaxLinkLength)),
+        Field("recordingEvery", std::to_string(kt::kRecordingEvery)),
+        Field("recordingFps", std::to_string(kt::kRecordingFramesPerSecond)),
+        Field("dropAmplitude", std::to_string(kt::kDropAmplitude)),
+        Field("tickIntervalMs", std::to_string(kt::kTickIntervalMs)),
+        Field("viewScale", std::to_string(kt::kViewScale)),
+        Field("pictureSize", std::to_string(kt::kPictureSize)),
+        Field("fieldCells", std::to_string(kt::kFieldCells)),
+        Field("pictureSignatureBytes", std::to_string(kt::kPictureSignatureBytes)),
+        Field("maxScenarioBytes", std::to_string(kt::kMaxScenarioBytes)),
+        Field("maxPictureFileBytes", std::to_string(kt::kMaxPictureFileBytes)),
+        Field("maxPicturePixels", std::to_string(kt::kMaxPictureFilePixels)),
+        Field("mostTicksSavedAsDone", std::to_string(kt::kMostTicksSavedAsDone)),
+        // The runner's words, beside the German ones of "texts", as a failed
+        // run gives both.
+        Field("runnerScenarioTooLong", Quoted(kt::RunnerText(kt::ScenarioTooLongMessage()))),
+        Field("gifMostEvery", std::to_string(kt::TGifFrames::kMaxEvery)),
+        Field("gifMostFrom", std::to_string(kt::TGifFrames::kMaxFrom)),
+        Field("gifLeastFps", Hundredths(kt::kMinFramesPerSecond)),
+        Field("gifMostFps", Hundredths(kt::kMaxFramesPerSecond)),
+        Field("examples", Array(kt::kExamples, example)),
+        Field("texts", TextsJson()),
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: table_writer OUTPUT\n", stderr);
+        return 2;
+    }
+    const std::string module = "// Written by web/table_writer.cpp when the page is built.\n"
+                               "export const table = Object.freeze(" +
+                               TableJson() + ");\n";
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out || std::fwrite(module.data(), 1, module.size(), out) != module.size() ||
+        std::fclose(out) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
