@@ -406,8 +406,7 @@ test('a damaged link, a bad file and one too long say why in German and change n
     await page.evaluate((fragment) => {
       location.hash = fragment;
     }, valid);
-    await page.waitForFunction(async () =>
-      (await window.kieselteich.snapshot()).scenario.includes('drop 5 5'));
+    await page.waitForFunction(() => document.getElementById('pond').scenario.includes('drop 5 5'));
     assert.equal(await page.locator('#scenario-message').innerText(), '');
     assertSameState(await snapshot(page), await played(page, 'drop 5 5\nstep 3\n'), 'a good link');
     assert.deepEqual(errors, []);

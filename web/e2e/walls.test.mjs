@@ -186,8 +186,8 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
       } else {
         await dropOnView(page, file, name);
       }
-      await page.waitForFunction(async (fileName) =>
-        (await window.kieselteich.snapshot()).scenario.includes(`picture ${fileName}\n`), name);
+      await page.waitForFunction((fileName) =>
+        document.getElementById('pond').scenario.includes(`picture ${fileName}\n`), name);
       await run(page, 40);
       const session = await snapshot(page);
       assert.equal(await page.locator('#background-message').innerText(), '', what);
@@ -201,8 +201,7 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
     }
     // A scenario dropped onto the view still opens as a scenario.
     await dropOnView(page, Buffer.from('drop 9 9\nstep 3\n'), 'szenario.png');
-    await page.waitForFunction(async () =>
-      (await window.kieselteich.snapshot()).scenario.startsWith('drop 9 9\nstep 3\n'));
+    await page.waitForFunction(() => document.getElementById('pond').scenario.startsWith('drop 9 9\nstep 3\n'));
     // The built-in texture again, and a picture no one loaded here.
     const texture = await played(page, 'drop 9 9\npicture texture\nstep 3\n');
     assertSameState(texture, await played(page, 'drop 9 9\nstep 3\n'), 'picture texture');

@@ -51,6 +51,8 @@ export function attachPointer(view, cursor, {pond, taking, erasing, changed, sig
     event.preventDefault();
     const {pointerId, shiftKey} = event;
     const button = erasing() ? erasingButton : event.button;
+    // A pointer that goes down again lost its release on the way.
+    if (pointersDown.has(pointerId)) lift(event);
     pointersDown.add(pointerId);
     // Moves outside the view go on, as with the window's mouse grab.
     // Events a script made have no pointer to capture.
