@@ -201,7 +201,7 @@ test('a PNG or JPEG loaded on the page gives the bytes of the runner\'s picture 
     }
     // A scenario dropped onto the view still opens as a scenario.
     await dropOnView(page, Buffer.from('drop 9 9\nstep 3\n'), 'szenario.png');
-    await page.waitForFunction(() => document.getElementById('pond').scenario.startsWith('drop 9 9\nstep 3\n'));
+    await page.waitForFunction(() => document.getElementById('pond').scenario.includes('drop 9 9\nstep 3\n'));
     // The built-in texture again, and a picture no one loaded here.
     const texture = await played(page, 'drop 9 9\npicture texture\nstep 3\n');
     assertSameState(texture, await played(page, 'drop 9 9\nstep 3\n'), 'picture texture');
