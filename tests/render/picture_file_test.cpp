@@ -776,6 +776,32 @@ TEST(PictureFile, LaysTransparentPicturesOverTheTexture) {
     }
 }
 
+// A browser's bitmap is its pixels: the same crop, scale and transparency
+// as a PNG of them gives.
+TEST(PictureFile, ScalesPixelsAsAPngOfThemIsScaled) {
+    for (const auto [width, height] : {std::array{256, 256}, std::array{512, 300}, std::array{77, 130}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const TRgbImage image = RandomImage(width, height, 31);
+        Bytes rgba;
+        std::vector<Bytes> rows;
+        for (int y = 0; y < height; ++y) {
+            Bytes row;
+            for (int x = 0; x < width; ++x) {
+                const Rgb colour = image.At(x, y);
+                row.insert(row.end(), {std::uint8_t(colour[0]), std::uint8_t(colour[1]),
+                                       std::uint8_t(colour[2]), std::uint8_t((x * 5 + y) & 0xFF)});
+            }
+            rgba.insert(rgba.end(), row.begin(), row.end());
+            rows.push_back(row);
+        }
+        EXPECT_TRUE(ScalePixels(rgba, width, height) ==
+                    DecodePictureFile(Png(width, height, 8, kRgba, rows)));
+    }
+    EXPECT_THROW(ScalePixels({}, 0, 0), TPictureFileError);
+    EXPECT_THROW(ScalePixels(Bytes(12), 2, 2), TPictureFileError);
+    EXPECT_THROW(ScalePixels(Bytes(4 * 70000), 70000, 1), TPictureFileError);
+}
+
 // --- Damaged files -----------------------------------------------------------------
 
 bool IsARefusal(const std::string& message) {
