@@ -2,13 +2,18 @@
 # configuration can build it more than once: natively once, for the page
 # twice (with SIMD128 and without), as the page loads the one its browser runs.
 #
-#   kt_add_core(SUFFIX [LEVELS file...] [OPTIONS flag...])
+#   kt_add_core(SUFFIX [LEVELS file...] [OPTIONS flag...] [EXCEPTIONS flag])
 #
 # defines kieselteich_text, _sim, _render, _kernels, _pond and _session, each
 # name followed by SUFFIX. LEVELS are the kernel levels' sources beside the
-# plain one; OPTIONS go to every compile and link of the flavour.
+# plain one; OPTIONS go to every compile and link of the flavour. With
+# emscripten, EXCEPTIONS is how the parts that throw and catch are built
+# (-fexceptions, JavaScript's, unless given), and what links them takes.
 function(kt_add_core suffix)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LEVELS;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCEPTIONS" "LEVELS;OPTIONS")
+  if(NOT arg_EXCEPTIONS)
+    set(arg_EXCEPTIONS -fexceptions)
+  endif()
   set(root ${PROJECT_SOURCE_DIR})
   set(flavour kt_flavour${suffix})
   add_library(${flavour} INTERFACE)
@@ -37,7 +42,7 @@ function(kt_add_core suffix)
   # The pictures: the frame's reference, the obstacle's drawing, the user's
   # own picture files, and the backgrounds drawn by their rule.
   add_library(kieselteich_render${suffix} STATIC
-    ${root}/render/picture.h
+    ${root}/render/picture.h ${root}/render/picture.cpp
     ${root}/render/backgrounds.h ${root}/render/backgrounds.cpp
     ${root}/render/frame.h ${root}/render/frame.cpp
     ${root}/render/picture_file.h ${root}/render/picture_file.cpp ${root}/render/stb_image.cpp)
@@ -52,11 +57,10 @@ function(kt_add_core suffix)
   # in every front-end, instead of being undefined.
   set_source_files_properties(${root}/render/stb_image.cpp PROPERTIES COMPILE_OPTIONS -fwrapv)
   if(EMSCRIPTEN)
-    # A file that cannot be read is an exception that the page catches;
-    # whatever links the backgrounds links the decoder, and so the support
-    # for its exceptions.
-    set_source_files_properties(${root}/render/picture_file.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
-    target_link_options(kieselteich_render${suffix} INTERFACE -fexceptions)
+    # A file that cannot be read is an exception that the page catches; so
+    # is a bad scenario's line (below).
+    target_compile_options(kieselteich_render${suffix} PRIVATE ${arg_EXCEPTIONS})
+    target_link_options(kieselteich_render${suffix} INTERFACE ${arg_EXCEPTIONS})
   endif()
 
   # The fast kernels of the levels given and the choice among them.
@@ -93,6 +97,6 @@ function(kt_add_core suffix)
     PUBLIC kieselteich_pond${suffix} PRIVATE kt_warnings)
   if(EMSCRIPTEN)
     # Parse errors are exceptions that the page catches.
-    target_compile_options(kieselteich_session${suffix} PRIVATE -fexceptions)
+    target_compile_options(kieselteich_session${suffix} PRIVATE ${arg_EXCEPTIONS})
   endif()
 endfunction()

@@ -75,16 +75,6 @@ private:
 /// top, as PNG files take them; with `alpha`, an opaque fourth byte after
 /// each pixel, as the browser's ImageData takes them. `out` holds 3 or 4
 /// bytes a pixel.
-inline void CopyRgb(const TPicture& picture, std::uint8_t* out, bool alpha) {
-    for (int y = 0; y < kPictureSize; ++y) {
-        const std::uint8_t* in = picture.Row(y);
-        for (int x = 0; x < kPictureSize; ++x, in += 4) {
-            *out++ = in[kRed];
-            *out++ = in[kGreen];
-            *out++ = in[kBlue];
-            if (alpha) *out++ = 255;
-        }
-    }
-}
+void CopyRgb(const TPicture& picture, std::uint8_t* out, bool alpha);
 
 }  // namespace kt
