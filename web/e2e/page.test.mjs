@@ -103,10 +103,21 @@ function withoutSimd() {
   };
 }
 
+// A browser without WebAssembly's exceptions, as far as the page can tell.
+function withoutExceptions() {
+  const validate = WebAssembly.validate;
+  WebAssembly.validate = (bytes) => {
+    const code = new Uint8Array(bytes.buffer ?? bytes);
+    return code.some((byte, i) => byte === 0x06 && code[i + 1] === 0x40 && code[i + 2] === 0x19)
+      ? false : validate(bytes);
+  };
+}
+
 for (const [kernels, query, init, what] of [
   ['simd128', '', undefined, ''],
   ['plain', '?kernels=plain', undefined, ', asked for'],
   ['plain', '', withoutSimd, ', in a browser without SIMD'],
+  ['plain', '', withoutExceptions, ', in a browser without WebAssembly\'s exceptions'],
 ]) {
   test(`at start the view shows the textured picture exactly (${kernels} kernels${what})`, async (t) => {
     const {context, page, errors} = await openPage(site.browser, site.url + query, {clock: true, init});

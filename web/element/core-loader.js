@@ -1,7 +1,7 @@
 // Fetching and starting the core: once a page, however many elements it
 // has, which all run their ponds in the one instance. The SIMD128 flavour
-// where the engine has WebAssembly SIMD, the plain one otherwise or when
-// the page's address asks for it (?kernels=plain). The tools module (the
+// where the engine has WebAssembly SIMD and exceptions, the plain one
+// otherwise or when the page's address asks for it (?kernels=plain). The tools module (the
 // picture decoder and the GIF encoder) is fetched and compiled when a
 // picture or a GIF is first asked for, once too, and each job of the worker
 // starts an instance of it from the compiled module.
@@ -14,6 +14,14 @@ const simdProbe = new Uint8Array([
   0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // type: () -> v128
   0x03, 0x02, 0x01, 0x00, // one function of that type
   0x0a, 0x08, 0x01, 0x06, 0x00, 0x41, 0x00, 0xfd, 0x0f, 0x0b, // i32.const 0, i8x16.splat
+]);
+// A module of one function with a try block: valid only where the engine
+// has WebAssembly's exceptions, which the SIMD128 flavour is built with.
+const exceptionsProbe = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // magic, version
+  0x01, 0x04, 0x01, 0x60, 0x00, 0x00, // type: () -> ()
+  0x03, 0x02, 0x01, 0x00, // one function of that type
+  0x0a, 0x08, 0x01, 0x06, 0x00, 0x06, 0x40, 0x19, 0x0b, 0x0b, // try, catch_all, end
 ]);
 
 // Each module's glue (an ES module exporting its factory) and code, by
@@ -32,7 +40,7 @@ export const haveWebAssembly = typeof WebAssembly === 'object';
 function plainKernels() {
   const asked = typeof location === 'object' &&
     new URLSearchParams(location.search).get('kernels') === 'plain';
-  return asked || !WebAssembly.validate(simdProbe);
+  return asked || !WebAssembly.validate(simdProbe) || !WebAssembly.validate(exceptionsProbe);
 }
 
 // The code of `file`, fetched beside this module, so that `progress(received,
