@@ -336,8 +336,6 @@ export function makeKieselTeich(Base) {
     #show() {
       const pond = this.#pond;
       if (!pond) return;
-      // Whatever moved the element since leaves no cell between device pixels.
-      this.#fit();
       const rgba = pond.rgba();
       if (rgba !== this.#rgba) {
         this.#rgba = rgba;

@@ -79,10 +79,10 @@ export function fittedView(box, {fit, position, ratio, cells}) {
 
 /// Keeps `view` fitted to `host`'s box inside its border, as `options()`
 /// ({fit, position}) asks, for a picture of `cells` a side, until `signal`
-/// aborts; `fitted(scale)` hears each new fit (scale as fittedView's).
-/// Returns fit(), which fits it again now: after anything that may have
-/// moved the box without changing its size (the element calls it at each
-/// frame it shows), it costs one look at where the box is.
+/// aborts; `fitted(scale)` hears each new fit (scale as fittedView's): when
+/// the box or the page changes size, the window or the device pixel ratio
+/// changes. Returns fit(), which fits it again now, after anything else
+/// that may have moved the box; it costs one look at where the box is.
 export function keepFitted(host, view, cells, {options, fitted, signal}) {
   let last = '';
   let borders = null;
@@ -119,7 +119,7 @@ export function keepFitted(host, view, cells, {options, fitted, signal}) {
     borders = null;
     fit();
   });
-  for (const element of [host, document.documentElement]) {
+  for (const element of [host, document.documentElement, document.body]) {
     try {
       observer.observe(element, {box: 'device-pixel-content-box'});
     } catch {
