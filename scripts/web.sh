@@ -10,9 +10,9 @@
 #                                 in headless Chromium and Firefox ESR
 #   bash scripts/web.sh --bench   builds, runs the kernel benchmark under node
 #                                 and in headless Chromium, and measures the
-#                                 page's CPU on calm water and with waves,
-#                                 and its memory before and after big files
-#                                 and GIFs
+#                                 bytes of the first load, the page's CPU on
+#                                 calm water and with waves, and its memory
+#                                 before and after big files and GIFs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 action=${1:---serve}
@@ -106,6 +106,7 @@ case $action in
     echo "$(chromium --version 2>/dev/null):"
     bench_in_chromium
     npm_install
+    (cd web && node e2e/page_bytes.mjs)
     (cd web && node e2e/page_cpu.mjs "${KT_CPU_SECONDS:-20}")
     (cd web && node e2e/page_memory.mjs)
     ;;

@@ -7,7 +7,7 @@
 // offer (evaluate with one argument, the mouse, screenshots).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {copyFile, mkdir, mkdtemp, rm, writeFile} from 'node:fs/promises';
+import {copyFile, mkdir, mkdtemp, readdir, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {setTimeout as sleep} from 'node:timers/promises';
@@ -49,6 +49,10 @@ const pages = {
   'closed.html': `${head('Closed')}<body>
 <kiesel-teich id="pond" picture="CLOSED/hafen.png"></kiesel-teich>
 </body></html>`,
+  // A page with one element, as small as such a page is.
+  'one.html': `${head('One')}<body>
+<kiesel-teich id="pond" interactive></kiesel-teich>
+</body></html>`,
   // An empty page, for elements made by a script.
   'empty.html': `${head('Empty')}<body></body></html>`,
   // An element far below the first screen.
@@ -84,9 +88,17 @@ export async function consumerSite() {
     await writeFile(path.join(folder, name),
       text.replaceAll('PICTURES/', open.url).replaceAll('CLOSED/', closed.url));
   }
-  const site = await serve(folder);
+  // The consumer's server compresses what it sends, as servers do.
+  const installed = path.join(folder, 'node_modules/kieselteich');
+  execFileSync(process.execPath, [path.join(rootFolder, 'web/compress.mjs'), installed,
+    ...(await readdir(installed))]);
+  execFileSync(process.execPath, [path.join(rootFolder, 'web/compress.mjs'), folder, ...Object.keys(pages)]);
+  const sent = [];
+  const site = await serve(folder, {sent});
   return {
     folder, url: site.url, pictures, picturesUrl: open.url,
+    /// What the consumer's server has sent: {path, bytes, encoding} each.
+    sent,
     /// Writes the picture files the pages show, of `page`'s browser's making.
     async makePictures(page) {
       for (const [name, type, width, height] of [['hafen.png', 'image/png', 333, 251],

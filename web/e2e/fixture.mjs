@@ -34,9 +34,10 @@ const contentTypes = {
 /// Serves the folder `root` (the built site) on 127.0.0.1 at a free port,
 /// as web/serve.py does: each file's compressed copy beside it (FILE.br,
 /// FILE.gz) where the browser takes it. `headers` go with every answer
-/// (CORS's, say). Resolves to {url, close()}; close() also ends open
+/// (CORS's, say); `sent`, an array, hears of each file sent as {path,
+/// bytes, encoding}. Resolves to {url, close()}; close() also ends open
 /// connections, as a server that went away would.
-export async function serve(root = siteFolder, {headers = {}} = {}) {
+export async function serve(root = siteFolder, {headers = {}, sent} = {}) {
   const server = http.createServer(async (request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -51,9 +52,11 @@ export async function serve(root = siteFolder, {headers = {}} = {}) {
         response.writeHead(200, {...type, 'content-encoding': encoding, 'cache-control': 'no-cache',
                                  'vary': 'Accept-Encoding', ...headers});
         response.end(body);
+        sent?.push({path: name, bytes: body.length, encoding});
         return;
       }
       const body = await readFile(file);
+      sent?.push({path: name, bytes: body.length, encoding: 'identity'});
       response.writeHead(200, {...type, 'cache-control': 'no-cache', ...headers});
       response.end(body);
     } catch {
