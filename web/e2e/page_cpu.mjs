@@ -2,10 +2,11 @@
 // together (the browser, its renderer, GPU and utility processes), summed
 // from /proc over a span of seconds, on calm water and with waves running
 // with either module. Beside it, what the same browser takes to show any
-// animation at all: a loop of animation frames that draws nothing, and one
+// animation at all: a loop of animation frames that draws nothing, one
 // that puts a 256 x 256 picture into a canvas of the view's size each
-// frame, without computing it. The page's own share is what it takes above
-// the second.
+// frame, without computing it, and one that shows a new 512 x 512 picture
+// each frame, the floor of any page whose view changes at every frame
+// without a GPU. The page's own share is what it takes above them.
 //   node page_cpu.mjs [SECONDS]
 // prints each as a share of one core. Linux only.
 import {readdirSync, readFileSync} from 'node:fs';
@@ -86,20 +87,21 @@ async function measurePage(browser, query) {
   // Let the start settle: the first frames, the service worker's install.
   await pause(3000);
   if (query === '') await measure(page, 'calm water', ticks, 'ticks');
-  await page.evaluate(() => window.kieselteich.play(
-    'damping 0\ndrop 60 70 40\ndrop 190 190 -40\nstep 50'));
+  // At the start's damping the water never comes to rest: its rounding
+  // keeps thousands of cells moving.
+  await page.evaluate(() => window.kieselteich.play('drop 60 70 40\ndrop 190 190 -40\nstep 50'));
   await measure(page, 'waves running', ticks, 'ticks');
   await context.close();
 }
 
-// A view-sized canvas showing one of two ready pictures in turn, or with
-// `draw` false nothing at all, at every animation frame.
-function animation(draw) {
-  return `<!DOCTYPE html><canvas width="256" height="256"
+// A view-sized canvas showing one of two ready pictures of `side` pixels
+// in turn, or with `draw` false nothing at all, at every animation frame.
+function animation(draw, side = 256) {
+  return `<!DOCTYPE html><canvas width="${side}" height="${side}"
     style="width: 512px; height: 512px; image-rendering: pixelated"></canvas><script>
   const context = document.querySelector('canvas').getContext('2d', {alpha: false});
   const pictures = [0, 1].map((shade) => {
-    const picture = new ImageData(256, 256);
+    const picture = new ImageData(${side}, ${side});
     for (let i = 0; i < picture.data.length; ++i) picture.data[i] = (i * 7 + shade * 128) & 255;
     return picture;
   });
@@ -113,10 +115,10 @@ function animation(draw) {
   </script>`;
 }
 
-async function measureAnimation(browser, what, draw) {
+async function measureAnimation(browser, what, draw, side) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.setContent(animation(draw));
+  await page.setContent(animation(draw, side));
   await pause(3000);
   await measure(page, what, () => window.frames, 'frames');
   await context.close();
@@ -131,6 +133,7 @@ try {
   console.log('Any animation in the same browser:');
   await measureAnimation(browser, 'animation frames that draw nothing', false);
   await measureAnimation(browser, 'a 256 x 256 picture shown at 512 x 512 each frame', true);
+  await measureAnimation(browser, 'a new 512 x 512 picture each frame (the floor)', true, 512);
 } finally {
   await browser.close();
   await server.close();
