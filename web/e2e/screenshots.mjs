@@ -3,10 +3,12 @@
 // phone upright (390 x 844 CSS pixels) and sideways (844 x 390), a tablet
 // (1024 x 1366), a laptop (1366 x 768) and a desktop (1920 x 1080) at device
 // pixel ratios 1, 1.25, 1.5, 2 and 3, and FOLDER/SIZE-large-font.png with a
-// minimum font size of 24 px, as a reader who needs large letters sets it.
-// The README's pictures are laptop-1.png (docs/web-screenshot.png) and
-// phone-2.png (docs/web-screenshot-phone.png). The waves are a scenario's,
-// played through kieselteich.play().
+// minimum font size of 24 px, as a reader who needs large letters sets it:
+// what the screen shows, and as SIZE-RATIO-page.png the whole page.
+// The README's pictures are laptop-1.png (docs/web-screenshot.png),
+// phone-2.png (docs/web-screenshot-phone.png) and phone-sideways-2.png
+// (docs/web-screenshot-sideways.png). The waves are a scenario's, played
+// through kieselteich.play().
 import {mkdir} from 'node:fs/promises';
 import path from 'node:path';
 
@@ -42,7 +44,8 @@ async function shoot(context, name) {
   await page.evaluate(() => window.kieselteich.ready);
   await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   await page.evaluate((scenario) => window.kieselteich.play(scenario), waves);
-  await page.screenshot({path: path.join(folder, name), fullPage: true});
+  await page.screenshot({path: path.join(folder, name)});
+  await page.screenshot({path: path.join(folder, name.replace('.png', '-page.png')), fullPage: true});
   await page.close();
 }
 
