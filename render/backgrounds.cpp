@@ -30,8 +30,8 @@ double SmoothNoise(double x, double y, int period, int octave) {
     const double sx = fx * fx * (3 - 2 * fx);
     const double sy = fy * fy * (3 - 2 * fy);
     const auto at = [period, octave](int i, int j) {
-        return Lattice(static_cast<std::uint32_t>(i % period), static_cast<std::uint32_t>(j % period),
-                       static_cast<std::uint32_t>(octave));
+        return Lattice(static_cast<std::uint32_t>(i % period),
+                       static_cast<std::uint32_t>(j % period), static_cast<std::uint32_t>(octave));
     };
     const double top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     const double bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;

@@ -37,6 +37,7 @@ ctest --test-dir build --output-on-failure --no-tests=error -j2
 [[ $ci == ON ]] && bash scripts/tidy.sh build
 # After the native build: the page's tests compare it with build/'s runner.
 bash scripts/web.sh --test
+[[ $ci == ON ]] && bash scripts/tidy.sh build-web web
 
 # Any sanitizer report ends the program with an error, and so fails its test.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKT_SANITIZE=ON \

@@ -448,7 +448,8 @@ inline constexpr TPageText kPageTexts[] = {
      "Befehl für Befehl. „Szenario speichern“ lädt sie herunter, „Szenario öffnen …“ spielt "
      "sie wieder ab, „Teilen“ macht einen Link daraus – auf jedem Gerät Bit für Bit gleich. "
      "Beim nächsten Besuch bietet die Seite die letzte Sitzung wieder an."},
-    {"helpScenarioExample", "# Ein Tropfen vor dem Spalt\nobstacle slit\nstrength 25\ndrop 92 128\nstep 150"},
+    {"helpScenarioExample",
+     "# Ein Tropfen vor dem Spalt\nobstacle slit\nstrength 25\ndrop 92 128\nstep 150"},
 };
 
 /// The example scenarios the page offers (examples/ in the repository):

@@ -133,9 +133,8 @@ EMSCRIPTEN_KEEPALIVE int kt_is_picture(std::size_t size) {
 /// `lastTick` (ticks of its session, from 1) holds a frame.
 EMSCRIPTEN_KEEPALIVE int kt_recording_has_gif_frame(double firstTick, double lastTick) {
     const std::uint64_t first = kt::web::WholeNumber(firstTick);
-    return first >= 1 && kt::RecordingGifFrames(first).HasFrame(kt::web::WholeNumber(lastTick))
-               ? 1
-               : 0;
+    return first >= 1 && kt::RecordingGifFrames(first).HasFrame(kt::web::WholeNumber(lastTick)) ? 1
+                                                                                                : 0;
 }
 
 // --- A pond's life ---------------------------------------------------------------
@@ -161,9 +160,8 @@ EMSCRIPTEN_KEEPALIVE void kt_pond_free(TPagePond* pond) {
 /// is the primary one), `shift` 1 while Shift is down.
 EMSCRIPTEN_KEEPALIVE void kt_pointer_down(TPagePond* pond, int pointer, int x, int y, int button,
                                           int shift) {
-    pond->session->PointerDown(pointer, x, y,
-                               button == 2 ? kt::TButton::Secondary : kt::TButton::Primary,
-                               shift != 0);
+    pond->session->PointerDown(
+        pointer, x, y, button == 2 ? kt::TButton::Secondary : kt::TButton::Primary, shift != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void kt_pointer_move(TPagePond* pond, int pointer, int x, int y) {
@@ -426,8 +424,8 @@ EMSCRIPTEN_KEEPALIVE int kt_play_resume(TPagePond* pond, int budget) {
         pond->error.line = 0;
         return 2;
     }
-    const int state = kt::web::Resume(*pond->play, static_cast<std::uint64_t>(std::max(1, budget)),
-                                      pond->error);
+    const int state =
+        kt::web::Resume(*pond->play, static_cast<std::uint64_t>(std::max(1, budget)), pond->error);
     if (state == 1) {
         pond->missingPictures.clear();
         for (const std::string& name : pond->play->player->MissingPictures()) {

@@ -9,6 +9,7 @@
 // scripts, the page has its words before the core's module has loaded.
 //
 //   node table_writer.js OUTPUT
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -80,7 +81,7 @@ std::string SpinControl(const kt::TSpinControl& control) {
 // A rate of frames a second, which the runner takes in hundredths, as JSON
 // writes it.
 std::string Hundredths(double value) {
-    const auto hundredths = static_cast<long long>(value * 100 + 0.5);
+    const auto hundredths = std::llround(value * 100);
     std::string fraction = std::to_string(hundredths % 100);
     if (fraction.size() == 1) fraction.insert(0, "0");
     if (fraction == "00") return std::to_string(hundredths / 100);
@@ -213,9 +214,10 @@ int main(int argc, char** argv) {
         std::fputs("usage: table_writer OUTPUT\n", stderr);
         return 2;
     }
-    const std::string module = "// Written by web/table_writer.cpp when the page is built.\n"
-                               "export const table = Object.freeze(" +
-                               TableJson() + ");\n";
+    const std::string module =
+        "// Written by web/table_writer.cpp when the page is built.\n"
+        "export const table = Object.freeze(" +
+        TableJson() + ");\n";
     std::FILE* out = std::fopen(argv[1], "wb");
     if (!out || std::fwrite(module.data(), 1, module.size(), out) != module.size() ||
         std::fclose(out) != 0) {

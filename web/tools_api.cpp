@@ -53,7 +53,7 @@ kt::web::TRunError gGifError;
 // The frames of `scenario` that `frames` keeps go into the GIF's encoder,
 // after the same check as the runner's that there is one at all.
 kt::TScenarioPlayer::TFrameSink GifFrames(TGifRun& gif, const kt::TGifFrames& frames,
-                                         const std::vector<kt::TCommand>& scenario) {
+                                          const std::vector<kt::TCommand>& scenario) {
     // The page checks the choices as the runner does; this is for other callers.
     if (!frames.WithinLimits()) {
         throw kt::TScenarioError(0, "the GIF's every, from or fps is outside its limits");
@@ -83,6 +83,22 @@ std::string Name() {
 
 std::span<const std::uint8_t> Rest() {
     return std::span<const std::uint8_t>(gFile).subspan(gNameSize);
+}
+
+// Keeps the picture `make` makes of the bytes after the name, or returns why
+// there is none.
+template <typename Make>
+const char* KeepPicture(const Make& make) {
+    const std::string name = Name();
+    try {
+        gDecodedPicture = make(Rest());
+    } catch (const kt::TPictureFileError& error) {
+        return PictureRefused(name, error.German());
+    } catch (const std::exception&) {
+        gPictureRefusal = kt::Format(kt::kPictureOutOfMemoryText, {kt::Escaped(name)});
+        return gPictureRefusal.c_str();
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -135,32 +151,16 @@ EMSCRIPTEN_KEEPALIVE const char* kt_picture_check_head(double fileSize) {
 /// pond. Returns 0, or why the file was refused ("Das Bild „NAME“ ist kein
 /// PNG- oder JPEG-Bild", …), NUL-terminated UTF-8.
 EMSCRIPTEN_KEEPALIVE const char* kt_picture_decode() {
-    const std::string name = Name();
-    try {
-        gDecodedPicture = kt::DecodePictureFile(Rest());
-    } catch (const kt::TPictureFileError& error) {
-        return PictureRefused(name, error.German());
-    } catch (const std::exception&) {
-        gPictureRefusal = kt::Format(kt::kPictureOutOfMemoryText, {kt::Escaped(name)});
-        return gPictureRefusal.c_str();
-    }
-    return nullptr;
+    return KeepPicture(
+        [](std::span<const std::uint8_t> bytes) { return kt::DecodePictureFile(bytes); });
 }
 
 /// As kt_picture_decode, for pixels a browser decoded (an ImageBitmap's):
 /// given to kt_named_input as the name, then `width` x `height` pixels of
 /// red, green, blue and alpha, not premultiplied.
 EMSCRIPTEN_KEEPALIVE const char* kt_picture_from_pixels(int width, int height) {
-    const std::string name = Name();
-    try {
-        gDecodedPicture = kt::ScalePixels(Rest(), width, height);
-    } catch (const kt::TPictureFileError& error) {
-        return PictureRefused(name, error.German());
-    } catch (const std::exception&) {
-        gPictureRefusal = kt::Format(kt::kPictureOutOfMemoryText, {kt::Escaped(name)});
-        return gPictureRefusal.c_str();
-    }
-    return nullptr;
+    return KeepPicture(
+        [=](std::span<const std::uint8_t> bytes) { return kt::ScalePixels(bytes, width, height); });
 }
 
 /// The picture kt_picture_decode or kt_picture_from_pixels made: 256 x 256
@@ -226,8 +226,8 @@ EMSCRIPTEN_KEEPALIVE int kt_gif_resume(int budget) {
         gGifError.line = 0;
         return 2;
     }
-    const int state = kt::web::Resume(*gGif->run, static_cast<std::uint64_t>(budget < 1 ? 1 : budget),
-                                      gGifError);
+    const int state =
+        kt::web::Resume(*gGif->run, static_cast<std::uint64_t>(budget < 1 ? 1 : budget), gGifError);
     if (state == 2) gGif.reset();
     return state;
 }

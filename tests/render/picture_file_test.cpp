@@ -779,7 +779,8 @@ TEST(PictureFile, LaysTransparentPicturesOverTheTexture) {
 // A browser's bitmap is its pixels: the same crop, scale and transparency
 // as a PNG of them gives.
 TEST(PictureFile, ScalesPixelsAsAPngOfThemIsScaled) {
-    for (const auto [width, height] : {std::array{256, 256}, std::array{512, 300}, std::array{77, 130}}) {
+    for (const auto [width, height] :
+         {std::array{256, 256}, std::array{512, 300}, std::array{77, 130}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const TRgbImage image = RandomImage(width, height, 31);
         Bytes rgba;

@@ -10,6 +10,7 @@ import {execFileSync} from 'node:child_process';
 import {copyFile, mkdir, mkdtemp, readdir, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
+import {after} from 'node:test';
 import {setTimeout as sleep} from 'node:timers/promises';
 
 import {assertSameBytes, assertSamePicture, cliGif, decodePng, noCli, runCli} from './assertions.mjs';
@@ -115,6 +116,21 @@ export async function consumerSite() {
   };
 }
 
+/// The consumer of a test file's cases: a function that sets it up at its
+/// first call, its pictures made on a page `open` opens, and resolves to it;
+/// closed after the file's tests.
+export function sharedConsumer(open) {
+  let consumer = null;
+  after(() => consumer?.close());
+  return async () => {
+    if (!consumer) {
+      consumer = await consumerSite();
+      await onPage(open(`${consumer.url}empty.html`), ({page}) => consumer.makePictures(page));
+    }
+    return consumer;
+  };
+}
+
 /// A picture `page`'s browser encodes as `type`, `width` x `height`, of
 /// stripes and noise that any resampling error shows.
 export async function encodePicture(page, type, width, height) {
@@ -171,13 +187,23 @@ async function assertElementAsRunner(page, folder, id, what) {
   return session;
 }
 
+/// Runs body(opened) on the page `opening` resolves to ({page, errors, close()}),
+/// and closes the page however body ends.
+async function onPage(opening, body) {
+  const opened = await opening;
+  try {
+    return await body(opened);
+  } finally {
+    await opened.close();
+  }
+}
+
 /// The cases: [name, run({browser: 'chromium' | 'firefox', open(url), consumer})];
 /// open(url) opens a page and resolves to {page, errors, close()}.
 export const elementCases = [
   ['a consumer page shows the element by its package\'s name with each fit, over a picture from another origin, as the runner does',
     async ({open, consumer}) => {
-      const {page, errors, close} = await open(`${consumer.url}fits.html`);
-      try {
+      await onPage(open(`${consumer.url}fits.html`), async ({page, errors}) => {
         const ready = await page.evaluate(async () => {
           const ponds = [...document.querySelectorAll('kiesel-teich')];
           await Promise.all(ponds.map((pond) => pond.ready));
@@ -222,15 +248,12 @@ export const elementCases = [
           }
         }
         assert.deepEqual(errors, []);
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['a picture from a server that allows no other origin is an error event naming it, and changes nothing',
     async ({open, consumer}) => {
-      const {page, close} = await open(`${consumer.url}closed.html`);
-      try {
+      await onPage(open(`${consumer.url}closed.html`), async ({page}) => {
         const outcome = await page.evaluate(() => new Promise((resolve) => {
           const pond = document.getElementById('pond');
           pond.addEventListener('error', (event) => {
@@ -251,15 +274,12 @@ export const elementCases = [
           }
         }, `${consumer.url.replace(/\/$/, '')}/missing.png`);
         assert.equal(rejected, 'PictureError http');
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['pictures given as a Blob, an <img> and an ImageBitmap go under the water',
     async ({open, consumer}) => {
-      const {page, errors, close} = await open(`${consumer.url}empty.html`);
-      try {
+      await onPage(open(`${consumer.url}empty.html`), async ({page, errors}) => {
         const names = await page.evaluate(async (address) => {
           const pond = document.createElement('kiesel-teich');
           document.body.append(pond);
@@ -280,17 +300,14 @@ export const elementCases = [
         }, `${consumer.picturesUrl}hafen.png`);
         assert.deepEqual(names, ['datei.png', 'picture hafen.png', 'picture bitmap']);
         assert.deepEqual(errors, []);
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['a thousand elements made and removed leave the page where it started',
     async ({open, consumer, browser}) => {
       // What Chromium's driver tells of the page's script heap, listeners
       // and nodes; Firefox's tells none of them.
-      const {page, errors, close, metrics = async () => ({})} = await open(`${consumer.url}empty.html`);
-      try {
+      await onPage(open(`${consumer.url}empty.html`), async ({page, errors, metrics = async () => ({})}) => {
         const cycles = (count) => page.evaluate(async (times) => {
           for (let i = 0; i < times; ++i) {
             const pond = document.createElement('kiesel-teich');
@@ -350,15 +367,12 @@ export const elementCases = [
         });
         assert.equal(frames, 0, 'frames asked for after');
         assert.deepEqual(errors, []);
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['out of view an element runs no tick, and in view again it runs',
     async ({open, consumer}) => {
-      const {page, errors, close} = await open(`${consumer.url}below.html`);
-      try {
+      await onPage(open(`${consumer.url}below.html`), async ({page, errors}) => {
         await page.evaluate(() => document.getElementById('pond').ready);
         await page.evaluate(() => document.getElementById('pond').drop(128, 128));
         await sleep(500);
@@ -371,15 +385,12 @@ export const elementCases = [
         await sleep(500);
         assert.equal(await page.evaluate(() => document.getElementById('pond').ticks), stopped, 'out of view again');
         assert.deepEqual(errors, []);
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['where the reader asks for reduced motion nothing moves by itself, until the reader stirs the water',
     async ({open, consumer}) => {
-      const {page, errors, close} = await open(`${consumer.url}two.html`, {reducedMotion: true});
-      try {
+      await onPage(open(`${consumer.url}two.html`, {reducedMotion: true}), async ({page, errors}) => {
         assert.equal(await page.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), true);
         await page.evaluate(async () => {
           const pond = document.getElementById('one');
@@ -396,15 +407,12 @@ export const elementCases = [
         await until(page, () => document.getElementById('one').ticks > 10, undefined, 'ticks once stirred');
         assert.equal(await page.evaluate(() => document.getElementById('two').ticks), 0, 'the other stands');
         assert.deepEqual(errors, []);
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['two elements over two pictures tick and keep their sessions independently, each as the runner does',
     async ({open, consumer}) => {
-      const {page, errors, close} = await open(`${consumer.url}two.html`);
-      try {
+      await onPage(open(`${consumer.url}two.html`), async ({page, errors}) => {
         await page.evaluate(async () => {
           const [one, two] = [document.getElementById('one'), document.getElementById('two')];
           await Promise.all([one.ready, two.ready]);
@@ -432,16 +440,13 @@ export const elementCases = [
           await assertElementAsRunner(page, consumer.folder, 'two', 'the second');
         }
         assert.deepEqual(errors, []);
-      } finally {
-        await close();
-      }
+      });
     }],
 
   ['the element\'s play(), snapshot() and gif() are the runner\'s with either module; its attributes mirror its properties',
     async ({open, consumer}) => {
       for (const query of ['', '?kernels=plain']) {
-        const {page, errors, close} = await open(`${consumer.url}empty.html${query}`);
-        try {
+        await onPage(open(`${consumer.url}empty.html${query}`), async ({page, errors}) => {
           const made = await page.evaluate(async () => {
             const pond = document.createElement('kiesel-teich');
             pond.setAttribute('strength', '31');
@@ -483,9 +488,7 @@ export const elementCases = [
                 ['--every', '3', '--fps', '25']), `gif() with ${kernels}`);
           }
           assert.deepEqual(errors, []);
-        } finally {
-          await close();
-        }
+        });
       }
     }],
 ];

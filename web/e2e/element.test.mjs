@@ -3,25 +3,12 @@
 // no window. Build the site and the package first (scripts/web.sh --build);
 // the comparisons with the runner need build/cli/kieselteich-cli.
 import assert from 'node:assert/strict';
-import {after, test} from 'node:test';
+import {test} from 'node:test';
 
-import {consumerSite, elementCases, importWithoutWindow} from './element.mjs';
+import {elementCases, importWithoutWindow, sharedConsumer} from './element.mjs';
 import {useSite} from './fixture.mjs';
 
 const site = useSite({serving: false});
-let consumer = null;
-
-// The consumer's site, set up at the first test that needs it.
-async function theConsumer() {
-  if (!consumer) {
-    consumer = await consumerSite();
-    const {page, close} = await open(`${consumer.url}empty.html`);
-    await consumer.makePictures(page);
-    await close();
-  }
-  return consumer;
-}
-after(() => consumer?.close());
 
 // A page of the consumer's, with what the cases ask of Chromium.
 async function open(url, {reducedMotion = false} = {}) {
@@ -43,6 +30,8 @@ async function open(url, {reducedMotion = false} = {}) {
   };
   return {page, errors, metrics, close: () => context.close()};
 }
+
+const theConsumer = sharedConsumer(open);
 
 for (const [name, run] of elementCases) {
   test(name, {timeout: 300_000}, async () => run({browser: 'chromium', open, consumer: await theConsumer()}));

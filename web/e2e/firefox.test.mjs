@@ -19,7 +19,7 @@ import {
   viewPoint,
 } from './assertions.mjs';
 import {boundedCases} from './bounded.mjs';
-import {consumerSite, elementCases} from './element.mjs';
+import {elementCases, sharedConsumer} from './element.mjs';
 import {firefoxPath, openFirefoxPage, rootFolder, serve, useSite} from './fixture.mjs';
 
 const site = useSite({browser: 'firefox', folder: 'firefox'});
@@ -293,24 +293,10 @@ for (const [name, run] of boundedCases) {
 
 // --- <kiesel-teich> on a consumer's page ------------------------------------------------
 
-let consumer = null;
 // A second Firefox whose reader asks for reduced motion, made when first needed.
 let stillFirefox = null;
 
-// The consumer's site, set up at the first case that needs it.
-async function theConsumer() {
-  if (!consumer) {
-    consumer = await consumerSite();
-    const {page, close} = await openConsumerPage(`${consumer.url}empty.html`);
-    await consumer.makePictures(page);
-    await close();
-  }
-  return consumer;
-}
-after(async () => {
-  await stillFirefox?.close();
-  await consumer?.close();
-});
+after(() => stillFirefox?.close());
 
 // A page of the consumer's in a new private window, as element.mjs's cases ask.
 async function openConsumerPage(url, {reducedMotion = false} = {}) {
@@ -328,6 +314,8 @@ async function openConsumerPage(url, {reducedMotion = false} = {}) {
   await page.goto(url);
   return {page, errors, close: () => context.close()};
 }
+
+const theConsumer = sharedConsumer(openConsumerPage);
 
 for (const [name, run] of elementCases) {
   test(`Firefox: ${name}`, {timeout: 300_000}, async () =>

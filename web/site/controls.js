@@ -81,6 +81,22 @@ export function button(id, iconName, label, action) {
   return made;
 }
 
+/// A hidden file input that hands chosen(file) the file chosen, and is
+/// ready to take the same file again.
+export function fileChooser(id, accept, chosen) {
+  const made = document.createElement('input');
+  made.type = 'file';
+  made.id = id;
+  made.accept = accept;
+  made.hidden = true;
+  made.addEventListener('change', () => {
+    const [file] = made.files;
+    made.value = '';
+    if (file) chosen(file);
+  });
+  return made;
+}
+
 /// The controls of `app` ({pond, table, say}): built at once, taking
 /// nothing until the pond is ready.
 export function createControls(app) {

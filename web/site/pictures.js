@@ -8,7 +8,7 @@
 // A file dropped anywhere on the page, onto the pond or beside it, opens
 // instead of taking the page's place: a picture goes under the water, any
 // other file is played as a scenario.
-import {button} from './controls.js';
+import {button, fileChooser} from './controls.js';
 
 /// The background's buttons of `app` ({pond, table, say}), with `busy`;
 /// `openScenarioFile(file)` opens a dropped file that is no picture.
@@ -16,7 +16,7 @@ export function createPictures(app, {busy, openScenarioFile}) {
   const {pond, table} = app;
   const {texts} = table;
   const say = (text) => app.say('background-message', text);
-  const chooser = document.createElement('input');
+  const chooser = fileChooser('load-picture-file', '.png,.jpg,.jpeg,image/png,image/jpeg', (file) => open(file));
 
   /// Puts the picture of `file` under the water, saying why when it cannot.
   async function open(file) {
@@ -41,15 +41,6 @@ export function createPictures(app, {busy, openScenarioFile}) {
   const remove = button('remove-picture', 'texture', texts.removePictureLabel, () => {
     pond.removePicture();
     say(texts.pictureRemovedText);
-  });
-  chooser.type = 'file';
-  chooser.id = 'load-picture-file';
-  chooser.accept = '.png,.jpg,.jpeg,image/png,image/jpeg';
-  chooser.hidden = true;
-  chooser.addEventListener('change', () => {
-    const [file] = chooser.files;
-    chooser.value = '';
-    if (file) open(file);
   });
   document.getElementById('background-actions').append(load, chooser, remove);
   const show = () => {

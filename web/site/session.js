@@ -11,7 +11,7 @@
 // the timer's ticks asks before it plays: a link is anyone's, and may hold
 // hours. A link's scenario opens without the pictures of one's own it
 // names, which play as the built-in background, and the page says so.
-import {button, headGroup} from './controls.js';
+import {button, fileChooser, headGroup} from './controls.js';
 import {labelButton} from './icons.js';
 import {format} from './recording.js';
 import {DamagedLink, holdsScenario, linkScenario, scenarioLink} from './scenario-link.js';
@@ -47,7 +47,7 @@ export function createSession(app, {busy, played}) {
   const {pond, table} = app;
   const {texts} = table;
   const stage = document.getElementById('stage');
-  const fileChooser = document.createElement('input');
+  const chooser = fileChooser('open-file', '.txt,.kieselteich,text/plain', (file) => openFile(file));
   const say = (text) => app.say('scenario-message', text);
 
   // --- The bar under the pond ----------------------------------------------------
@@ -164,7 +164,7 @@ export function createSession(app, {busy, played}) {
   example.className = 'example';
   example.append(examples, openExample);
 
-  const open = button('open', 'open', texts.openScenarioLabel, () => fileChooser.click());
+  const open = button('open', 'open', texts.openScenarioLabel, () => chooser.click());
   const save = button('save-scenario', 'save', texts.saveScenarioDownloadLabel, () => download(
     new Blob([pond.savedScenario()], {type: 'text/plain'}), texts.scenarioFileName));
   const canShare = typeof navigator.share === 'function';
@@ -200,17 +200,8 @@ export function createSession(app, {busy, played}) {
     }
   }
 
-  fileChooser.type = 'file';
-  fileChooser.id = 'open-file';
-  fileChooser.accept = '.txt,.kieselteich,text/plain';
-  fileChooser.hidden = true;
-  fileChooser.addEventListener('change', () => {
-    const [file] = fileChooser.files;
-    fileChooser.value = '';
-    if (file) openFile(file);
-  });
   headGroup('scenario', texts.scenarioHeading);
-  document.getElementById('scenario-actions').append(share, example, open, fileChooser, save);
+  document.getElementById('scenario-actions').append(share, example, open, chooser, save);
 
   // A link pasted into the address bar of the page opened.
   window.addEventListener('hashchange', () => {
