@@ -77,4 +77,10 @@ private:
 /// bytes a pixel.
 void CopyRgb(const TPicture& picture, std::uint8_t* out, bool alpha);
 
+/// The picture as CopyRgb writes it with alpha, each pixel a block of
+/// `scale` x `scale` pixels: 256 * `scale` pixels a row, as a canvas of
+/// the view's own device pixels takes them. `out` holds 4 * (256 *
+/// `scale`)^2 bytes.
+void CopyRgbaScaled(const TPicture& picture, std::uint8_t* out, int scale);
+
 }  // namespace kt

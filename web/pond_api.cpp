@@ -40,6 +40,9 @@ using kt::web::TRun;
 using kt::web::TRunError;
 
 constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
+// The largest block of pixels a cell is shown as from the module: beyond
+// it the browser scales the picture up, as it costs less than the bytes.
+constexpr int kLargestShownScale = 4;
 // A decoded picture's bytes, as TPicture holds them.
 constexpr std::size_t kPictureBytes = kt::TPicture::kBytesPerLine * kt::kPictureSize;
 
@@ -60,8 +63,9 @@ struct TPagePond {
     std::optional<kt::TCheckpoint> recordingStart;
     // The text a call gave last (a saved scenario, a recording's).
     std::string text;
-    // The shown picture as ImageData takes it: red, green, blue, opaque alpha.
-    std::array<std::uint8_t, 4 * kPixels> rgba{};
+    // The shown picture as ImageData takes it: red, green, blue, opaque
+    // alpha, each cell a block of pixels at the scale last asked for.
+    std::vector<std::uint8_t> rgba;
     // A scenario being read and played, to become this pond's session.
     std::unique_ptr<TRun> play;
     // A state the page reads: the end of the last play, or a snapshot.
@@ -330,11 +334,25 @@ EMSCRIPTEN_KEEPALIVE int kt_used_own_picture(TPagePond* pond) {
     return pond->session->UsedOwnPicture() ? 1 : 0;
 }
 
-/// The shown picture as 256 x 256 RGBA bytes; the buffer stays in place
-/// for the pond's life.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba(TPagePond* pond) {
-    kt::CopyRgb(pond->session->Pond().Shown(), pond->rgba.data(), true);
+/// The shown picture as RGBA bytes, each cell a block of `scale` x `scale`
+/// pixels (1 to kt_largest_shown_scale()): 256 * `scale` pixels a side; 0
+/// where there is no memory for it. The buffer stays in place until a call
+/// at another scale.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba(TPagePond* pond, int scale) {
+    if (scale < 1 || scale > kLargestShownScale) return nullptr;
+    const auto side = static_cast<std::size_t>(kt::kPictureSize * scale);
+    try {
+        pond->rgba.resize(4 * side * side);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    kt::CopyRgbaScaled(pond->session->Pond().Shown(), pond->rgba.data(), scale);
     return pond->rgba.data();
+}
+
+/// The largest scale kt_rgba takes.
+EMSCRIPTEN_KEEPALIVE int kt_largest_shown_scale() {
+    return kLargestShownScale;
 }
 
 // --- The session -------------------------------------------------------------------

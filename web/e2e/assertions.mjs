@@ -161,18 +161,33 @@ export async function viewBox(page) {
   });
 }
 
-/// The view's 256 x 256 pixels as RGB bytes, as the canvas holds them.
-export async function viewPixels(page) {
-  const encoded = await page.evaluate(() => {
-    const canvas = document.querySelector('kiesel-teich').shadowRoot.getElementById('view');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) {
-      text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+/// In the page: the view's cells (the canvas of the element with `id`, or of
+/// the first one) as RGB bytes in base64, and the element's ticks. The
+/// canvas holds each cell as a block of k x k pixels of one colour, k its
+/// size over 256; a block of more than one colour throws.
+export function viewCellsInPage(id) {
+  const element = id ? document.getElementById(id) : document.querySelector('kiesel-teich');
+  const canvas = element.shadowRoot.getElementById('view');
+  const k = canvas.width / 256;
+  const rgba = new Uint32Array(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.buffer);
+  let text = '';
+  for (let y = 0; y < 256; ++y) {
+    for (let x = 0; x < 256; ++x) {
+      const first = rgba[k * x + canvas.width * k * y];
+      for (let i = 0; i < k * k; ++i) {
+        if (rgba[k * x + i % k + canvas.width * (k * y + Math.floor(i / k))] !== first) {
+          throw new Error(`the view's cell (${x}, ${y}) is not one colour`);
+        }
+      }
+      text += String.fromCharCode(first & 255, (first >> 8) & 255, (first >> 16) & 255);
     }
-    return btoa(text);
-  });
-  return fromBase64(encoded);
+  }
+  return {ticks: element.ticks, encoded: btoa(text)};
+}
+
+/// The view's 256 x 256 cells as RGB bytes, as the canvas holds them.
+export async function viewPixels(page) {
+  return fromBase64((await page.evaluate(viewCellsInPage, null)).encoded);
 }
 
 /// Where the centre of view position (x, y) (0 to 511) is on the page, in

@@ -16,7 +16,7 @@ import puppeteer from 'puppeteer-core';
 
 import {
   assertGifAsRunner, assertPlaysAsRunner, assertRunnerGives, assertSameBytes, noCli, played, snapshot,
-  viewPoint,
+  viewCellsInPage, viewPoint,
 } from './assertions.mjs';
 import {boundedCases} from './bounded.mjs';
 import {elementCases, sharedConsumer} from './element.mjs';
@@ -29,13 +29,7 @@ const openPage = (url) => openFirefoxPage(site.browser, url);
 
 // The view's pixels as RGB bytes, and the ticks run, at one moment.
 async function viewNow(page) {
-  const {ticks, encoded} = await page.evaluate(() => {
-    const canvas = document.getElementById('pond').shadowRoot.getElementById('view');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return {ticks: window.kieselteich.ticks, encoded: btoa(text)};
-  });
+  const {ticks, encoded} = await page.evaluate(viewCellsInPage, 'pond');
   return {ticks, view: new Uint8Array(Buffer.from(encoded, 'base64'))};
 }
 

@@ -162,6 +162,11 @@ export function makeKieselTeich(Base) {
     #context = null;
     #image = null;
     #rgba = null;
+    // Device pixels a cell where the fit makes them whole, else 0; and the
+    // pixels a cell the canvas holds. Where the two agree the browser shows
+    // the canvas as it is, which costs less than scaling it up each frame.
+    #fitScale = 0;
+    #shownScale = 1;
 
     constructor() {
       super();
@@ -336,16 +341,39 @@ export function makeKieselTeich(Base) {
     #show() {
       const pond = this.#pond;
       if (!pond) return;
-      const rgba = pond.rgba();
+      const rgba = this.#shownPicture(pond);
+      if (!rgba) return;
       if (rgba !== this.#rgba) {
         this.#rgba = rgba;
-        this.#image = new ImageData(rgba, cells, cells);
+        this.#image = new ImageData(rgba, cells * this.#shownScale, cells * this.#shownScale);
       }
       this.#context ??= this.#view.getContext('2d', {alpha: false});
       this.#context.putImageData(this.#image, 0, 0);
     }
 
-    #fitted() {
+    // The shown picture at the scale the fit asks for, where the module has
+    // it; a new scale sizes the canvas anew.
+    #shownPicture(pond) {
+      let scale = this.#fitScale >= 1 && this.#fitScale <= this.#core.largestShownScale ? this.#fitScale : 1;
+      let rgba = pond.rgba(scale);
+      if (!rgba && scale !== 1) {
+        scale = 1;
+        rgba = pond.rgba(1);
+      }
+      if (scale !== this.#shownScale) {
+        this.#shownScale = scale;
+        this.#view.width = cells * scale;
+        this.#view.height = cells * scale;
+        this.#rgba = null;
+      }
+      return rgba;
+    }
+
+    #fitted(scale) {
+      if (scale !== this.#fitScale) {
+        this.#fitScale = scale;
+        this.#show();
+      }
       const box = this.#view.getBoundingClientRect();
       const host = this.getBoundingClientRect();
       const border = getComputedStyle(this);
@@ -807,9 +835,15 @@ export function makeKieselTeich(Base) {
     }
 
     /// The shown picture as a 256 x 256 PNG, the pixels save-frame writes.
-    toBlob() {
+    async toBlob() {
+      await this.#ready;
+      const canvas = document.createElement('canvas');
+      canvas.width = cells;
+      canvas.height = cells;
+      const rgba = this.#pond.rgba(1);
+      if (rgba) canvas.getContext('2d').putImageData(new ImageData(rgba, cells, cells), 0, 0);
       return new Promise((resolve, reject) => {
-        this.#view.toBlob((png) => (png ? resolve(png) : reject(new Error('No picture'))), 'image/png');
+        canvas.toBlob((png) => (png ? resolve(png) : reject(new Error('No picture'))), 'image/png');
       });
     }
 

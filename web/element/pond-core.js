@@ -25,6 +25,8 @@ export class Core {
     this.code = code;
     /// The kernels the ponds run on ("simd128" or "plain").
     this.kernels = this.string(module._kt_kernels(code.plain ? 1 : 0));
+    /// The largest block of pixels Pond.rgba() shows a cell as.
+    this.largestShownScale = module._kt_largest_shown_scale();
   }
 
   /// The module's own functions, for Pond and Tools.
@@ -138,6 +140,7 @@ export class Pond {
   #calls;
   #handle;
   #rgba = null;
+  #rgbaScale = 0;
 
   constructor(core, handle) {
     this.#core = core;
@@ -304,12 +307,17 @@ export class Pond {
     this.#calls._kt_remove_picture(this.#handle);
   }
 
-  /// The shown picture as RGBA bytes for ImageData, in the module's memory:
-  /// the same array until that memory moves.
-  rgba() {
-    const address = this.#calls._kt_rgba(this.#handle);
-    if (this.#rgba?.buffer !== this.#core.heap.buffer) {
-      this.#rgba = new Uint8ClampedArray(this.#core.heap.buffer, address, pictureBytes(4));
+  /// The shown picture as RGBA bytes for ImageData, in the module's memory,
+  /// each cell a block of `scale` x `scale` pixels (1 to the core's
+  /// largestShownScale): the same array until that memory moves or the
+  /// scale changes. Null where the module has no memory for that scale.
+  rgba(scale = 1) {
+    const address = this.#calls._kt_rgba(this.#handle, scale);
+    if (address === 0) return null;
+    if (this.#rgba?.buffer !== this.#core.heap.buffer || this.#rgba.byteOffset !== address ||
+        this.#rgbaScale !== scale) {
+      this.#rgba = new Uint8ClampedArray(this.#core.heap.buffer, address, scale * scale * pictureBytes(4));
+      this.#rgbaScale = scale;
     }
     return this.#rgba;
   }

@@ -1,5 +1,5 @@
-// Fits the view (the canvas of the picture's 256 x 256 pixels) into its
-// element's box as the element's `fit` asks:
+// Fits the view (the canvas of the picture, 256 x 256 CSS pixels before
+// the transform) into its element's box as the element's `fit` asks:
 //   exact    each cell k x k device pixels, k the largest whole number that
 //            fits, the view's corner on a whole device pixel, so that every
 //            cell shows as the same exact square at any device pixel ratio

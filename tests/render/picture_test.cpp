@@ -1,0 +1,74 @@
+#include "render/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace kt {
+namespace {
+
+// A picture whose every pixel tells where it came from, its fourth byte not
+// opaque: copies must set alpha themselves.
+TPicture CoordinatePicture() {
+    TPicture picture;
+    for (int y = 0; y < kPictureSize; ++y) {
+        for (int x = 0; x < kPictureSize; ++x) {
+            std::uint8_t* p = picture.Row(y) + 4 * x;
+            p[kRed] = static_cast<std::uint8_t>(x);
+            p[kGreen] = static_cast<std::uint8_t>(y);
+            p[kBlue] = static_cast<std::uint8_t>(x ^ y);
+            p[3] = 7;
+        }
+    }
+    return picture;
+}
+
+TEST(Picture, CopiesAsFilesAndCanvasesTakeIt) {
+    const TPicture picture = CoordinatePicture();
+    std::vector<std::uint8_t> rgb(3 * kPictureSize * kPictureSize);
+    std::vector<std::uint8_t> rgba(4 * kPictureSize * kPictureSize);
+    CopyRgb(picture, rgb.data(), false);
+    CopyRgb(picture, rgba.data(), true);
+    for (const auto [x, y] :
+         {std::array{0, 0}, std::array{255, 0}, std::array{17, 200}, std::array{255, 255}}) {
+        const std::size_t i = static_cast<std::size_t>(x + kPictureSize * y);
+        const std::uint8_t expected[] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                         static_cast<std::uint8_t>(x ^ y)};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(rgb[3 * i + c], expected[c]) << x << ", " << y;
+            EXPECT_EQ(rgba[4 * i + c], expected[c]) << x << ", " << y;
+        }
+        EXPECT_EQ(rgba[4 * i + 3], 255);
+    }
+}
+
+// Each pixel becomes a block of scale x scale pixels, the blocks in the
+// picture's order: what a canvas of the view's own device pixels shows.
+TEST(Picture, ScaledCopyIsBlocksOfTheCanvasCopy) {
+    const TPicture picture = CoordinatePicture();
+    std::vector<std::uint8_t> rgba(4 * kPictureSize * kPictureSize);
+    CopyRgb(picture, rgba.data(), true);
+    for (const int scale : {1, 2, 3, 5}) {
+        const int side = kPictureSize * scale;
+        std::vector<std::uint8_t> scaled(4 * static_cast<std::size_t>(side) * side + 4, 0xAB);
+        CopyRgbaScaled(picture, scaled.data(), scale);
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const std::size_t at = 4 * static_cast<std::size_t>(x + side * y);
+                const std::size_t from =
+                    4 * static_cast<std::size_t>(x / scale + kPictureSize * (y / scale));
+                for (int c = 0; c < 4; ++c) {
+                    if (scaled[at + c] != rgba[from + c]) {
+                        FAIL() << "scale " << scale << ": pixel (" << x << ", " << y << ")";
+                    }
+                }
+            }
+        }
+        // Nothing is written past its end.
+        EXPECT_EQ(scaled[scaled.size() - 1], 0xAB) << scale;
+    }
+}
+
+}  // namespace
+}  // namespace kt
