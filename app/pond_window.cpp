@@ -72,6 +72,7 @@ QRect rowPlace(int row) {
 // 113 px wide, room for its mark and 14 characters; a longer label widens it
 // by 11 px a character, so "Quadrathindernis" gets 135 px.
 constexpr int kObstacleColumnTop = 101;
+constexpr int kColumnObstacles = 4;
 constexpr int kObstacleRowHeight = 20;
 QRect obstacleButtonPlace(int mode, const QString& label) {
     constexpr int kRoomyLength = 14;
@@ -84,7 +85,7 @@ QRect obstacleButtonPlace(int mode, const QString& label) {
 constexpr int kHintTop = 193;
 constexpr int kHintWidth = 130;
 constexpr int kResetTop = kHintTop + 44;
-static_assert(kObstacleColumnTop + kObstacleRowHeight * (kt::kObstacleModes - 1) + 17 < kHintTop,
+static_assert(kObstacleColumnTop + kObstacleRowHeight * (kColumnObstacles - 1) + 17 < kHintTop,
               "the obstacles' column runs into the hint");
 
 // The groups' heights at the ordinary font.
@@ -274,14 +275,16 @@ void TPondWindow::buildLayout() {
     plainBackgroundBox_->setChecked(start.plainBackground);
     obstacleButtons_ = new QButtonGroup(this);
     obstacleButtons_->setObjectName("obstacleButtons");
-    // Each obstacle's letter: the first of its label that no other control has.
+    // Each obstacle's letter: the first of its label that no other control
+    // has. The column holds the program's first four; the ripple tank's
+    // barrier is set by scenarios and links for now, and shows no button.
     constexpr char16_t kObstacleKeys[] = {u'r', u'q', u'p', u'e'};
-    static_assert(std::size(kObstacleKeys) == kt::kObstacleModes);
+    static_assert(std::size(kObstacleKeys) == kColumnObstacles);
     QWidget* previous = dampingEdit_;
     setTabOrder(strengthEdit_, dampingEdit_);
     setTabOrder(dampingEdit_, plainBackgroundBox_);
     previous = plainBackgroundBox_;
-    for (int mode = 0; mode < kt::kObstacleModes; ++mode) {
+    for (int mode = 0; mode < kColumnObstacles; ++mode) {
         const kt::TObstacle& obstacle = kt::kObstacles[mode];
         auto* button = new QRadioButton(withMnemonic(obstacle.label, kObstacleKeys[mode]), face_);
         place(button, "", kFirstGroup, obstacleButtonPlace(mode, obstacle.label));
@@ -783,7 +786,14 @@ void TPondWindow::showSettings() {
     strengthEdit_->setValue(settings.strength);
     dampingEdit_->setValue(settings.damping);
     plainBackgroundBox_->setChecked(settings.plainBackground);
-    obstacleButtons_->button(settings.obstacle)->setChecked(true);
+    if (QAbstractButton* button = obstacleButtons_->button(settings.obstacle)) {
+        button->setChecked(true);
+    } else if (QAbstractButton* ticked = obstacleButtons_->checkedButton()) {
+        // An obstacle without a button: none stays ticked.
+        obstacleButtons_->setExclusive(false);
+        ticked->setChecked(false);
+        obstacleButtons_->setExclusive(true);
+    }
     const QSignalBlocker drawWallsBlocker(drawWallsBox_);
     drawWallsBox_->setChecked(settings.tool == kt::toolWalls);
     showHint();

@@ -264,6 +264,7 @@ int Run(const TOptions& options) {
             session, sink, [&](std::uint64_t done) { bar.Update(done); },
             kt::FileSaver(options.scale));
         player.UsePictures(std::move(pictures));
+        player.WriteMeasurementsTo(kt::MeasurementWriter());
         player.Run(scenario);
         if (gif) gif->Finish();
     } catch (const kt::TWriteError& error) {

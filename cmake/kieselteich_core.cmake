@@ -36,6 +36,7 @@ function(kt_add_core suffix)
     ${root}/sim/wave_step.h ${root}/sim/wave_step.cpp
     ${root}/sim/drop.h ${root}/sim/drop.cpp
     ${root}/sim/obstacle.h ${root}/sim/obstacle.cpp
+    ${root}/sim/source.h ${root}/sim/source.cpp
     ${root}/sim/walls.h ${root}/sim/walls.cpp)
   target_link_libraries(kieselteich_sim${suffix} PUBLIC kieselteich_text${suffix} PRIVATE kt_warnings)
 
@@ -88,6 +89,7 @@ function(kt_add_core suffix)
     ${root}/session/language.h ${root}/session/language.cpp
     ${root}/session/scenario_error.h ${root}/session/scenario_error.cpp
     ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
+    ${root}/session/measurement.h ${root}/session/measurement.cpp
     ${root}/session/session.h ${root}/session/session.cpp
     ${root}/session/session_state.h ${root}/session/session_state.cpp
     ${root}/session/output_name.h ${root}/session/output_name.cpp

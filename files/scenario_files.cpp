@@ -53,6 +53,13 @@ TScenarioPlayer::TSaveSink FileSaver(int scale) {
     };
 }
 
+TScenarioPlayer::TMeasurementSink MeasurementWriter() {
+    return [](const TCommand& command, const std::string& csv) {
+        WriteWholeFile(command.path,
+                       {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+    };
+}
+
 TPicture ReadPictureFile(const std::string& path) {
     const auto tooLong = [] {
         return TPictureFileError(

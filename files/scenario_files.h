@@ -21,6 +21,9 @@ void SaveToFile(const TCommand& save, const TSession& session);
 /// picture `scale` times as large (kMinPictureScale to kMaxPictureScale).
 TScenarioPlayer::TSaveSink FileSaver(int scale);
 
+/// Writes each `probe` and `screen` command's CSV to its file.
+TScenarioPlayer::TMeasurementSink MeasurementWriter();
+
 /// Reads the picture file at `path` (relative to the working directory, as
 /// save-frame writes) and decodes it with DecodePictureFile. Throws
 /// TPictureFileError, its words following the file's name: "kann nicht

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim/drop.h"
 #include "sim/obstacle.h"
+#include "sim/source.h"
 #include "text/catalogue.h"
 
 namespace kt {
@@ -52,6 +54,20 @@ constexpr int CellOfView(int v) {
     return v / kViewScale;
 }
 
+/// The ripple tank's settings, beyond the program's first controls: steady
+/// sources, a plane wave and the barrier's slits. None of them does
+/// anything until a source is placed or the barrier is chosen.
+struct TTankSettings {
+    std::vector<TPointSource> sources;  ///< at most kMostSources, by their cells
+    TPlaneWave wave;
+    TBarrier barrier;
+
+    /// True while something drives the water at every tick.
+    bool Driven() const { return !sources.empty() || wave.side != sideNone; }
+
+    friend bool operator==(const TTankSettings&, const TTankSettings&) = default;
+};
+
 /// What the controls hold: the one copy of every setting.
 struct TSettings {
     int strength = kStrengthControl.start;  ///< drop radius in cells
@@ -59,6 +75,7 @@ struct TSettings {
     bool plainBackground = false;           ///< the check box
     TObstacleMode obstacle = omNone;        ///< the ticked option button
     TTool tool = toolDrops;                 ///< "Wände zeichnen"
+    TTankSettings tank;
 
     friend bool operator==(const TSettings&, const TSettings&) = default;
 };

@@ -30,25 +30,33 @@ bool AllZero(const THeightField& field) {
 
 TPond::TPond(const TKernels& kernels) : kernels_(kernels) {
     LoadBackground();
+    BuildBarrier();
     // Both fields start zero: THeightField value-initialises its cells.
 }
 
 void TPond::StepWave(std::int64_t ticks) {
     const TObstacleMask& mask = Mask();
+    const TTankSettings& tank = settings_.tank;
+    const bool driven = tank.Driven();
     for (; ticks > 0 && !calm_; --ticks) {
+        ++ticks_;
         // The tick kernel steps into OldField and composes Shown from that
         // new state, in one pass where the level allows; the exchange then
         // makes the new state CurField, as composing after it would have.
-        if (ticks == 1) {
+        // Driven cells take their heights between the step and the frame.
+        if (ticks == 1 && !driven) {
             kernels_.tick(*cur_, *old_, Damping(), mask, background_, shown_.Rows());
         } else {
             kernels_.step(*cur_, *old_, Damping(), mask);
         }
         std::swap(cur_, old_);
+        if (driven) DriveSources(*cur_, tank.sources, tank.wave, mask, ticks_);
         composed_ = ticks == 1;
+        if (composed_ && driven) kernels_.frame(*cur_, background_, shown_.Rows());
         if (composed_) DrawObstacleOver(shown_.Rows());
         NoteTick();
     }
+    ticks_ += static_cast<std::uint64_t>(std::max<std::int64_t>(ticks, 0));
     // Two zero fields step to zero, and exchanging them changes nothing: of
     // the ticks left, only the last one's frame can differ from what shows.
     if (ticks > 0 && !composed_) Compose();
@@ -57,7 +65,7 @@ void TPond::StepWave(std::int64_t ticks) {
 void TPond::NoteTick() {
     if (++ticksUnchecked_ < kCalmCheckTicks) return;
     ticksUnchecked_ = 0;
-    calm_ = AllZero(*cur_) && AllZero(*old_);
+    calm_ = !settings_.tank.Driven() && AllZero(*cur_) && AllZero(*old_);
 }
 
 void TPond::Compose() {
@@ -67,12 +75,21 @@ void TPond::Compose() {
 }
 
 const TObstacleMask& TPond::Mask() const {
-    return settings_.obstacle == omWalls ? walls_.Mask() : MaskOf(settings_.obstacle);
+    switch (settings_.obstacle) {
+        case omWalls:
+            return walls_.Mask();
+        case omBarrier:
+            return *barrierMask_;
+        default:
+            return MaskOf(settings_.obstacle);
+    }
 }
 
 void TPond::DrawObstacleOver(TPixelRows rows) const {
     if (settings_.obstacle == omWalls) {
         DrawWalls(walls_, rows);
+    } else if (settings_.obstacle == omBarrier) {
+        DrawMaskedRectangles(barrierRectangles_, rows);
     } else {
         DrawObstacle(kObstacles[settings_.obstacle], rows);
     }
@@ -105,6 +122,21 @@ void TPond::SetObstacle(TObstacleMode mode) {
     settings_.obstacle = mode;
 }
 
+void TPond::SetTank(const TTankSettings& tank) {
+    const bool newBarrier = tank.barrier != settings_.tank.barrier;
+    settings_.tank = tank;
+    if (newBarrier) {
+        BuildBarrier();
+        if (settings_.obstacle == omBarrier) composed_ = false;
+    }
+    if (tank.Driven()) calm_ = false;
+}
+
+void TPond::BuildBarrier() {
+    barrierRectangles_ = BarrierRectangles(settings_.tank.barrier);
+    barrierMask_ = std::make_unique<TObstacleMask>(barrierRectangles_);
+}
+
 bool TPond::SetWalls(const TCellRectangle& rectangle, bool wall) {
     const bool changed = walls_.Set(rectangle, wall);
     if (changed && settings_.obstacle == omWalls) composed_ = false;
@@ -134,13 +166,16 @@ void TPond::LoadBackground() {
 }
 
 void TPond::Restore(const TSettings& settings, const THeightField& cur, const THeightField& old,
-                    std::span<const bool, kFieldCells> walls, const TPicture* ownPicture) {
+                    std::span<const bool, kFieldCells> walls, const TPicture* ownPicture,
+                    std::uint64_t ticks) {
     settings_ = settings;
+    ticks_ = ticks;
+    BuildBarrier();
     *cur_ = cur;
     *old_ = old;
     walls_.Assign(walls);
     ownPicture_ = ownPicture ? std::make_unique<TPicture>(*ownPicture) : nullptr;
-    calm_ = AllZero(*cur_) && AllZero(*old_);
+    calm_ = !settings_.tank.Driven() && AllZero(*cur_) && AllZero(*old_);
     ticksUnchecked_ = 0;
     LoadBackground();
 }

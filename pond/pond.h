@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "kernels/kernels.h"
 #include "pond/controls.h"
@@ -41,6 +42,10 @@ public:
     void SelectBackground(bool plain);
     /// Puts the obstacle in effect from the next tick.
     void SetObstacle(TObstacleMode mode);
+    /// Takes the ripple tank's settings: its sources drive the water from
+    /// the next tick on, and a new barrier takes effect as a newly chosen
+    /// obstacle does.
+    void SetTank(const TTankSettings& tank);
     /// Keeps what pressing on the view does, as it keeps every setting; the
     /// water does not depend on it.
     void SetTool(TTool tool) { settings_.tool = tool; }
@@ -59,11 +64,12 @@ public:
     void Reset();
 
     /// Takes the state of another pond: its settings, both fields, the drawn
-    /// walls and the own picture (none for nullptr). Shows the background as
+    /// walls, the own picture (none for nullptr) and its ticks. Shows the background as
     /// SelectBackground does; ShowFrame, then ShowDifference where it
     /// differs, show what that pond showed.
     void Restore(const TSettings& settings, const THeightField& cur, const THeightField& old,
-                 std::span<const bool, kFieldCells> walls, const TPicture* ownPicture);
+                 std::span<const bool, kFieldCells> walls, const TPicture* ownPicture,
+                 std::uint64_t ticks = 0);
     /// Shows the frame of CurField with the obstacle in effect, as a tick does.
     void ShowFrame() { Compose(); }
     /// The frame ShowFrame would show, composed aside.
@@ -81,8 +87,11 @@ public:
     bool ShowsFrame() const { return composed_; }
 
     const TSettings& Settings() const { return settings_; }  ///< what the controls hold
-    const THeightField& CurField() const { return *cur_; }   ///< the present state
-    const THeightField& OldField() const { return *old_; }   ///< one step older; drops land here
+    /// Ticks run since the pond was made or restored: the steady sources'
+    /// clock, whose heights follow it.
+    std::uint64_t Ticks() const { return ticks_; }
+    const THeightField& CurField() const { return *cur_; }  ///< the present state
+    const THeightField& OldField() const { return *old_; }  ///< one step older; drops land here
     /// The damping factor: the damping control's thousandths in single precision.
     float Damping() const { return DampingOfControl(settings_.damping); }
     int Radius() const { return settings_.strength; }           ///< drop radius in cells
@@ -105,11 +114,15 @@ private:
     void DrawObstacleOver(TPixelRows rows) const;
     /// Checks, every so many ticks, whether the water has become calm.
     void NoteTick();
+    /// The barrier's rectangles and mask from its settings.
+    void BuildBarrier();
 
     TSettings settings_;
     std::unique_ptr<THeightField> cur_ = std::make_unique<THeightField>();
     std::unique_ptr<THeightField> old_ = std::make_unique<THeightField>();
     TWalls walls_;
+    std::vector<TRectangle> barrierRectangles_;
+    std::unique_ptr<TObstacleMask> barrierMask_;
     std::unique_ptr<TPicture> ownPicture_;  // in place of the textured picture
     TPicture background_;
     TPicture shown_;
@@ -117,6 +130,7 @@ private:
     bool calm_ = true;       // both fields are known to be all zero
     bool composed_ = false;  // Shown is the frame of CurField with the settings in effect
     int ticksUnchecked_ = 0;
+    std::uint64_t ticks_ = 0;
 };
 
 }  // namespace kt

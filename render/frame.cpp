@@ -82,6 +82,12 @@ void DrawObstacle(const TObstacle& obstacle, TPixelRows picture) {
     }
 }
 
+void DrawMaskedRectangles(std::span<const TRectangle> rectangles, TPixelRows picture) {
+    for (const TRectangle& r : rectangles) {
+        DrawRectangle(picture, r.left, r.top, r.right + 1, r.bottom + 1);
+    }
+}
+
 void DrawWalls(const TWalls& walls, TPixelRows picture) {
     for (const TWallRun& run : walls.Runs()) {
         FillPixels(picture.Row(run.y), run.first, run.last, run.edge ? 0 : 255);

@@ -2,6 +2,8 @@
 // obstacle drawn over it.
 #pragma once
 
+#include <span>
+
 #include "render/picture.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
@@ -28,6 +30,10 @@ void DrawRectangle(TPixelRows picture, int left, int top, int right, int bottom)
 
 /// Draws the obstacle's rectangles, each white edged in black.
 void DrawObstacle(const TObstacle& obstacle, TPixelRows picture);
+
+/// Draws rectangles as an obstacle's mask covers them, right column and
+/// bottom row included: the barrier, whose drawing shows its cells exactly.
+void DrawMaskedRectangles(std::span<const TRectangle> rectangles, TPixelRows picture);
 
 /// Draws the drawn walls over the picture: each wall cell's pixel white,
 /// black where the cell borders (4-neighbour) a cell that is no wall or lies

@@ -6,6 +6,7 @@
 #include "pond/controls.h"
 #include "sim/drop.h"
 #include "sim/obstacle.h"
+#include "sim/source.h"
 #include "text/escaped.h"
 
 namespace kt {
@@ -64,6 +65,38 @@ constexpr TArgument kStepArguments[] = {{.name = "N",
 constexpr TArgument kFileArguments[] = {{.name = "FILE", .kind = TArgumentKind::FileName}};
 constexpr TArgument kStateArguments[] = {{.name = "STATE", .kind = TArgumentKind::State}};
 
+constexpr TArgument Ranged(const char* name, std::int64_t least, std::int64_t most) {
+    return {.name = name, .kind = TArgumentKind::Number, .least = least, .most = most};
+}
+// A cell an instrument or a source stands on: within the field.
+constexpr TArgument Cell(const char* name) {
+    return Ranged(name, 0, kFieldSize - 1);
+}
+constexpr TArgument kPeriod = Ranged("PERIOD", kLeastPeriod, kMostPeriod);
+constexpr TArgument kAmplitude = Ranged("A", 1, kMostAmplitude);
+constexpr TArgument kMeasuredTicks = Ranged("TICKS", 1, kMaxStepTicks);
+constexpr TArgument kSourceArguments[] = {Cell("X"),
+                                          Cell("Y"),
+                                          kPeriod,
+                                          kAmplitude,
+                                          {.name = "PHASE",
+                                           .kind = TArgumentKind::Number,
+                                           .least = 0,
+                                           .most = kMostPhase,
+                                           .optional = true,
+                                           .fallback = 0}};
+constexpr TArgument kCellArguments[] = {Cell("X"), Cell("Y")};
+constexpr TArgument kWaveArguments[] = {
+    {.name = "SIDE", .kind = TArgumentKind::Choice, .choices = kSideWords}, kPeriod, kAmplitude};
+constexpr TArgument kBarrierArguments[] = {
+    Ranged("X", kLeastBarrierColumn, kMostBarrierColumn), Ranged("SLITS", 1, kMostSlits),
+    Ranged("WIDTH", 1, kMostSlitWidth), Ranged("SPACING", 0, kMostSlitSpacing)};
+constexpr TArgument kProbeArguments[] = {
+    Cell("X"), Cell("Y"), kMeasuredTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
+constexpr TArgument kScreenArguments[] = {
+    Cell("X0"), Cell("Y0"),     Cell("X1"),
+    Cell("Y1"), kMeasuredTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
+
 constexpr TWord kWords[] = {
     {kStrengthControl.word, TCommandKind::Strength, kStrengthArguments,
      "sets the strength control"},
@@ -98,10 +131,22 @@ constexpr TWord kWords[] = {
      "goes on from a whole session's state, as save-session writes it"},
     {"save-session", TCommandKind::SaveSession, kFileArguments,
      "writes the session so far as a scenario that opens at once in its state"},
+    {"source", TCommandKind::Source, kSourceArguments,
+     "a steady source at a cell: a sine of PERIOD ticks, amplitude A and PHASE degrees, in place "
+     "of one there"},
+    {"unsource", TCommandKind::Unsource, kCellArguments, "takes away the source at a cell"},
+    {"wave", TCommandKind::Wave, kWaveArguments,
+     "a plane wave entering from an edge, or none: a sine of PERIOD ticks and amplitude A"},
+    {"barrier", TCommandKind::Barrier, kBarrierArguments,
+     "the barrier's column and its one or two slits' width and spacing, in cells"},
+    {"probe", TCommandKind::Probe, kProbeArguments,
+     "writes the height at a cell for each of the next TICKS ticks as CSV"},
+    {"screen", TCommandKind::Screen, kScreenArguments,
+     "writes the mean squared height along a line over the next TICKS ticks as CSV"},
 };
 
 // Each kind's entry, by the kind's number.
-constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Redraw) + 1;
+constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Screen) + 1;
 constexpr auto kWordOfKind = [] {
     std::array<const TWord*, kKinds> words{};
     for (const TWord& word : kWords) {
@@ -164,7 +209,7 @@ std::string Usage(const TWord& word) {
 std::string CommandLine(const TCommand& command) {
     const TWord& word = WordOf(command.kind);
     std::string line = word.word;
-    const std::int64_t values[] = {command.a, command.b, command.c, command.d};
+    const std::int64_t values[] = {command.a, command.b, command.c, command.d, command.e};
     std::size_t next = 0;  // the value the next number or choice takes
     for (const TArgument& argument : word.arguments) {
         switch (argument.kind) {

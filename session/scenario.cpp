@@ -69,7 +69,7 @@ public:
         const bool nameToTheEnd =
             !arguments.empty() && arguments.back().kind == TArgumentKind::PictureName;
         if (!nameToTheEnd) ExpectArguments(*word);
-        std::int64_t* const values[] = {&command.a, &command.b, &command.c, &command.d};
+        std::int64_t* const values[] = {&command.a, &command.b, &command.c, &command.d, &command.e};
         std::size_t next = 0;  // the value the next number or choice goes to
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             const TArgument& argument = arguments[i];

@@ -33,11 +33,17 @@ enum class TCommandKind {
     State,        ///< state: the whole session's; path: its word
     SaveSession,  ///< path
     Redraw,       ///< the frame of the water as it stands, without a tick
+    Source,       ///< a, b: the cell; c: the period; d: the amplitude; e: the phase
+    Unsource,     ///< a, b: the cell of the source taken away
+    Wave,         ///< a: the TSide; b: the period; c: the amplitude
+    Barrier,      ///< a: the column; b: the slits; c: their width; d: their spacing
+    Probe,        ///< a, b: the cell; c: the ticks; path
+    Screen,       ///< a, b, c, d: the line's ends x0, y0, x1, y1; e: the ticks; path
 };
 
 struct TCommand {
     TCommandKind kind = TCommandKind::Reset;
-    std::int64_t a = 0, b = 0, c = 0, d = 0;
+    std::int64_t a = 0, b = 0, c = 0, d = 0, e = 0;
     std::string path;
     std::uint64_t line = 0;  ///< where it stands in the scenario, from 1
     std::shared_ptr<const TSessionState> state;

@@ -27,7 +27,35 @@ std::string Line(TCommandKind kind, std::int64_t a = 0, std::int64_t b = 0, std:
 // Whether two settings differ in what an undo step brings back: all but the tool.
 bool DifferUndoably(const TSettings& a, const TSettings& b) {
     return a.strength != b.strength || a.damping != b.damping ||
-           a.plainBackground != b.plainBackground || a.obstacle != b.obstacle;
+           a.plainBackground != b.plainBackground || a.obstacle != b.obstacle || a.tank != b.tank;
+}
+
+bool BeforeInRows(const TPointSource& a, const TPointSource& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
+
+bool SameCell(const TPointSource& a, const TPointSource& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// Sources one a cell, the last given winning, in the order of their cells.
+std::vector<TPointSource> OrderedSources(const std::vector<TPointSource>& given) {
+    std::vector<TPointSource> sources(given.rbegin(), given.rend());
+    std::stable_sort(sources.begin(), sources.end(), BeforeInRows);
+    sources.erase(std::unique(sources.begin(), sources.end(), SameCell), sources.end());
+    if (sources.size() > kMostSources) sources.resize(kMostSources);
+    return sources;
+}
+
+std::string SourceLine(const TPointSource& source) {
+    TCommand command;
+    command.kind = TCommandKind::Source;
+    command.a = source.x;
+    command.b = source.y;
+    command.c = source.oscillation.period;
+    command.d = source.oscillation.amplitude;
+    command.e = source.oscillation.phase;
+    return CommandLine(command);
 }
 
 constexpr int kLastCell = kFieldSize - 1;
@@ -147,6 +175,67 @@ void TSession::SetObstacle(TObstacleMode mode) {
         pond_.SetObstacle(mode);
         Write(Line(TCommandKind::Obstacle, mode));
     });
+}
+
+void TSession::SetTank(TTankSettings tank) {
+    tank.sources = OrderedSources(tank.sources);
+    if (tank == Settings().tank) return;
+    Undoable([&] { SetTankNow(std::move(tank)); });
+}
+
+void TSession::SetTankNow(TTankSettings tank) {
+    tank.sources = OrderedSources(tank.sources);
+    const TTankSettings before = Settings().tank;
+    if (tank == before) return;
+    pond_.SetTank(tank);
+    for (const TPointSource& old : before.sources) {
+        const auto kept = std::find_if(tank.sources.begin(), tank.sources.end(),
+                                       [&](const TPointSource& s) { return SameCell(s, old); });
+        if (kept == tank.sources.end()) Write(Line(TCommandKind::Unsource, old.x, old.y));
+    }
+    for (const TPointSource& source : tank.sources) {
+        if (std::find(before.sources.begin(), before.sources.end(), source) ==
+            before.sources.end()) {
+            Write(SourceLine(source));
+        }
+    }
+    if (tank.wave != before.wave) {
+        Write(Line(TCommandKind::Wave, tank.wave.side, tank.wave.oscillation.period,
+                   tank.wave.oscillation.amplitude));
+    }
+    if (tank.barrier != before.barrier) {
+        const TBarrier& barrier = tank.barrier;
+        Write(
+            Line(TCommandKind::Barrier, barrier.x, barrier.slits, barrier.width, barrier.spacing));
+    }
+}
+
+bool TSession::PlaceSource(const TPointSource& source) {
+    TTankSettings tank = Settings().tank;
+    const bool there = std::any_of(tank.sources.begin(), tank.sources.end(),
+                                   [&](const TPointSource& s) { return SameCell(s, source); });
+    if (!there && tank.sources.size() >= kMostSources) return false;
+    tank.sources.push_back(source);
+    SetTank(std::move(tank));
+    return true;
+}
+
+void TSession::RemoveSource(int x, int y) {
+    TTankSettings tank = Settings().tank;
+    std::erase_if(tank.sources, [&](const TPointSource& s) { return s.x == x && s.y == y; });
+    SetTank(std::move(tank));
+}
+
+void TSession::SetPlaneWave(const TPlaneWave& wave) {
+    TTankSettings tank = Settings().tank;
+    tank.wave = wave;
+    SetTank(std::move(tank));
+}
+
+void TSession::SetBarrier(const TBarrier& barrier) {
+    TTankSettings tank = Settings().tank;
+    tank.barrier = barrier;
+    SetTank(std::move(tank));
 }
 
 void TSession::SetTool(TTool tool) {
@@ -341,6 +430,7 @@ void TSession::Apply(const TUndoStep& step, bool after) {
         ShowKeptPicture(picture);
     }
     SetObstacle(settings.obstacle);
+    SetTankNow(settings.tank);
     // Cells that became wall are water again, and the other way round.
     const auto& walls = after ? step.walled : step.watered;
     const auto& waters = after ? step.watered : step.walled;
@@ -384,7 +474,7 @@ TSessionState TSession::State() const {
 }
 
 void TSession::Restore(const TSessionState& state, const TPicture* picture) {
-    pond_.Restore(state.settings, state.cur, state.old, state.walls, picture);
+    pond_.Restore(state.settings, state.cur, state.old, state.walls, picture, state.ticks);
     if (state.shown != TShownKind::Background) pond_.ShowFrame();
     if (state.shown == TShownKind::Pixels) pond_.ShowDifference(state.shownPixels);
     ticks_ = state.ticks;

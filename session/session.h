@@ -114,6 +114,21 @@ public:
     /// the whole field; nothing when there is none.
     void ClearWalls();
 
+    // --- The ripple tank -----------------------------------------------------
+    /// The tank's settings become `tank`: written as the `unsource`,
+    /// `source`, `wave` and `barrier` lines of what changed, and an undo
+    /// step as the other settings are. The sources are kept in the order of
+    /// their cells (row by row), one a cell, the last given for a cell
+    /// winning; beyond kMostSources the last are left out.
+    void SetTank(TTankSettings tank);
+    /// A source at its cell, in place of one there; false when
+    /// kMostSources stand elsewhere already.
+    bool PlaceSource(const TPointSource& source);
+    /// Takes the source at cell (x, y) away; nothing when none stands there.
+    void RemoveSource(int x, int y);
+    void SetPlaneWave(const TPlaneWave& wave);
+    void SetBarrier(const TBarrier& barrier);
+
     // --- Undo and redo -------------------------------------------------------
     // What the user does to the drawn walls (a stroke, press to release, is
     // one step; so is ClearWalls), the obstacle, the settings (strength,
@@ -214,6 +229,8 @@ private:
     void Write(const std::string& line);
     /// ChangeSettings, as part of whatever step is being made.
     void ChangeSettingsNow(int strength, int damping);
+    /// SetTank, as part of whatever step is being made.
+    void SetTankNow(TTankSettings tank);
     /// The brush at view position (x, y): a round brush of radius kBrushRadius
     /// at the cell under it and, from the stroke's previous cell, at every
     /// cell of the line walk between, so that a quick drag leaves no gaps.

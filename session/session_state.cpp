@@ -24,7 +24,14 @@ namespace {
 // the walls one bit a cell, and with TShownKind::Pixels the shown pixels.
 // The header goes in plain bytes through the coder; the fields, walls and
 // pixels each by a model of its own.
+// A state whose ripple tank has anything set is of version 2: its header
+// goes on after the name with the tank's settings (PackTank).
 constexpr std::uint8_t kVersion = 1;
+constexpr std::uint8_t kTankVersion = 2;
+// The tank's bytes: the number of sources, each source's bytes, then the
+// plane wave's and the barrier's.
+constexpr std::size_t kSourceBytes = 1 + 1 + 2 + 1 + 2;
+constexpr std::size_t kWaveAndBarrierBytes = 1 + 2 + 1 + 1 + 1 + 1 + 1;
 // A picture's name is no longer than the line that gave it.
 constexpr std::size_t kMaxNameBytes = kMaxLineBytes;
 constexpr std::size_t kShownBytes = 3 * kFieldCells;
@@ -382,6 +389,31 @@ private:
     std::size_t next_ = 0;
 };
 
+void PutOscillation(std::vector<std::uint8_t>& bytes, const TOscillation& oscillation, bool phase) {
+    PutNumber(bytes, static_cast<std::uint64_t>(oscillation.period), 2);
+    PutNumber(bytes, static_cast<std::uint64_t>(oscillation.amplitude), 1);
+    if (phase) PutNumber(bytes, static_cast<std::uint64_t>(oscillation.phase), 2);
+}
+
+void PackTank(std::vector<std::uint8_t>& bytes, const TTankSettings& tank) {
+    bytes.push_back(static_cast<std::uint8_t>(tank.sources.size()));
+    for (const TPointSource& source : tank.sources) {
+        bytes.push_back(static_cast<std::uint8_t>(source.x));
+        bytes.push_back(static_cast<std::uint8_t>(source.y));
+        PutOscillation(bytes, source.oscillation, true);
+    }
+    bytes.push_back(tank.wave.side);
+    PutOscillation(bytes, tank.wave.oscillation, false);
+    for (const int value :
+         {tank.barrier.x, tank.barrier.slits, tank.barrier.width, tank.barrier.spacing}) {
+        bytes.push_back(static_cast<std::uint8_t>(value));
+    }
+}
+
+bool HasTank(const TSessionState& state) {
+    return state.settings.tank != TTankSettings{};
+}
+
 std::vector<std::uint8_t> PackHeader(const TSessionState& state) {
     std::vector<std::uint8_t> bytes;
     PutNumber(bytes, state.ticks, 8);
@@ -400,11 +432,64 @@ std::vector<std::uint8_t> PackHeader(const TSessionState& state) {
     bytes.push_back(static_cast<std::uint8_t>(state.shown));
     PutNumber(bytes, state.pictureName.size(), 2);
     bytes.insert(bytes.end(), state.pictureName.begin(), state.pictureName.end());
+    if (HasTank(state)) PackTank(bytes, state.settings.tank);
     return bytes;
 }
 
+std::optional<TOscillation> UnpackOscillation(TNumberReader& reader, bool phase) {
+    const auto period = reader.Number(2);
+    const auto amplitude = reader.Number(1);
+    const auto degrees = phase ? reader.Number(2) : std::optional<std::uint64_t>(0);
+    if (!period || !amplitude || !degrees || *period < kLeastPeriod || *period > kMostPeriod ||
+        *amplitude < 1 || *amplitude > kMostAmplitude || *degrees > kMostPhase) {
+        return std::nullopt;
+    }
+    return TOscillation{static_cast<int>(*period), static_cast<int>(*amplitude),
+                        static_cast<int>(*degrees)};
+}
+
+// Reads what PackTank writes; nothing when it holds what no session has.
+std::optional<TTankSettings> UnpackTank(TNumberReader& reader) {
+    TTankSettings tank;
+    const auto count = reader.Number(1);
+    if (!count || *count > kMostSources) return std::nullopt;
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        const auto x = reader.Number(1);
+        const auto y = reader.Number(1);
+        const auto oscillation = UnpackOscillation(reader, true);
+        if (!x || !y || !oscillation) return std::nullopt;
+        // One a cell, row by row, as sessions keep them.
+        const auto [lastX, lastY] = tank.sources.empty()
+                                        ? std::pair<std::uint64_t, std::uint64_t>{0, 0}
+                                        : std::pair<std::uint64_t, std::uint64_t>{
+                                              static_cast<std::uint64_t>(tank.sources.back().x),
+                                              static_cast<std::uint64_t>(tank.sources.back().y)};
+        if (!tank.sources.empty() && (*y < lastY || (*y == lastY && *x <= lastX))) {
+            return std::nullopt;
+        }
+        tank.sources.push_back({static_cast<int>(*x), static_cast<int>(*y), *oscillation});
+    }
+    const auto side = reader.Number(1);
+    const auto wave = UnpackOscillation(reader, false);
+    if (!side || *side > sideBottom || !wave) return std::nullopt;
+    tank.wave = {static_cast<TSide>(*side), *wave};
+    std::array<int, 4> barrier{};
+    for (int& value : barrier) {
+        const auto read = reader.Number(1);
+        if (!read) return std::nullopt;
+        value = static_cast<int>(*read);
+    }
+    tank.barrier = {barrier[0], barrier[1], barrier[2], barrier[3]};
+    if (tank.barrier.x < kLeastBarrierColumn || tank.barrier.x > kMostBarrierColumn ||
+        tank.barrier.slits < 1 || tank.barrier.slits > kMostSlits || tank.barrier.width < 1 ||
+        tank.barrier.width > kMostSlitWidth || tank.barrier.spacing > kMostSlitSpacing) {
+        return std::nullopt;
+    }
+    return tank;
+}
+
 // Reads the header PackHeader writes; nothing when it holds what no session has.
-std::optional<TSessionState> UnpackHeader(TNumberReader& reader) {
+std::optional<TSessionState> UnpackHeader(TNumberReader& reader, bool withTank) {
     TSessionState state;
     const auto ticks = reader.Number(8);
     std::array<std::uint64_t, kSmallNumbers> small{};
@@ -428,8 +513,8 @@ std::optional<TSessionState> UnpackHeader(TNumberReader& reader) {
                        *nameBytes <= kMaxNameBytes && reader.Rest().size() >= *nameBytes;
     if (!valid) return std::nullopt;
     state.ticks = *ticks;
-    state.settings = {static_cast<int>(strength), static_cast<int>(damping), plain == 1,
-                      static_cast<TObstacleMode>(obstacle), static_cast<TTool>(tool)};
+    state.settings = {static_cast<int>(strength),           static_cast<int>(damping), plain == 1,
+                      static_cast<TObstacleMode>(obstacle), static_cast<TTool>(tool),  {}};
     state.held = held == 1;
     if (stroke != 0) {
         state.stroke = TStrokeState{stroke == 2, std::nullopt};
@@ -443,6 +528,12 @@ std::optional<TSessionState> UnpackHeader(TNumberReader& reader) {
     state.pictureName.assign(name.begin(), name.end());
     if (state.pictureName.find('\0') != std::string::npos) return std::nullopt;
     reader.Skip(*nameBytes);
+    if (withTank) {
+        std::optional<TTankSettings> tank = UnpackTank(reader);
+        // A tank of nothing set is written as version 1.
+        if (!tank || *tank == TTankSettings{}) return std::nullopt;
+        state.settings.tank = std::move(*tank);
+    }
     return state;
 }
 
@@ -482,7 +573,7 @@ std::string EncodeState(const TSessionState& state) {
     append(state.walls);
     if (copy.shown == TShownKind::Pixels) append(copy.shownPixels);
 
-    std::vector<std::uint8_t> bytes{kVersion};
+    std::vector<std::uint8_t> bytes{HasTank(state) ? kTankVersion : kVersion};
     PutNumber(bytes, packed.size(), 4);
     PutNumber(bytes, Crc32(packed), 4);
     const std::vector<std::uint8_t> coded = coder.Finish();
@@ -493,7 +584,9 @@ std::string EncodeState(const TSessionState& state) {
 TDecodedState DecodeState(std::string_view word) {
     const auto bytes = FromLetters(word);
     if (!bytes || bytes->empty()) return {};
-    if ((*bytes)[0] != kVersion) return {std::nullopt, TStateProblem::Unknown};
+    const std::uint8_t version = (*bytes)[0];
+    if (version != kVersion && version != kTankVersion)
+        return {std::nullopt, TStateProblem::Unknown};
     TNumberReader head(*bytes);
     head.Skip(1);
     const auto packedBytes = head.Number(4);
@@ -510,8 +603,15 @@ TDecodedState DecodeState(std::string_view word) {
         packed[kFixedHeaderBytes - 2] | (packed[kFixedHeaderBytes - 1] << 8);
     if (nameBytes > kMaxNameBytes) return {};
     for (std::size_t i = 0; i < nameBytes; ++i) packed.push_back(GetByte(coder, headerModel));
+    if (version == kTankVersion) {
+        const std::size_t sources = packed.emplace_back(GetByte(coder, headerModel));
+        if (sources > kMostSources) return {};
+        for (std::size_t i = 0; i < sources * kSourceBytes + kWaveAndBarrierBytes; ++i) {
+            packed.push_back(GetByte(coder, headerModel));
+        }
+    }
     TNumberReader reader(packed);
-    std::optional<TSessionState> state = UnpackHeader(reader);
+    std::optional<TSessionState> state = UnpackHeader(reader, version == kTankVersion);
     if (!state) return {};
     const auto getSmall = [&coder](TNumberModel& model, int) { return GetSmall(coder, model); };
     auto curModel = std::make_unique<TFieldModel>();

@@ -9,10 +9,12 @@ TObstacleMask::TObstacleMask() : masked_(kFieldCells, 0) {
     BuildRows();
 }
 
-TObstacleMask::TObstacleMask(const TObstacle& obstacle) : masked_(kFieldCells, 0) {
+TObstacleMask::TObstacleMask(const TObstacle& obstacle) : TObstacleMask(obstacle.rectangles) {}
+
+TObstacleMask::TObstacleMask(std::span<const TRectangle> rectangles) : masked_(kFieldCells, 0) {
     for (int y = 0; y < kFieldSize; ++y) {
         for (int x = 0; x < kFieldSize; ++x) {
-            for (const TRectangle& rectangle : obstacle.rectangles) {
+            for (const TRectangle& rectangle : rectangles) {
                 if (rectangle.Masks(x, y)) masked_[x + kFieldSize * y] = 1;
             }
         }
@@ -44,6 +46,35 @@ void TObstacleMask::BuildRows() {
         rowTable_[y] = static_cast<std::uint8_t>(same - rows_.begin());
         if (same == rows_.end()) rows_.push_back(row);
     }
+}
+
+std::vector<TRectangle> BarrierRectangles(const TBarrier& barrier) {
+    constexpr int kMiddle = kFieldSize / 2;
+    // The open rows of each slit, first to last.
+    std::vector<std::pair<int, int>> open;
+    const auto slit = [&](int centre) {
+        const int first = centre - barrier.width / 2;
+        open.emplace_back(first, first + barrier.width - 1);
+    };
+    if (barrier.slits == 1) {
+        slit(kMiddle);
+    } else {
+        slit(kMiddle - barrier.spacing / 2);
+        slit(kMiddle - barrier.spacing / 2 + barrier.spacing);
+    }
+    // The blocks between the openings, running off the field above and
+    // below as the slit obstacle's do. The mask reaches its rectangles'
+    // right column and bottom row.
+    const int left = barrier.x;
+    const int right = barrier.x + kBarrierThickness - 1;
+    std::vector<TRectangle> blocks;
+    int top = -1;
+    for (const auto& [first, last] : open) {
+        if (first - 1 >= top) blocks.push_back({left, top, right, first - 1});
+        top = std::max(top, last + 1);
+    }
+    blocks.push_back({left, top, right, kFieldSize});
+    return blocks;
 }
 
 const TObstacleMask& MaskOf(TObstacleMode mode) {

@@ -41,8 +41,34 @@ inline constexpr TRectangle kSquareRectangles[] = {{100, 100, 156, 156}};
 // 256) fall outside the picture, so the wall looks open at its ends.
 inline constexpr TRectangle kSlitRectangles[] = {{118, -1, 138, 118}, {118, 138, 138, 257}};
 
+/// A barrier across the water, kBarrierThickness columns thick from column
+/// x on, open at one or two slits of `width` cells; two slits' centres stand
+/// `spacing` cells apart, about the middle row.
+struct TBarrier {
+    int x = 96;
+    int slits = 2;
+    int width = 6;
+    int spacing = 30;
+
+    friend bool operator==(const TBarrier&, const TBarrier&) = default;
+};
+/// A barrier thinner than the step's reach, two cells, would let the wave
+/// through where the step reads past it.
+inline constexpr int kBarrierThickness = 3;
+/// The limits of a barrier's numbers, as the scenario's word takes them.
+inline constexpr int kLeastBarrierColumn = 2;
+inline constexpr int kMostBarrierColumn = kFieldSize - 3 - kBarrierThickness;
+inline constexpr int kMostSlits = 2;
+inline constexpr int kMostSlitWidth = 100;
+inline constexpr int kMostSlitSpacing = 200;
+
+/// The barrier's blocks: above, between and below its slits. Slits that
+/// overlap are one opening; a slit's width is its open rows, centred on the
+/// middle row (128) or on 128 -+ spacing / 2, the upper one rounded down.
+std::vector<TRectangle> BarrierRectangles(const TBarrier& barrier);
+
 /// Which obstacle stands in the water: an index into kObstacles.
-enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit, omWalls };
+enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit, omWalls, omBarrier };
 
 /// Every obstacle, in the order of the option buttons. A new obstacle is one
 /// entry here (and its rectangles above, its label in text/catalogue.h); the
@@ -50,12 +76,14 @@ enum TObstacleMode : std::uint8_t { omNone, omSquare, omSlit, omWalls };
 /// the page follow from it.
 /// The walls the user draws have no rectangles: their cells are the pond's
 /// (TWalls in sim/walls.h), and the pond takes their mask and drawing from
-/// there while omWalls is in effect.
+/// there while omWalls is in effect. The barrier's rectangles follow its
+/// settings, which the pond holds (BarrierRectangles).
 inline constexpr TObstacle kObstacles[] = {
     {kNoObstacleLabel, "none", {}},
     {kSquareObstacleLabel, "square", kSquareRectangles},
     {kSlitObstacleLabel, "slit", kSlitRectangles},
     {kDrawnWallsLabel, "walls", {}},
+    {kBarrierLabel, "barrier", {}},
 };
 
 inline constexpr int kObstacleModes = static_cast<int>(std::size(kObstacles));
@@ -80,6 +108,8 @@ public:
     TObstacleMask();
     /// The cells of the obstacle's rectangles.
     explicit TObstacleMask(const TObstacle& obstacle);
+    /// The cells of `rectangles`.
+    explicit TObstacleMask(std::span<const TRectangle> rectangles);
     /// The cells whose entry in `masked` (x + 256 * y) is true.
     explicit TObstacleMask(std::span<const bool, kFieldCells> masked);
 
@@ -109,7 +139,7 @@ private:
 };
 
 /// The mask of each obstacle's rectangles in kObstacles, built once; for
-/// omWalls no cell (the pond masks its drawn walls instead).
+/// omWalls and omBarrier no cell (the pond masks their cells instead).
 const TObstacleMask& MaskOf(TObstacleMode mode);
 
 }  // namespace kt

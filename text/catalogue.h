@@ -26,6 +26,7 @@ inline constexpr const char* kNoObstacleLabel = "kein Hindernis";
 inline constexpr const char* kSquareObstacleLabel = "Quadrathindernis";
 inline constexpr const char* kSlitObstacleLabel = "Spalt";
 inline constexpr const char* kDrawnWallsLabel = "eigene Wände";
+inline constexpr const char* kBarrierLabel = "Spaltblende";
 inline constexpr const char* kResetLabel = "Zurücksetzen";
 
 /// What the view does, for the mouse (the window's, and the page's for a

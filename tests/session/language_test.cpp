@@ -59,9 +59,17 @@ TEST(Language, IsTheReadmesTableOfCommands) {
         for (const std::vector<std::string>& tokens : row) {
             ASSERT_FALSE(tokens.empty());
             const TWord* word = FindWord(tokens[0]);
-            // "`obstacle none` / `square`": a choice of the row's command alone.
-            if (word == nullptr && rowWord != nullptr && tokens.size() == 1 &&
-                !rowWord->arguments.empty()) {
+            // "`obstacle none` / `square`": a choice of the row's command alone,
+            // which may be a command's word too (`barrier`).
+            const auto rowChoice = [&] {
+                if (rowWord == nullptr || tokens.size() != 1 || rowWord->arguments.empty()) {
+                    return false;
+                }
+                const auto choices = rowWord->arguments[0].choices;
+                return word == nullptr ||
+                       std::find(choices.begin(), choices.end(), tokens[0]) != choices.end();
+            };
+            if (rowChoice()) {
                 shown.insert(std::string(rowWord->word) + " " + tokens[0]);
                 const auto choices = rowWord->arguments[0].choices;
                 EXPECT_NE(std::find(choices.begin(), choices.end(), tokens[0]), choices.end())
@@ -108,7 +116,7 @@ TEST(Language, TakesItsRangesFromTheControlsAndLimits) {
     EXPECT_EQ(WordOf(TCommandKind::Step).arguments[0].most, kMaxStepTicks);
     EXPECT_EQ(WordOf(TCommandKind::Drop).arguments[2].fallback, kDropAmplitude);
     EXPECT_EQ(Usage(WordOf(TCommandKind::Drop)), "drop X Y [A]");
-    EXPECT_EQ(Usage(WordOf(TCommandKind::Obstacle)), "obstacle none|square|slit|walls");
+    EXPECT_EQ(Usage(WordOf(TCommandKind::Obstacle)), "obstacle none|square|slit|walls|barrier");
     EXPECT_EQ(Usage(WordOf(TCommandKind::Texture)), "picture FILE|texture");
     EXPECT_EQ(Usage(WordOf(TCommandKind::Step)), "step [N]");
     EXPECT_EQ(Usage(WordOf(TCommandKind::Release)), "release");

@@ -27,7 +27,7 @@ void ExpectTablesMatchCells(const TObstacleMask& mask) {
 // share one table: they cost no more tables than their kinds of row
 // (border, open, and one through the obstacle).
 TEST(ObstacleMask, BuiltInMasksAreTheirRectanglesAndShareTheirRowTables) {
-    const int distinct[kObstacleModes] = {2, 3, 3, 2};
+    const int distinct[kObstacleModes] = {2, 3, 3, 2, 2};
     for (int mode = 0; mode < kObstacleModes; ++mode) {
         const TObstacleMask& mask = MaskOf(static_cast<TObstacleMode>(mode));
         for (int y = 0; y < kFieldSize; ++y) {
