@@ -128,6 +128,14 @@ struct TAvx2Vectors {
     KT_AVX2 static TBytes Select(TBytes keep, TBytes a, TBytes b) {
         return _mm256_blendv_epi8(b, a, keep);
     }
+    KT_AVX2 static TWords Mul(TWords a, TWords b) { return _mm256_mullo_epi16(a, b); }
+    KT_AVX2 static TWords Xor(TWords a, TWords b) { return _mm256_xor_si256(a, b); }
+    KT_AVX2 static TWords SignOf(TWords v) { return _mm256_srai_epi16(v, 15); }
+    KT_AVX2 static TWords DownEight(TWords v) { return _mm256_srli_epi16(v, 8); }
+    // packs interleaves the 128-bit halves; the permutation puts them in order.
+    KT_AVX2 static TBytes Narrow(TWords low, TWords high) {
+        return _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+    }
     KT_AVX2 static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
                                       TWords syLow, TWords syHigh, const std::int8_t* heights,
                                       std::uint8_t* out) {
@@ -157,6 +165,11 @@ using TStepVectors = TAvx2Vectors<x86::TFetch::kLoads>;
 KT_AVX2 void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping,
                           const TObstacleMask& mask) {
     StepRows<TStepVectors>(cur, old, mask, TNext32{_mm256_set1_ps(damping)});
+}
+
+KT_AVX2 void AbsorbRowAvx2(const std::int16_t* here, const TObstacleMask& mask, int y,
+                           std::int8_t* row) {
+    AbsorbRow<TStepVectors>(here, mask, y, row);
 }
 
 KT_AVX2 void NextHeightsAvx2(const std::int16_t* sums, const std::int8_t* old, std::int8_t* next,

@@ -26,6 +26,12 @@ void StepWaveAvx2(const THeightField& cur, THeightField& old, float damping,
 void StepWaveAvx512(const THeightField& cur, THeightField& old, float damping,
                     const TObstacleMask& mask);
 
+/// The open edges' layer over row y of the new state `row`, which the step
+/// has just written, `here` the row's present heights widened (see AbsorbRow
+/// in kernels/shared_body.h). The AVX-512 step uses AVX2's: the layer's few
+/// columns a row are not worth a body of their own.
+void AbsorbRowAvx2(const std::int16_t* here, const TObstacleMask& mask, int y, std::int8_t* row);
+
 /// The per-cell arithmetic of each fast step over `count` cells (a multiple of
 /// 32): from neighbour sums and old heights to the stored bytes, as
 /// TKernels::nextHeights gives them to the tests.

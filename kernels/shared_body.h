@@ -10,6 +10,10 @@
 //   Widen(p, low, high)    the 2 kWords bytes from p on, sign-extended
 //   LoadBytes, StoreBytes  unaligned, of 2 kWords bytes
 //   Select(keep, a, b)     a's bytes where keep's are 0xFF, b's elsewhere
+//   Mul, Xor               on 16-bit lanes, the low half of the product
+//   SignOf(v)              each lane shifted right by 15, arithmetically
+//   DownEight(v)           each lane shifted right by 8, logically
+//   Narrow(low, high)      the bytes of two TWords in -128..127, in order
 //   ComposePixels(background, sxLow, sxHigh, syLow, syHigh, heights, out)
 //                          the 2 kWords pixels whose source columns and rows
 //                          are in sx and sy (-255 to 510, clamped there) and
@@ -25,6 +29,7 @@
 // compiled for its own instructions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -87,6 +92,49 @@ KT_LEVEL_TARGET inline typename V::TWords NeighbourSum(const std::int16_t* const
     return V::Add(V::Add(straight, columns), sides);
 }
 
+// The open edges' layer over 16-bit lanes (Absorbed in sim/wave_step.h,
+// lane by lane): the move |d| >> 8 with d's sign, d = (next - here) * strength.
+template <class V>
+KT_LEVEL_TARGET inline typename V::TWords Absorbed(typename V::TWords next,
+                                                   typename V::TWords here,
+                                                   typename V::TWords strength) {
+    const auto scaled = V::Mul(V::Sub(next, here), strength);
+    const auto sign = V::SignOf(scaled);
+    const auto move = V::DownEight(V::Sub(V::Xor(scaled, sign), sign));
+    return V::Sub(next, V::Sub(V::Xor(move, sign), sign));
+}
+
+// The layer over the 2 kWords cells of row `o` from x on, which the step has
+// just written; masked cells keep their heights.
+template <class V>
+KT_LEVEL_TARGET inline void AbsorbChunk(const std::int16_t* here, const std::int16_t* strengths,
+                                        const std::uint8_t* written, std::int8_t* o, int x) {
+    typename V::TWords low, high;
+    V::Widen(o + x, low, high);
+    const auto lowAbsorbed =
+        Absorbed<V>(low, V::LoadWords(here + x), V::LoadWords(strengths + x));
+    const auto highAbsorbed = Absorbed<V>(high, V::LoadWords(here + x + V::kWords),
+                                          V::LoadWords(strengths + x + V::kWords));
+    V::StoreBytes(o + x, V::Select(V::LoadBytes(written + x), V::Narrow(lowAbsorbed, highAbsorbed),
+                                   V::LoadBytes(o + x)));
+}
+
+// The layer over row y, once the step has written it: the chunks within the
+// layer's reach from either end, each once.
+template <class V>
+KT_LEVEL_TARGET inline void AbsorbRow(const std::int16_t* here, const TObstacleMask& mask, int y,
+                                      std::int8_t* o) {
+    const std::int16_t* strengths = mask.Absorbing(y);
+    if (strengths == nullptr) return;
+    constexpr int kChunk = 2 * V::kWords;
+    const int reach = mask.AbsorbingReach(y);
+    const int leftEnd = (reach + kChunk - 1) / kChunk * kChunk;
+    const int rightStart = std::max(leftEnd, (kRow - reach) / kChunk * kChunk);
+    const std::uint8_t* written = mask.WrittenBytes(y);
+    for (int x = 0; x < leftEnd; x += kChunk) AbsorbChunk<V>(here, strengths, written, o, x);
+    for (int x = rightStart; x < kRow; x += kChunk) AbsorbChunk<V>(here, strengths, written, o, x);
+}
+
 // Steps every row the step writes, computing all 256 columns of each and
 // storing only those the mask's row table picks. `next` is taken by value:
 // through a reference its constants would be reloaded after every store,
@@ -111,6 +159,7 @@ KT_LEVEL_TARGET void StepRows(const THeightField& cur, THeightField& old, const 
             V::StoreBytes(
                 o + x, V::Select(V::LoadBytes(written + x), next(sumLow, sumHigh, o + x), before));
         }
+        AbsorbRow<V>(around[2], mask, y, o);
     }
 }
 

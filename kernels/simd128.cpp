@@ -295,6 +295,11 @@ struct TSimd128Vectors {
     static TBytes Select(TBytes keep, TBytes a, TBytes b) {
         return wasm_v128_bitselect(a, b, keep);
     }
+    static TWords Mul(TWords a, TWords b) { return wasm_i16x8_mul(a, b); }
+    static TWords Xor(TWords a, TWords b) { return wasm_v128_xor(a, b); }
+    static TWords SignOf(TWords v) { return wasm_i16x8_shr(v, 15); }
+    static TWords DownEight(TWords v) { return wasm_u16x8_shr(v, 8); }
+    static TBytes Narrow(TWords low, TWords high) { return wasm_i8x16_narrow_i16x8(low, high); }
     static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
                               TWords syLow, TWords syHigh, const std::int8_t* heights,
                               std::uint8_t* out) {

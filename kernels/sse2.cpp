@@ -123,6 +123,11 @@ struct TSse2Vectors {
     static TBytes Select(TBytes keep, TBytes a, TBytes b) {
         return _mm_or_si128(_mm_and_si128(keep, a), _mm_andnot_si128(keep, b));
     }
+    static TWords Mul(TWords a, TWords b) { return _mm_mullo_epi16(a, b); }
+    static TWords Xor(TWords a, TWords b) { return _mm_xor_si128(a, b); }
+    static TWords SignOf(TWords v) { return _mm_srai_epi16(v, 15); }
+    static TWords DownEight(TWords v) { return _mm_srli_epi16(v, 8); }
+    static TBytes Narrow(TWords low, TWords high) { return _mm_packs_epi16(low, high); }
     static void ComposePixels(const std::uint8_t* background, TWords sxLow, TWords sxHigh,
                               TWords syLow, TWords syHigh, const std::int8_t* heights,
                               std::uint8_t* out) {

@@ -48,6 +48,63 @@ void TObstacleMask::BuildRows() {
     }
 }
 
+namespace {
+
+// The layer's strengths, a table for each kind of row: the rows within its
+// width of the top or bottom each have their own, the others share one.
+struct TAbsorbingLayer {
+    struct alignas(64) TRow {
+        std::int16_t strengths[kFieldSize];
+    };
+    std::vector<TRow> rows;
+    std::array<std::uint8_t, kFieldSize> rowTable{};
+    std::array<int, kFieldSize> reach{};
+
+    TAbsorbingLayer() {
+        for (int y = 2; y < kFieldSize - 2; ++y) {
+            TRow row{};
+            int reached = 0;
+            for (int x = 0; x < kFieldSize; ++x) {
+                row.strengths[x] = static_cast<std::int16_t>(AbsorbingStrength(x, y));
+                if (row.strengths[x] != 0) {
+                    reached = std::max(reached, std::min(x + 1, kFieldSize - x));
+                }
+            }
+            const bool wholeRow = AbsorbingStrength(kFieldSize / 2, y) != 0;
+            reach[y] = wholeRow ? kFieldSize / 2 : reached;
+            const auto same = std::find_if(rows.begin(), rows.end(), [&](const TRow& other) {
+                return std::equal(std::begin(other.strengths), std::end(other.strengths),
+                                  std::begin(row.strengths));
+            });
+            rowTable[y] = static_cast<std::uint8_t>(same - rows.begin());
+            if (same == rows.end()) rows.push_back(row);
+        }
+    }
+};
+
+const TAbsorbingLayer& Layer() {
+    static const TAbsorbingLayer layer;
+    return layer;
+}
+
+}  // namespace
+
+TObstacleMask TObstacleMask::WithOpenEdges() const {
+    TObstacleMask open = *this;
+    open.openEdges_ = true;
+    return open;
+}
+
+const std::int16_t* TObstacleMask::Absorbing(int y) const {
+    if (!openEdges_) return nullptr;
+    const TAbsorbingLayer& layer = Layer();
+    return layer.rows[layer.rowTable[y]].strengths;
+}
+
+int TObstacleMask::AbsorbingReach(int y) const {
+    return openEdges_ ? Layer().reach[y] : 0;
+}
+
 std::vector<TRectangle> BarrierRectangles(const TBarrier& barrier) {
     constexpr int kMiddle = kFieldSize / 2;
     // The open rows of each slit, first to last.

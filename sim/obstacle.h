@@ -3,6 +3,7 @@
 // it, its scenario word and its option button all come from that entry.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -125,6 +126,16 @@ public:
     /// How many different tables the rows share.
     int DistinctRows() const { return static_cast<int>(rows_.size()); }
 
+    /// The same cells, with the open edges' absorbing layer in effect.
+    TObstacleMask WithOpenEdges() const;
+    /// The open edges' layer in row y (2..253): each column's strength in
+    /// 256ths (0 to kMostAbsorbing, 0 outside the layer), 64-byte aligned;
+    /// nullptr while the edges mirror.
+    const std::int16_t* Absorbing(int y) const;
+    /// How many columns from either end of row y the layer reaches: half
+    /// the field or more where it covers the whole row.
+    int AbsorbingReach(int y) const;
+
 private:
     struct alignas(64) TRow {
         std::uint8_t bytes[kFieldSize];
@@ -134,9 +145,30 @@ private:
     void BuildRows();
 
     std::vector<std::uint8_t> masked_;  // 1 a masked cell, x + 256 * y
+    bool openEdges_ = false;
     std::array<std::uint8_t, kFieldSize> rowTable_{};
     std::vector<TRow> rows_;
 };
+
+/// The open edges' absorbing layer: the written cells within kAbsorbingWidth
+/// of the outermost written ones. Where the step has made a cell's next
+/// height, the layer moves it back toward the cell's present height by a
+/// strength that grows from 0 inside to kMostAbsorbing at the edge, in
+/// 256ths, the move rounded toward the present height (see Absorbed in
+/// sim/wave_step.h): damping the water's motion, not its height, so that
+/// long waves enter the layer instead of being turned back at it.
+inline constexpr int kAbsorbingWidth = 48;
+inline constexpr int kMostAbsorbing = 96;
+
+/// The layer's strength at cell (x, y), in 256ths.
+constexpr int AbsorbingStrength(int x, int y) {
+    const int fromEdge = std::min(std::min(x - 2, kFieldSize - 3 - x),
+                                  std::min(y - 2, kFieldSize - 3 - y));
+    if (fromEdge < 0 || fromEdge >= kAbsorbingWidth) return 0;
+    const int inward = kAbsorbingWidth - fromEdge;
+    constexpr int kSquare = kAbsorbingWidth * kAbsorbingWidth;
+    return (kMostAbsorbing * inward * inward + kSquare / 2) / kSquare;
+}
 
 /// The mask of each obstacle's rectangles in kObstacles, built once; for
 /// omWalls and omBarrier no cell (the pond masks their cells instead).

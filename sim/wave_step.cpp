@@ -5,9 +5,13 @@ namespace kt {
 void StepWaveReference(const THeightField& cur, THeightField& old, float damping,
                        const TObstacleMask& mask) {
     for (int y = 2; y <= kFieldSize - 3; ++y) {
+        const std::int16_t* absorbing = mask.Absorbing(y);
         for (int x = 2; x <= kFieldSize - 3; ++x) {
             if (mask.Masked(x, y)) continue;
             SetCell(old, x, y, NextHeight(NeighbourSum(cur, x, y), GetCell(old, x, y), damping));
+            if (absorbing != nullptr && absorbing[x] != 0) {
+                SetCell(old, x, y, Absorbed(GetCell(old, x, y), GetCell(cur, x, y), absorbing[x]));
+            }
         }
     }
 }

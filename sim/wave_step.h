@@ -67,9 +67,21 @@ inline int NextHeight(int sum, int old, float damping) {
     return static_cast<int>(std::nearbyint(c));
 }
 
+/// The open edges' layer on one cell: its next height `next` (as stored,
+/// -128..127) moved back toward its present one by `strength` 256ths of
+/// the difference, the move rounded toward zero. Every fast level does the
+/// same with the mask's Absorbing tables, once the row's heights are made
+/// (AbsorbRow in kernels/shared_body.h).
+inline int Absorbed(int next, int here, int strength) {
+    const int scaled = (next - here) * strength;
+    const int move = scaled >= 0 ? scaled >> 8 : -((-scaled) >> 8);
+    return next - move;
+}
+
 /// The plain wave step: writes the next state into `old`, leaving the border
-/// band and the masked cells as they are. The reference that every fast
-/// kernel is compared against.
+/// band and the masked cells as they are, the open edges' layer applied
+/// where the mask has one. The reference that every fast kernel is
+/// compared against.
 void StepWaveReference(const THeightField& cur, THeightField& old, float damping,
                        const TObstacleMask& mask);
 

@@ -261,6 +261,13 @@ const std::vector<TNamedMask>& AnyMasks() {
         built.push_back({"everything", MaskWhere([](int, int) { return true; })});
         built.push_back({"drawn strokes", DrawnStrokes(8)});
         built.push_back({"drawn walls at the edges", DrawnAtTheEdges()});
+        // Each again with the open edges' layer, whose rows reach from a
+        // few columns at each end to the whole row.
+        const std::size_t closed = built.size();
+        for (std::size_t i = 0; i < closed; ++i) {
+            built.push_back({built[i].name + ", open edges", built[i].mask.WithOpenEdges()});
+        }
+        built.push_back({"open edges", TObstacleMask().WithOpenEdges()});
         return built;
     }();
     return masks;

@@ -32,7 +32,8 @@ TEST(Picture, CopiesAsFilesAndCanvasesTakeIt) {
     CopyRgb(picture, rgba.data(), true);
     for (const auto [x, y] :
          {std::array{0, 0}, std::array{255, 0}, std::array{17, 200}, std::array{255, 255}}) {
-        const std::size_t i = static_cast<std::size_t>(x + kPictureSize * y);
+        const auto i =
+            static_cast<std::size_t>(x) + std::size_t{kPictureSize} * static_cast<std::size_t>(y);
         const std::uint8_t expected[] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
                                          static_cast<std::uint8_t>(x ^ y)};
         for (int c = 0; c < 3; ++c) {
