@@ -48,8 +48,8 @@ void Obstacle(benchmark::State& state, TObstacleMode mode) {
 }
 
 // The work of one timer tick: the pond's StepWave on the same two rings.
-void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode) {
-    const std::unique_ptr<TPond> pond = RipplingPond(*kernels, mode);
+void Tick(benchmark::State& state, const TKernels* kernels, TObstacleMode mode, TEdges edges) {
+    const std::unique_ptr<TPond> pond = RipplingPond(*kernels, mode, edges);
     for (auto _ : state) {
         pond->StepWave();
         benchmark::DoNotOptimize(pond->Shown().Row(0));
@@ -107,9 +107,13 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
         for (TObstacleMode mode : {omNone, omSquare, omSlit}) {
             benchmark::RegisterBenchmark(("tick/" + level + "/" + kObstacles[mode].word).c_str(),
-                                         Tick, &kernels, mode)
+                                         Tick, &kernels, mode, edMirroring)
                 ->Unit(benchmark::kMicrosecond);
         }
+        // The open edges' layer beside the mirroring edges' tick.
+        benchmark::RegisterBenchmark(("tick/" + level + "/none-open-edges").c_str(), Tick,
+                                     &kernels, omNone, edOpen)
+            ->Unit(benchmark::kMicrosecond);
     }
     for (TObstacleMode mode : {omSquare, omSlit}) {
         benchmark::RegisterBenchmark((std::string("obstacle/") + kObstacles[mode].word).c_str(),

@@ -26,9 +26,13 @@ inline void Stir(TPond& pond) {
 
 /// A pond on `kernels` with two rings running around the obstacle `mode`:
 /// the ripple's drops, then 300 ticks at the start damping.
-inline std::unique_ptr<TPond> RipplingPond(const TKernels& kernels, TObstacleMode mode) {
+inline std::unique_ptr<TPond> RipplingPond(const TKernels& kernels, TObstacleMode mode,
+                                           TEdges edges = edMirroring) {
     auto pond = std::make_unique<TPond>(kernels);
     pond->SetObstacle(mode);
+    TTankSettings tank;
+    tank.edges = edges;
+    pond->SetTank(tank);
     Stir(*pond);
     pond->StepWave(300);
     return pond;

@@ -74,6 +74,13 @@ std::vector<TCase> Cases(std::vector<std::unique_ptr<TRipple>>& ripples,
                      if (++calls % kStirTicks == 0) Stir(*pond);
                  }});
         }
+        {
+            TPond* pond = ponds.emplace_back(RipplingPond(kernels, omNone, edOpen)).get();
+            cases.push_back({"tick, none, open edges", k, [pond, calls = 0]() mutable {
+                                 pond->StepWave(1);
+                                 if (++calls % kStirTicks == 0) Stir(*pond);
+                             }});
+        }
     }
     return cases;
 }

@@ -54,13 +54,20 @@ constexpr int CellOfView(int v) {
     return v / kViewScale;
 }
 
+/// The edges: mirroring, as the program's always have, or open, letting
+/// waves leave through an absorbing layer; the scenario's word for each.
+enum TEdges : std::uint8_t { edMirroring, edOpen };
+inline constexpr const char* kEdgeWords[] = {"mirroring", "open"};
+
 /// The ripple tank's settings, beyond the program's first controls: steady
-/// sources, a plane wave and the barrier's slits. None of them does
-/// anything until a source is placed or the barrier is chosen.
+/// sources, a plane wave, the barrier's slits and the edges. None of them
+/// does anything until a source is placed, the barrier chosen or the edges
+/// opened.
 struct TTankSettings {
     std::vector<TPointSource> sources;  ///< at most kMostSources, by their cells
     TPlaneWave wave;
     TBarrier barrier;
+    TEdges edges = edMirroring;
 
     /// True while something drives the water at every tick.
     bool Driven() const { return !sources.empty() || wave.side != sideNone; }

@@ -75,6 +75,17 @@ void TPond::Compose() {
 }
 
 const TObstacleMask& TPond::Mask() const {
+    return openMask_ ? *openMask_ : ObstacleMask();
+}
+
+void TPond::BuildOpenMask() {
+    openMask_.reset();
+    if (settings_.tank.edges == edOpen) {
+        openMask_ = std::make_unique<TObstacleMask>(ObstacleMask().WithOpenEdges());
+    }
+}
+
+const TObstacleMask& TPond::ObstacleMask() const {
     switch (settings_.obstacle) {
         case omWalls:
             return walls_.Mask();
@@ -120,15 +131,18 @@ void TPond::SelectBackground(bool plain) {
 void TPond::SetObstacle(TObstacleMode mode) {
     if (mode != settings_.obstacle) composed_ = false;
     settings_.obstacle = mode;
+    if (openMask_) BuildOpenMask();
 }
 
 void TPond::SetTank(const TTankSettings& tank) {
     const bool newBarrier = tank.barrier != settings_.tank.barrier;
+    const bool newEdges = tank.edges != settings_.tank.edges;
     settings_.tank = tank;
     if (newBarrier) {
         BuildBarrier();
         if (settings_.obstacle == omBarrier) composed_ = false;
     }
+    if (newBarrier || newEdges) BuildOpenMask();
     if (tank.Driven()) calm_ = false;
 }
 
@@ -139,7 +153,10 @@ void TPond::BuildBarrier() {
 
 bool TPond::SetWalls(const TCellRectangle& rectangle, bool wall) {
     const bool changed = walls_.Set(rectangle, wall);
-    if (changed && settings_.obstacle == omWalls) composed_ = false;
+    if (changed && settings_.obstacle == omWalls) {
+        composed_ = false;
+        if (openMask_) BuildOpenMask();
+    }
     return changed;
 }
 
@@ -174,6 +191,7 @@ void TPond::Restore(const TSettings& settings, const THeightField& cur, const TH
     *cur_ = cur;
     *old_ = old;
     walls_.Assign(walls);
+    BuildOpenMask();
     ownPicture_ = ownPicture ? std::make_unique<TPicture>(*ownPicture) : nullptr;
     calm_ = !settings_.tank.Driven() && AllZero(*cur_) && AllZero(*old_);
     ticksUnchecked_ = 0;

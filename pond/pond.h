@@ -97,7 +97,8 @@ public:
     int Radius() const { return settings_.strength; }           ///< drop radius in cells
     const TPicture& Background() const { return background_; }  ///< the chosen picture
     const TWalls& Walls() const { return walls_; }              ///< drawn, in effect or not
-    /// The mask of the obstacle in effect: its rectangles', or the drawn walls'.
+    /// The mask of the obstacle in effect: its rectangles', the drawn walls'
+    /// or the barrier's; with the open edges' layer while they are open.
     const TObstacleMask& Mask() const;
     /// True while a picture of the user's own takes the textured one's place.
     bool HasOwnPicture() const { return ownPicture_ != nullptr; }
@@ -116,6 +117,10 @@ private:
     void NoteTick();
     /// The barrier's rectangles and mask from its settings.
     void BuildBarrier();
+    /// The mask in effect with the open edges' layer, while they are open.
+    void BuildOpenMask();
+    /// The mask of the obstacle in effect, without the edges' layer.
+    const TObstacleMask& ObstacleMask() const;
 
     TSettings settings_;
     std::unique_ptr<THeightField> cur_ = std::make_unique<THeightField>();
@@ -123,6 +128,7 @@ private:
     TWalls walls_;
     std::vector<TRectangle> barrierRectangles_;
     std::unique_ptr<TObstacleMask> barrierMask_;
+    std::unique_ptr<TObstacleMask> openMask_;  // while the edges are open
     std::unique_ptr<TPicture> ownPicture_;  // in place of the textured picture
     TPicture background_;
     TPicture shown_;

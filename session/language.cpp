@@ -86,6 +86,8 @@ constexpr TArgument kSourceArguments[] = {Cell("X"),
                                            .optional = true,
                                            .fallback = 0}};
 constexpr TArgument kCellArguments[] = {Cell("X"), Cell("Y")};
+constexpr TArgument kEdgeArguments[] = {
+    {.name = "EDGES", .kind = TArgumentKind::Choice, .choices = kEdgeWords}};
 constexpr TArgument kWaveArguments[] = {
     {.name = "SIDE", .kind = TArgumentKind::Choice, .choices = kSideWords}, kPeriod, kAmplitude};
 constexpr TArgument kBarrierArguments[] = {
@@ -137,6 +139,8 @@ constexpr TWord kWords[] = {
     {"unsource", TCommandKind::Unsource, kCellArguments, "takes away the source at a cell"},
     {"wave", TCommandKind::Wave, kWaveArguments,
      "a plane wave entering from an edge, or none: a sine of PERIOD ticks and amplitude A"},
+    {"edges", TCommandKind::Edges, kEdgeArguments,
+     "the edges mirror waves, as always, or let them leave through an absorbing layer"},
     {"barrier", TCommandKind::Barrier, kBarrierArguments,
      "the barrier's column and its one or two slits' width and spacing, in cells"},
     {"probe", TCommandKind::Probe, kProbeArguments,
@@ -146,7 +150,7 @@ constexpr TWord kWords[] = {
 };
 
 // Each kind's entry, by the kind's number.
-constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Screen) + 1;
+constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Edges) + 1;
 constexpr auto kWordOfKind = [] {
     std::array<const TWord*, kKinds> words{};
     for (const TWord& word : kWords) {

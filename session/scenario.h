@@ -39,6 +39,7 @@ enum class TCommandKind {
     Barrier,      ///< a: the column; b: the slits; c: their width; d: their spacing
     Probe,        ///< a, b: the cell; c: the ticks; path
     Screen,       ///< a, b, c, d: the line's ends x0, y0, x1, y1; e: the ticks; path
+    Edges,        ///< a: the TEdges
 };
 
 struct TCommand {

@@ -194,6 +194,9 @@ void TScenarioPlayer::Do(const TCommand& command) {
         case TCommandKind::Barrier:
             session_.SetBarrier({a, b, static_cast<int>(command.c), static_cast<int>(command.d)});
             break;
+        case TCommandKind::Edges:
+            session_.SetEdges(static_cast<TEdges>(a));
+            break;
         case TCommandKind::Probe:
             measuring_.push_back({command, TProbe(a, b), std::nullopt, command.c});
             break;

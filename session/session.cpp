@@ -203,6 +203,7 @@ void TSession::SetTankNow(TTankSettings tank) {
         Write(Line(TCommandKind::Wave, tank.wave.side, tank.wave.oscillation.period,
                    tank.wave.oscillation.amplitude));
     }
+    if (tank.edges != before.edges) Write(Line(TCommandKind::Edges, tank.edges));
     if (tank.barrier != before.barrier) {
         const TBarrier& barrier = tank.barrier;
         Write(
@@ -235,6 +236,12 @@ void TSession::SetPlaneWave(const TPlaneWave& wave) {
 void TSession::SetBarrier(const TBarrier& barrier) {
     TTankSettings tank = Settings().tank;
     tank.barrier = barrier;
+    SetTank(std::move(tank));
+}
+
+void TSession::SetEdges(TEdges edges) {
+    TTankSettings tank = Settings().tank;
+    tank.edges = edges;
     SetTank(std::move(tank));
 }
 

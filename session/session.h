@@ -128,6 +128,7 @@ public:
     void RemoveSource(int x, int y);
     void SetPlaneWave(const TPlaneWave& wave);
     void SetBarrier(const TBarrier& barrier);
+    void SetEdges(TEdges edges);
 
     // --- Undo and redo -------------------------------------------------------
     // What the user does to the drawn walls (a stroke, press to release, is

@@ -29,9 +29,9 @@ namespace {
 constexpr std::uint8_t kVersion = 1;
 constexpr std::uint8_t kTankVersion = 2;
 // The tank's bytes: the number of sources, each source's bytes, then the
-// plane wave's and the barrier's.
+// plane wave's, the barrier's and the edges'.
 constexpr std::size_t kSourceBytes = 1 + 1 + 2 + 1 + 2;
-constexpr std::size_t kWaveAndBarrierBytes = 1 + 2 + 1 + 1 + 1 + 1 + 1;
+constexpr std::size_t kWaveAndBarrierBytes = 1 + 2 + 1 + 1 + 1 + 1 + 1 + 1;
 // A picture's name is no longer than the line that gave it.
 constexpr std::size_t kMaxNameBytes = kMaxLineBytes;
 constexpr std::size_t kShownBytes = 3 * kFieldCells;
@@ -404,8 +404,8 @@ void PackTank(std::vector<std::uint8_t>& bytes, const TTankSettings& tank) {
     }
     bytes.push_back(tank.wave.side);
     PutOscillation(bytes, tank.wave.oscillation, false);
-    for (const int value :
-         {tank.barrier.x, tank.barrier.slits, tank.barrier.width, tank.barrier.spacing}) {
+    for (const int value : {tank.barrier.x, tank.barrier.slits, tank.barrier.width,
+                            tank.barrier.spacing, static_cast<int>(tank.edges)}) {
         bytes.push_back(static_cast<std::uint8_t>(value));
     }
 }
@@ -473,13 +473,15 @@ std::optional<TTankSettings> UnpackTank(TNumberReader& reader) {
     const auto wave = UnpackOscillation(reader, false);
     if (!side || *side > sideBottom || !wave) return std::nullopt;
     tank.wave = {static_cast<TSide>(*side), *wave};
-    std::array<int, 4> barrier{};
-    for (int& value : barrier) {
+    std::array<int, 5> tail{};  // the barrier's four numbers and the edges
+    for (int& value : tail) {
         const auto read = reader.Number(1);
         if (!read) return std::nullopt;
         value = static_cast<int>(*read);
     }
-    tank.barrier = {barrier[0], barrier[1], barrier[2], barrier[3]};
+    tank.barrier = {tail[0], tail[1], tail[2], tail[3]};
+    if (tail[4] > edOpen) return std::nullopt;
+    tank.edges = static_cast<TEdges>(tail[4]);
     if (tank.barrier.x < kLeastBarrierColumn || tank.barrier.x > kMostBarrierColumn ||
         tank.barrier.slits < 1 || tank.barrier.slits > kMostSlits || tank.barrier.width < 1 ||
         tank.barrier.width > kMostSlitWidth || tank.barrier.spacing > kMostSlitSpacing) {

@@ -5,13 +5,15 @@ namespace kt {
 void StepWaveReference(const THeightField& cur, THeightField& old, float damping,
                        const TObstacleMask& mask) {
     for (int y = 2; y <= kFieldSize - 3; ++y) {
-        const std::int16_t* absorbing = mask.Absorbing(y);
         for (int x = 2; x <= kFieldSize - 3; ++x) {
             if (mask.Masked(x, y)) continue;
             SetCell(old, x, y, NextHeight(NeighbourSum(cur, x, y), GetCell(old, x, y), damping));
-            if (absorbing != nullptr && absorbing[x] != 0) {
-                SetCell(old, x, y, Absorbed(GetCell(old, x, y), GetCell(cur, x, y), absorbing[x]));
-            }
+        }
+        const std::int16_t* absorbing = mask.Absorbing(y);
+        if (absorbing == nullptr) continue;
+        for (int x = 2; x <= kFieldSize - 3; ++x) {
+            if (mask.Masked(x, y) || absorbing[x] == 0) continue;
+            SetCell(old, x, y, Absorbed(GetCell(old, x, y), GetCell(cur, x, y), absorbing[x]));
         }
     }
 }

@@ -73,9 +73,8 @@ inline int NextHeight(int sum, int old, float damping) {
 /// same with the mask's Absorbing tables, once the row's heights are made
 /// (AbsorbRow in kernels/shared_body.h).
 inline int Absorbed(int next, int here, int strength) {
-    const int scaled = (next - here) * strength;
-    const int move = scaled >= 0 ? scaled >> 8 : -((-scaled) >> 8);
-    return next - move;
+    // Division of integers rounds toward zero.
+    return next - (next - here) * strength / 256;
 }
 
 /// The plain wave step: writes the next state into `old`, leaving the border
