@@ -72,7 +72,6 @@ QRect rowPlace(int row) {
 // 113 px wide, room for its mark and 14 characters; a longer label widens it
 // by 11 px a character, so "Quadrathindernis" gets 135 px.
 constexpr int kObstacleColumnTop = 101;
-constexpr int kColumnObstacles = 4;
 constexpr int kObstacleRowHeight = 20;
 QRect obstacleButtonPlace(int mode, const QString& label) {
     constexpr int kRoomyLength = 14;
@@ -85,7 +84,7 @@ QRect obstacleButtonPlace(int mode, const QString& label) {
 constexpr int kHintTop = 193;
 constexpr int kHintWidth = 130;
 constexpr int kResetTop = kHintTop + 44;
-static_assert(kObstacleColumnTop + kObstacleRowHeight * (kColumnObstacles - 1) + 17 < kHintTop,
+static_assert(kObstacleColumnTop + kObstacleRowHeight * (kt::kObstacleButtons - 1) + 17 < kHintTop,
               "the obstacles' column runs into the hint");
 
 // The groups' heights at the ordinary font.
@@ -275,16 +274,14 @@ void TPondWindow::buildLayout() {
     plainBackgroundBox_->setChecked(start.plainBackground);
     obstacleButtons_ = new QButtonGroup(this);
     obstacleButtons_->setObjectName("obstacleButtons");
-    // Each obstacle's letter: the first of its label that no other control
-    // has. The column holds the program's first four; the ripple tank's
-    // barrier is set by scenarios and links for now, and shows no button.
+    // Each obstacle's letter: the first of its label that no other control has.
     constexpr char16_t kObstacleKeys[] = {u'r', u'q', u'p', u'e'};
-    static_assert(std::size(kObstacleKeys) == kColumnObstacles);
+    static_assert(std::size(kObstacleKeys) == kt::kObstacleButtons);
     QWidget* previous = dampingEdit_;
     setTabOrder(strengthEdit_, dampingEdit_);
     setTabOrder(dampingEdit_, plainBackgroundBox_);
     previous = plainBackgroundBox_;
-    for (int mode = 0; mode < kColumnObstacles; ++mode) {
+    for (int mode = 0; mode < kt::kObstacleButtons; ++mode) {
         const kt::TObstacle& obstacle = kt::kObstacles[mode];
         auto* button = new QRadioButton(withMnemonic(obstacle.label, kObstacleKeys[mode]), face_);
         place(button, "", kFirstGroup, obstacleButtonPlace(mode, obstacle.label));

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond);
         }
         // The open edges' layer beside the mirroring edges' tick.
-        benchmark::RegisterBenchmark(("tick/" + level + "/none-open-edges").c_str(), Tick,
-                                     &kernels, omNone, edOpen)
+        benchmark::RegisterBenchmark(("tick/" + level + "/none-open-edges").c_str(), Tick, &kernels,
+                                     omNone, edOpen)
             ->Unit(benchmark::kMicrosecond);
     }
     for (TObstacleMode mode : {omSquare, omSlit}) {

@@ -264,7 +264,8 @@ int Run(const TOptions& options) {
             session, sink, [&](std::uint64_t done) { bar.Update(done); },
             kt::FileSaver(options.scale));
         player.UsePictures(std::move(pictures));
-        player.WriteMeasurementsTo(kt::MeasurementWriter());
+        kt::TMeasurements instruments(kt::MeasurementWriter());
+        player.UseInstruments(&instruments);
         player.Run(scenario);
         if (gif) gif->Finish();
     } catch (const kt::TWriteError& error) {

@@ -53,7 +53,7 @@ TScenarioPlayer::TSaveSink FileSaver(int scale) {
     };
 }
 
-TScenarioPlayer::TMeasurementSink MeasurementWriter() {
+TMeasurements::TSink MeasurementWriter() {
     return [](const TCommand& command, const std::string& csv) {
         WriteWholeFile(command.path,
                        {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});

@@ -6,6 +6,7 @@
 
 #include "pond/pond.h"
 #include "render/picture_file.h"
+#include "session/measurement.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 
@@ -22,7 +23,7 @@ void SaveToFile(const TCommand& save, const TSession& session);
 TScenarioPlayer::TSaveSink FileSaver(int scale);
 
 /// Writes each `probe` and `screen` command's CSV to its file.
-TScenarioPlayer::TMeasurementSink MeasurementWriter();
+TMeasurements::TSink MeasurementWriter();
 
 /// Reads the picture file at `path` (relative to the working directory, as
 /// save-frame writes) and decodes it with DecodePictureFile. Throws

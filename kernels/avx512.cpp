@@ -221,7 +221,8 @@ KT_AVX512 void StepRows(const THeightField& cur, THeightField& old, float dampin
         TStepRow row(rows, y, old, mask);
 #pragma GCC unroll 8
         for (int x = 0; x < kRow; x += 32) row.Step<kIntegerPath>(x, arithmetic);
-        if (mask.Absorbing(y) != nullptr) AbsorbRowAvx2(rows.Row(y), mask, y, old.data() + y * kRow);
+        if (mask.Absorbing(y) != nullptr)
+            AbsorbRowAvx2(rows.Row(y), mask, y, old.data() + y * kRow);
     }
 }
 
@@ -411,7 +412,8 @@ KT_AVX512 void TickRows(const THeightField& cur, THeightField& old, float dampin
         }
         if (frameRow >= 1) frame.Finish();
         // Row y is read by the frames of rows y - 1 to y + 1, composed later.
-        if (mask.Absorbing(y) != nullptr) AbsorbRowAvx2(rows.Row(y), mask, y, old.data() + y * kRow);
+        if (mask.Absorbing(y) != nullptr)
+            AbsorbRowAvx2(rows.Row(y), mask, y, old.data() + y * kRow);
     }
     for (int y = kLastStepRow - 1; y < kRow; ++y) ComposeRow<kFetch>(old, background, shown, y);
 }

@@ -95,8 +95,7 @@ KT_LEVEL_TARGET inline typename V::TWords NeighbourSum(const std::int16_t* const
 // The open edges' layer over 16-bit lanes (Absorbed in sim/wave_step.h,
 // lane by lane): the move |d| >> 8 with d's sign, d = (next - here) * strength.
 template <class V>
-KT_LEVEL_TARGET inline typename V::TWords Absorbed(typename V::TWords next,
-                                                   typename V::TWords here,
+KT_LEVEL_TARGET inline typename V::TWords Absorbed(typename V::TWords next, typename V::TWords here,
                                                    typename V::TWords strength) {
     const auto scaled = V::Mul(V::Sub(next, here), strength);
     const auto sign = V::SignOf(scaled);
@@ -111,8 +110,7 @@ KT_LEVEL_TARGET inline void AbsorbChunk(const std::int16_t* here, const std::int
                                         const std::uint8_t* written, std::int8_t* o, int x) {
     typename V::TWords low, high;
     V::Widen(o + x, low, high);
-    const auto lowAbsorbed =
-        Absorbed<V>(low, V::LoadWords(here + x), V::LoadWords(strengths + x));
+    const auto lowAbsorbed = Absorbed<V>(low, V::LoadWords(here + x), V::LoadWords(strengths + x));
     const auto highAbsorbed = Absorbed<V>(high, V::LoadWords(here + x + V::kWords),
                                           V::LoadWords(strengths + x + V::kWords));
     V::StoreBytes(o + x, V::Select(V::LoadBytes(written + x), V::Narrow(lowAbsorbed, highAbsorbed),

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "sim/drop.h"
 #include "sim/obstacle.h"
@@ -59,12 +58,16 @@ constexpr int CellOfView(int v) {
 enum TEdges : std::uint8_t { edMirroring, edOpen };
 inline constexpr const char* kEdgeWords[] = {"mirroring", "open"};
 
+/// The obstacles with an option button, the first of kObstacles: all but
+/// the tank's barrier, which scenarios and links set until its controls come.
+inline constexpr int kObstacleButtons = omBarrier;
+
 /// The ripple tank's settings, beyond the program's first controls: steady
 /// sources, a plane wave, the barrier's slits and the edges. None of them
 /// does anything until a source is placed, the barrier chosen or the edges
 /// opened.
 struct TTankSettings {
-    std::vector<TPointSource> sources;  ///< at most kMostSources, by their cells
+    TSources sources;
     TPlaneWave wave;
     TBarrier barrier;
     TEdges edges = edMirroring;

@@ -129,7 +129,7 @@ private:
     std::vector<TRectangle> barrierRectangles_;
     std::unique_ptr<TObstacleMask> barrierMask_;
     std::unique_ptr<TObstacleMask> openMask_;  // while the edges are open
-    std::unique_ptr<TPicture> ownPicture_;  // in place of the textured picture
+    std::unique_ptr<TPicture> ownPicture_;     // in place of the textured picture
     TPicture background_;
     TPicture shown_;
     const TKernels& kernels_;

@@ -100,53 +100,59 @@ constexpr TArgument kScreenArguments[] = {
     Cell("Y1"), kMeasuredTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
 
 constexpr TWord kWords[] = {
-    {kStrengthControl.word, TCommandKind::Strength, kStrengthArguments,
-     "sets the strength control"},
-    {kDampingControl.word, TCommandKind::Damping, kDampingArguments, "sets the damping control"},
-    {"background", TCommandKind::Background, kBackgroundArguments,
-     "clears or ticks the plain background"},
-    {"obstacle", TCommandKind::Obstacle, kObstacleArguments, "ticks an obstacle's option button"},
-    {"wall", TCommandKind::Wall, kRectangleArguments,
-     "makes the cells of a rectangle, corners included, wall"},
-    {"unwall", TCommandKind::Unwall, kRectangleArguments,
-     "makes the cells of a rectangle, corners included, water again"},
-    {"picture", TCommandKind::Picture, kPictureArguments,
-     "puts a PNG or JPEG file under the water, or the built-in texture again",
-     TCommandKind::Texture},
-    {"drop", TCommandKind::Drop, kDropArguments, "a drop at a cell, of amplitude A"},
-    {"press", TCommandKind::Press, kPositionArguments, "presses the mouse on the view"},
-    {"move", TCommandKind::Move, kPositionArguments, "moves the mouse on the view"},
-    {"release", TCommandKind::Release, {}, "releases the mouse"},
-    {"tool", TCommandKind::Tool, kToolArguments,
-     "what a press on the view does: drops, or walls drawn while \"Wände zeichnen\" is ticked"},
-    {"step", TCommandKind::Step, kStepArguments, "N timer ticks"},
-    {"reset", TCommandKind::Reset, {}, "calms the water, as the reset button"},
-    {"redraw",
-     TCommandKind::Redraw,
-     {},
-     "shows the frame of the water as it stands, as the next tick would, without one"},
-    {"save-frame", TCommandKind::SaveFrame, kFileArguments,
-     "writes the shown picture as a 256 x 256 RGB PNG"},
-    {"save-fields", TCommandKind::SaveFields, kFileArguments,
-     "writes CurField then OldField, 65,536 signed bytes each"},
-    {"state", TCommandKind::State, kStateArguments,
-     "goes on from a whole session's state, as save-session writes it"},
-    {"save-session", TCommandKind::SaveSession, kFileArguments,
-     "writes the session so far as a scenario that opens at once in its state"},
-    {"source", TCommandKind::Source, kSourceArguments,
-     "a steady source at a cell: a sine of PERIOD ticks, amplitude A and PHASE degrees, in place "
-     "of one there"},
-    {"unsource", TCommandKind::Unsource, kCellArguments, "takes away the source at a cell"},
-    {"wave", TCommandKind::Wave, kWaveArguments,
-     "a plane wave entering from an edge, or none: a sine of PERIOD ticks and amplitude A"},
-    {"edges", TCommandKind::Edges, kEdgeArguments,
-     "the edges mirror waves, as always, or let them leave through an absorbing layer"},
-    {"barrier", TCommandKind::Barrier, kBarrierArguments,
-     "the barrier's column and its one or two slits' width and spacing, in cells"},
-    {"probe", TCommandKind::Probe, kProbeArguments,
-     "writes the height at a cell for each of the next TICKS ticks as CSV"},
-    {"screen", TCommandKind::Screen, kScreenArguments,
-     "writes the mean squared height along a line over the next TICKS ticks as CSV"},
+    // sets the strength control
+    {kStrengthControl.word, TCommandKind::Strength, kStrengthArguments},
+    // sets the damping control
+    {kDampingControl.word, TCommandKind::Damping, kDampingArguments},
+    // clears or ticks the plain background
+    {"background", TCommandKind::Background, kBackgroundArguments},
+    // ticks an obstacle's option button
+    {"obstacle", TCommandKind::Obstacle, kObstacleArguments},
+    // makes the cells of a rectangle, corners included, wall
+    {"wall", TCommandKind::Wall, kRectangleArguments},
+    // makes the cells of a rectangle, corners included, water again
+    {"unwall", TCommandKind::Unwall, kRectangleArguments},
+    // puts a PNG or JPEG file under the water, or the built-in texture again
+    {"picture", TCommandKind::Picture, kPictureArguments, TCommandKind::Texture},
+    // a drop at a cell, of amplitude A
+    {"drop", TCommandKind::Drop, kDropArguments},
+    // presses the mouse on the view
+    {"press", TCommandKind::Press, kPositionArguments},
+    // moves the mouse on the view
+    {"move", TCommandKind::Move, kPositionArguments},
+    // releases the mouse
+    {"release", TCommandKind::Release, {}},
+    // what a press on the view does: drops, or walls drawn while "Wände zeichnen" is ticked
+    {"tool", TCommandKind::Tool, kToolArguments},
+    // N timer ticks
+    {"step", TCommandKind::Step, kStepArguments},
+    // calms the water, as the reset button
+    {"reset", TCommandKind::Reset, {}},
+    // shows the frame of the water as it stands, as the next tick would, without one
+    {"redraw", TCommandKind::Redraw, {}},
+    // writes the shown picture as a 256 x 256 RGB PNG
+    {"save-frame", TCommandKind::SaveFrame, kFileArguments},
+    // writes CurField then OldField, 65,536 signed bytes each
+    {"save-fields", TCommandKind::SaveFields, kFileArguments},
+    // goes on from a whole session's state, as save-session writes it
+    {"state", TCommandKind::State, kStateArguments},
+    // writes the session so far as a scenario that opens at once in its state
+    {"save-session", TCommandKind::SaveSession, kFileArguments},
+    // a steady source at a cell: a sine of PERIOD ticks, amplitude A and PHASE degrees, in place of
+    // one there
+    {"source", TCommandKind::Source, kSourceArguments},
+    // takes away the source at a cell
+    {"unsource", TCommandKind::Unsource, kCellArguments},
+    // a plane wave entering from an edge, or none: a sine of PERIOD ticks and amplitude A
+    {"wave", TCommandKind::Wave, kWaveArguments},
+    // the edges mirror waves, as always, or let them leave through an absorbing layer
+    {"edges", TCommandKind::Edges, kEdgeArguments},
+    // the barrier's column and its one or two slits' width and spacing, in cells
+    {"barrier", TCommandKind::Barrier, kBarrierArguments},
+    // writes the height at a cell for each of the next TICKS ticks as CSV
+    {"probe", TCommandKind::Probe, kProbeArguments},
+    // writes the mean squared height along a line over the next TICKS ticks as CSV
+    {"screen", TCommandKind::Screen, kScreenArguments},
 };
 
 // Each kind's entry, by the kind's number.

@@ -1,8 +1,8 @@
-// The scenario language as a table: each command's word, its arguments with
-// their kinds and ranges (taken from the controls, the obstacles and the
-// limits, never restated), and a line of help. The parser reads lines by it
-// and the session writes them by it; the fuzzer's dictionary is made from
-// it, and a test holds README.md's table of commands to it.
+// The scenario language as a table: each command's word and its arguments
+// with their kinds and ranges (taken from the controls, the obstacles and
+// the limits, never restated), a line of help beside each. The parser reads
+// lines by it and the session writes them by it; the fuzzer's dictionary is
+// made from it, and a test holds README.md's table of commands to it.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,6 @@ struct TWord {
     const char* word;
     TCommandKind kind;
     std::span<const TArgument> arguments;
-    const char* help;  ///< one line, in the runner's words
     /// The command a PictureName argument's keyword gives instead of `kind`.
     TCommandKind keywordKind = kind;
 };

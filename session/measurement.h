@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "session/scenario_player.h"
 #include "sim/height_field.h"
 
 namespace kt {
@@ -60,6 +63,32 @@ private:
     std::vector<std::array<int, 2>> cells_;
     std::vector<std::uint64_t> sums_;
     std::uint64_t ticks_ = 0;
+};
+
+/// The runner's instruments: each `probe` and `screen` command's record,
+/// handed on as CSV once its ticks have run, or as far as it got when the
+/// scenario ends first.
+class TMeasurements : public TScenarioPlayer::TInstruments {
+public:
+    using TSink = std::function<void(const TCommand& command, const std::string& csv)>;
+    explicit TMeasurements(TSink sink) : sink_(std::move(sink)) {}
+
+    void Start(const TCommand& command) override;
+    void Record(const TPond& pond) override;
+    bool Recording() const override { return !records_.empty(); }
+    void Finish() override;
+
+private:
+    struct TRecord {
+        TCommand command;
+        std::optional<TProbe> probe;
+        std::optional<TScreen> screen;
+        std::int64_t ticksLeft;
+    };
+    void Hand(const TRecord& record) const;
+
+    TSink sink_;
+    std::vector<TRecord> records_;
 };
 
 }  // namespace kt

@@ -69,41 +69,13 @@ bool TScenarioPlayer::Resume(std::uint64_t budget) {
             Do((*scenario_)[next_++]);
             ++spent;
         } else {
-            FinishMeasuring();
+            if (instruments_) instruments_->Finish();
             return true;
         }
     }
     const bool done = ticksLeft_ == 0 && next_ == scenario_->size();
-    if (done) FinishMeasuring();
+    if (done && instruments_) instruments_->Finish();
     return done;
-}
-
-void TScenarioPlayer::Measure() {
-    const TPond& pond = session_.Pond();
-    for (TMeasuring& measuring : measuring_) {
-        if (measuring.probe) measuring.probe->Record(pond.CurField(), pond.Ticks());
-        if (measuring.screen) measuring.screen->Record(pond.CurField());
-        --measuring.ticksLeft;
-    }
-    const auto finished =
-        std::stable_partition(measuring_.begin(), measuring_.end(),
-                              [](const TMeasuring& measuring) { return measuring.ticksLeft > 0; });
-    std::vector<TMeasuring> done(std::make_move_iterator(finished),
-                                 std::make_move_iterator(measuring_.end()));
-    measuring_.erase(finished, measuring_.end());
-    for (const TMeasuring& measuring : done) Hand(measuring);
-}
-
-void TScenarioPlayer::FinishMeasuring() {
-    std::vector<TMeasuring> all = std::move(measuring_);
-    measuring_.clear();
-    for (const TMeasuring& measuring : all) Hand(measuring);
-}
-
-void TScenarioPlayer::Hand(const TMeasuring& measuring) const {
-    if (!measurements_) return;
-    measurements_(measuring.command,
-                  measuring.probe ? measuring.probe->Csv() : measuring.screen->Csv());
 }
 
 void TScenarioPlayer::Do(const TCommand& command) {
@@ -198,13 +170,8 @@ void TScenarioPlayer::Do(const TCommand& command) {
             session_.SetEdges(static_cast<TEdges>(a));
             break;
         case TCommandKind::Probe:
-            measuring_.push_back({command, TProbe(a, b), std::nullopt, command.c});
-            break;
         case TCommandKind::Screen:
-            measuring_.push_back(
-                {command, std::nullopt,
-                 TScreen(a, b, static_cast<int>(command.c), static_cast<int>(command.d)),
-                 command.e});
+            if (instruments_) instruments_->Start(command);
             break;
     }
 }
@@ -229,7 +196,7 @@ void TScenarioPlayer::Ticks(std::int64_t most) {
     // with a progress report.
     while (count > 0) {
         const std::int64_t batch =
-            frameSink_ || !measuring_.empty()
+            frameSink_ || (instruments_ && instruments_->Recording())
                 ? 1
                 : std::min(count,
                            static_cast<std::int64_t>(kProgressEvery - played_ % kProgressEvery));
@@ -238,7 +205,7 @@ void TScenarioPlayer::Ticks(std::int64_t most) {
         ticksLeft_ -= batch;
         ticks_ += static_cast<std::uint64_t>(batch);
         played_ += static_cast<std::uint64_t>(batch);
-        if (!measuring_.empty()) Measure();
+        if (instruments_ && instruments_->Recording()) instruments_->Record(session_.Pond());
         if (frameSink_) frameSink_(ticks_, session_.Pond().Shown());
         if (progress_ && played_ % kProgressEvery == 0) progress_(played_);
     }

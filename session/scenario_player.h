@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/picture.h"
 
-#include "session/measurement.h"
 #include "session/scenario.h"
 #include "session/session.h"
 
@@ -57,11 +55,22 @@ public:
     /// pictures (the page's links), whose walls and waves still show.
     void UseTextureForMissingPictures() { textureForMissing_ = true; }
 
-    /// Called with each `probe` or `screen` command and its CSV once its
-    /// ticks have run, or with what was recorded when the scenario ends
-    /// first; without one they are recorded and dropped.
-    using TMeasurementSink = std::function<void(const TCommand& command, const std::string& csv)>;
-    void WriteMeasurementsTo(TMeasurementSink sink) { measurements_ = std::move(sink); }
+    /// What records the `probe` and `screen` commands ask for; without one
+    /// they are skipped, as the saves are without a save sink.
+    class TInstruments {
+    public:
+        virtual ~TInstruments() = default;
+        /// A `probe` or `screen` command is played.
+        virtual void Start(const TCommand& command) = 0;
+        /// A tick has run; `pond` holds its state.
+        virtual void Record(const TPond& pond) = 0;
+        /// True while a record wants the ticks to come one at a time.
+        virtual bool Recording() const = 0;
+        /// The scenario has ended: records not yet finished end too.
+        virtual void Finish() = 0;
+    };
+    /// Plays `probe` and `screen` through `instruments`, which the caller keeps.
+    void UseInstruments(TInstruments* instruments) { instruments_ = instruments; }
 
     /// The names of the pictures played as the texture, each once, in the
     /// order of their first lines.
@@ -87,20 +96,6 @@ private:
     /// Up to `most` of the ticks left of the step command being played, as
     /// many as 0 allows.
     void Ticks(std::int64_t most);
-    /// Records the state the last tick left; hands on the finished records.
-    void Measure();
-    /// Hands on every record, finished or not.
-    void FinishMeasuring();
-
-    struct TMeasuring {
-        TCommand command;
-        std::optional<TProbe> probe;
-        std::optional<TScreen> screen;
-        std::int64_t ticksLeft;
-    };
-    /// Hands `measuring`'s CSV to the sink.
-    void Hand(const TMeasuring& measuring) const;
-
     TSession& session_;
     TFrameSink frameSink_;
     TProgress progress_;
@@ -113,8 +108,7 @@ private:
     const std::vector<TCommand>* scenario_ = nullptr;
     std::size_t next_ = 0;        // the command to play next
     std::int64_t ticksLeft_ = 0;  // of the step command being played
-    TMeasurementSink measurements_;
-    std::vector<TMeasuring> measuring_;
+    TInstruments* instruments_ = nullptr;
 };
 
 }  // namespace kt

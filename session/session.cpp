@@ -30,23 +30,6 @@ bool DifferUndoably(const TSettings& a, const TSettings& b) {
            a.plainBackground != b.plainBackground || a.obstacle != b.obstacle || a.tank != b.tank;
 }
 
-bool BeforeInRows(const TPointSource& a, const TPointSource& b) {
-    return a.y != b.y ? a.y < b.y : a.x < b.x;
-}
-
-bool SameCell(const TPointSource& a, const TPointSource& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
-// Sources one a cell, the last given winning, in the order of their cells.
-std::vector<TPointSource> OrderedSources(const std::vector<TPointSource>& given) {
-    std::vector<TPointSource> sources(given.rbegin(), given.rend());
-    std::stable_sort(sources.begin(), sources.end(), BeforeInRows);
-    sources.erase(std::unique(sources.begin(), sources.end(), SameCell), sources.end());
-    if (sources.size() > kMostSources) sources.resize(kMostSources);
-    return sources;
-}
-
 std::string SourceLine(const TPointSource& source) {
     TCommand command;
     command.kind = TCommandKind::Source;
@@ -177,27 +160,21 @@ void TSession::SetObstacle(TObstacleMode mode) {
     });
 }
 
-void TSession::SetTank(TTankSettings tank) {
-    tank.sources = OrderedSources(tank.sources);
+void TSession::SetTank(const TTankSettings& tank) {
     if (tank == Settings().tank) return;
-    Undoable([&] { SetTankNow(std::move(tank)); });
+    Undoable([&] { SetTankNow(tank); });
 }
 
-void TSession::SetTankNow(TTankSettings tank) {
-    tank.sources = OrderedSources(tank.sources);
+void TSession::SetTankNow(const TTankSettings& tank) {
     const TTankSettings before = Settings().tank;
     if (tank == before) return;
     pond_.SetTank(tank);
     for (const TPointSource& old : before.sources) {
-        const auto kept = std::find_if(tank.sources.begin(), tank.sources.end(),
-                                       [&](const TPointSource& s) { return SameCell(s, old); });
-        if (kept == tank.sources.end()) Write(Line(TCommandKind::Unsource, old.x, old.y));
+        if (!tank.sources.At(old.x, old.y)) Write(Line(TCommandKind::Unsource, old.x, old.y));
     }
     for (const TPointSource& source : tank.sources) {
-        if (std::find(before.sources.begin(), before.sources.end(), source) ==
-            before.sources.end()) {
-            Write(SourceLine(source));
-        }
+        const TPointSource* was = before.sources.At(source.x, source.y);
+        if (!was || !(*was == source)) Write(SourceLine(source));
     }
     if (tank.wave != before.wave) {
         Write(Line(TCommandKind::Wave, tank.wave.side, tank.wave.oscillation.period,
@@ -213,36 +190,32 @@ void TSession::SetTankNow(TTankSettings tank) {
 
 bool TSession::PlaceSource(const TPointSource& source) {
     TTankSettings tank = Settings().tank;
-    const bool there = std::any_of(tank.sources.begin(), tank.sources.end(),
-                                   [&](const TPointSource& s) { return SameCell(s, source); });
-    if (!there && tank.sources.size() >= kMostSources) return false;
-    tank.sources.push_back(source);
-    SetTank(std::move(tank));
+    if (!tank.sources.Place(source)) return false;
+    SetTank(tank);
     return true;
 }
 
 void TSession::RemoveSource(int x, int y) {
     TTankSettings tank = Settings().tank;
-    std::erase_if(tank.sources, [&](const TPointSource& s) { return s.x == x && s.y == y; });
-    SetTank(std::move(tank));
+    if (tank.sources.Remove(x, y)) SetTank(tank);
 }
 
 void TSession::SetPlaneWave(const TPlaneWave& wave) {
     TTankSettings tank = Settings().tank;
     tank.wave = wave;
-    SetTank(std::move(tank));
+    SetTank(tank);
 }
 
 void TSession::SetBarrier(const TBarrier& barrier) {
     TTankSettings tank = Settings().tank;
     tank.barrier = barrier;
-    SetTank(std::move(tank));
+    SetTank(tank);
 }
 
 void TSession::SetEdges(TEdges edges) {
     TTankSettings tank = Settings().tank;
     tank.edges = edges;
-    SetTank(std::move(tank));
+    SetTank(tank);
 }
 
 void TSession::SetTool(TTool tool) {

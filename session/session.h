@@ -116,11 +116,9 @@ public:
 
     // --- The ripple tank -----------------------------------------------------
     /// The tank's settings become `tank`: written as the `unsource`,
-    /// `source`, `wave` and `barrier` lines of what changed, and an undo
-    /// step as the other settings are. The sources are kept in the order of
-    /// their cells (row by row), one a cell, the last given for a cell
-    /// winning; beyond kMostSources the last are left out.
-    void SetTank(TTankSettings tank);
+    /// `source`, `wave`, `edges` and `barrier` lines of what changed, and an
+    /// undo step as the other settings are.
+    void SetTank(const TTankSettings& tank);
     /// A source at its cell, in place of one there; false when
     /// kMostSources stand elsewhere already.
     bool PlaceSource(const TPointSource& source);
@@ -231,7 +229,7 @@ private:
     /// ChangeSettings, as part of whatever step is being made.
     void ChangeSettingsNow(int strength, int damping);
     /// SetTank, as part of whatever step is being made.
-    void SetTankNow(TTankSettings tank);
+    void SetTankNow(const TTankSettings& tank);
     /// The brush at view position (x, y): a round brush of radius kBrushRadius
     /// at the cell under it and, from the stroke's previous cell, at every
     /// cell of the line walk between, so that a quick drag leaves no gaps.

@@ -453,21 +453,17 @@ std::optional<TTankSettings> UnpackTank(TNumberReader& reader) {
     TTankSettings tank;
     const auto count = reader.Number(1);
     if (!count || *count > kMostSources) return std::nullopt;
+    std::int64_t lastCell = -1;
     for (std::uint64_t i = 0; i < *count; ++i) {
         const auto x = reader.Number(1);
         const auto y = reader.Number(1);
         const auto oscillation = UnpackOscillation(reader, true);
         if (!x || !y || !oscillation) return std::nullopt;
         // One a cell, row by row, as sessions keep them.
-        const auto [lastX, lastY] = tank.sources.empty()
-                                        ? std::pair<std::uint64_t, std::uint64_t>{0, 0}
-                                        : std::pair<std::uint64_t, std::uint64_t>{
-                                              static_cast<std::uint64_t>(tank.sources.back().x),
-                                              static_cast<std::uint64_t>(tank.sources.back().y)};
-        if (!tank.sources.empty() && (*y < lastY || (*y == lastY && *x <= lastX))) {
-            return std::nullopt;
-        }
-        tank.sources.push_back({static_cast<int>(*x), static_cast<int>(*y), *oscillation});
+        const auto cell = static_cast<std::int64_t>(*y * kFieldSize + *x);
+        if (*x >= kFieldSize || *y >= kFieldSize || cell <= lastCell) return std::nullopt;
+        lastCell = cell;
+        tank.sources.Place({static_cast<int>(*x), static_cast<int>(*y), *oscillation});
     }
     const auto side = reader.Number(1);
     const auto wave = UnpackOscillation(reader, false);
@@ -534,7 +530,7 @@ std::optional<TSessionState> UnpackHeader(TNumberReader& reader, bool withTank) 
         std::optional<TTankSettings> tank = UnpackTank(reader);
         // A tank of nothing set is written as version 1.
         if (!tank || *tank == TTankSettings{}) return std::nullopt;
-        state.settings.tank = std::move(*tank);
+        state.settings.tank = *tank;
     }
     return state;
 }

@@ -51,35 +51,32 @@ void TObstacleMask::BuildRows() {
 namespace {
 
 // The layer's strengths, a table for each kind of row: the rows within its
-// width of the top or bottom each have their own, the others share one.
+// width of the top and of the bottom have one each, the others share one.
 struct TAbsorbingLayer {
     struct alignas(64) TRow {
         std::int16_t strengths[kFieldSize];
     };
-    std::vector<TRow> rows;
+    static constexpr int kTables = 2 * kAbsorbingWidth + 1;
+    static constexpr int kMiddle = kTables - 1;
+
+    std::array<TRow, kTables> rows{};
     std::array<std::uint8_t, kFieldSize> rowTable{};
-    std::array<int, kFieldSize> reach{};
 
     TAbsorbingLayer() {
         for (int y = 2; y < kFieldSize - 2; ++y) {
-            TRow row{};
-            int reached = 0;
+            const int fromTop = y - 2;
+            const int fromBottom = kFieldSize - 3 - y;
+            const int table = fromTop < kAbsorbingWidth      ? fromTop
+                              : fromBottom < kAbsorbingWidth ? kAbsorbingWidth + fromBottom
+                                                             : kMiddle;
+            rowTable[y] = static_cast<std::uint8_t>(table);
             for (int x = 0; x < kFieldSize; ++x) {
-                row.strengths[x] = static_cast<std::int16_t>(AbsorbingStrength(x, y));
-                if (row.strengths[x] != 0) {
-                    reached = std::max(reached, std::min(x + 1, kFieldSize - x));
-                }
+                rows[table].strengths[x] = static_cast<std::int16_t>(AbsorbingStrength(x, y));
             }
-            const bool wholeRow = AbsorbingStrength(kFieldSize / 2, y) != 0;
-            reach[y] = wholeRow ? kFieldSize / 2 : reached;
-            const auto same = std::find_if(rows.begin(), rows.end(), [&](const TRow& other) {
-                return std::equal(std::begin(other.strengths), std::end(other.strengths),
-                                  std::begin(row.strengths));
-            });
-            rowTable[y] = static_cast<std::uint8_t>(same - rows.begin());
-            if (same == rows.end()) rows.push_back(row);
         }
     }
+
+    int Reach(int y) const { return rowTable[y] == kMiddle ? 2 + kAbsorbingWidth : kFieldSize / 2; }
 };
 
 const TAbsorbingLayer& Layer() {
@@ -102,23 +99,14 @@ const std::int16_t* TObstacleMask::Absorbing(int y) const {
 }
 
 int TObstacleMask::AbsorbingReach(int y) const {
-    return openEdges_ ? Layer().reach[y] : 0;
+    return openEdges_ ? Layer().Reach(y) : 0;
 }
 
 std::vector<TRectangle> BarrierRectangles(const TBarrier& barrier) {
     constexpr int kMiddle = kFieldSize / 2;
-    // The open rows of each slit, first to last.
-    std::vector<std::pair<int, int>> open;
-    const auto slit = [&](int centre) {
-        const int first = centre - barrier.width / 2;
-        open.emplace_back(first, first + barrier.width - 1);
-    };
-    if (barrier.slits == 1) {
-        slit(kMiddle);
-    } else {
-        slit(kMiddle - barrier.spacing / 2);
-        slit(kMiddle - barrier.spacing / 2 + barrier.spacing);
-    }
+    // The slits' centres, upper first; each slit's open rows from its first.
+    const int upper = barrier.slits == 1 ? kMiddle : kMiddle - barrier.spacing / 2;
+    const int centres[] = {upper, upper + barrier.spacing};
     // The blocks between the openings, running off the field above and
     // below as the slit obstacle's do. The mask reaches its rectangles'
     // right column and bottom row.
@@ -126,9 +114,10 @@ std::vector<TRectangle> BarrierRectangles(const TBarrier& barrier) {
     const int right = barrier.x + kBarrierThickness - 1;
     std::vector<TRectangle> blocks;
     int top = -1;
-    for (const auto& [first, last] : open) {
+    for (int slit = 0; slit < barrier.slits; ++slit) {
+        const int first = centres[slit] - barrier.width / 2;
         if (first - 1 >= top) blocks.push_back({left, top, right, first - 1});
-        top = std::max(top, last + 1);
+        top = std::max(top, first + barrier.width);
     }
     blocks.push_back({left, top, right, kFieldSize});
     return blocks;

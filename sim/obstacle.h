@@ -162,8 +162,8 @@ inline constexpr int kMostAbsorbing = 96;
 
 /// The layer's strength at cell (x, y), in 256ths.
 constexpr int AbsorbingStrength(int x, int y) {
-    const int fromEdge = std::min(std::min(x - 2, kFieldSize - 3 - x),
-                                  std::min(y - 2, kFieldSize - 3 - y));
+    const int fromEdge =
+        std::min(std::min(x - 2, kFieldSize - 3 - x), std::min(y - 2, kFieldSize - 3 - y));
     if (fromEdge < 0 || fromEdge >= kAbsorbingWidth) return 0;
     const int inward = kAbsorbingWidth - fromEdge;
     constexpr int kSquare = kAbsorbingWidth * kAbsorbingWidth;

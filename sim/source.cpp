@@ -17,7 +17,9 @@ constexpr double SeriesSine(double x) {
     return sum;
 }
 
-constexpr auto kTable = [] {
+// Worked out at the first call rather than while compiling: the table would
+// be 2 kB of the page's first load, and the series rounds alike either way.
+std::array<std::int16_t, kSineSteps> MakeTable() {
     constexpr double kPi = 3.14159265358979323846;
     constexpr int kQuarter = kSineSteps / 4;
     std::array<std::int16_t, kSineSteps> table{};
@@ -32,7 +34,7 @@ constexpr auto kTable = [] {
     }
     table[0] = table[kSineSteps / 2] = 0;
     return table;
-}();
+}
 
 void Drive(THeightField& field, const TObstacleMask& mask, int x, int y, int height) {
     if (IsBorder(x, y) || mask.Masked(x, y)) return;
@@ -42,7 +44,8 @@ void Drive(THeightField& field, const TObstacleMask& mask, int x, int y, int hei
 }  // namespace
 
 const std::array<std::int16_t, kSineSteps>& SineTable() {
-    return kTable;
+    static const std::array<std::int16_t, kSineSteps> table = MakeTable();
+    return table;
 }
 
 int OscillationHeight(const TOscillation& oscillation, std::uint64_t tick) {
@@ -52,30 +55,68 @@ int OscillationHeight(const TOscillation& oscillation, std::uint64_t tick) {
     // The step of (within / period + phase / 360) of a turn, rounded down.
     const std::int64_t turn = 360 * period;
     const std::int64_t step = (within * 360 + oscillation.phase * period) * kSineSteps / turn;
-    const std::int64_t sine = kTable[static_cast<std::size_t>(step % kSineSteps)];
+    const std::int64_t sine = SineTable()[static_cast<std::size_t>(step % kSineSteps)];
     // Halves round up, the floor of the shifted sum: -0.5 gives 0, 0.5 gives 1.
     return static_cast<int>((oscillation.amplitude * sine + kSineOne / 2) >> 14);
 }
 
-void DriveSources(THeightField& field, std::span<const TPointSource> sources,
-                  const TPlaneWave& wave, const TObstacleMask& mask, std::uint64_t tick) {
+bool TSources::Place(const TPointSource& source) {
+    // The place of the first source at or after the cell, row by row.
+    int at = 0;
+    while (at < count_ &&
+           (sources_[at].y != source.y ? sources_[at].y < source.y : sources_[at].x < source.x)) {
+        ++at;
+    }
+    if (at < count_ && sources_[at].x == source.x && sources_[at].y == source.y) {
+        sources_[at] = source;
+        return true;
+    }
+    if (count_ == kMostSources) return false;
+    for (int i = count_; i > at; --i) sources_[i] = sources_[i - 1];
+    sources_[at] = source;
+    ++count_;
+    return true;
+}
+
+bool TSources::Remove(int x, int y) {
+    const TPointSource* found = At(x, y);
+    if (found == nullptr) return false;
+    for (auto i = static_cast<int>(found - begin()); i + 1 < count_; ++i) {
+        sources_[i] = sources_[i + 1];
+    }
+    sources_[--count_] = {};
+    return true;
+}
+
+const TPointSource* TSources::At(int x, int y) const {
+    for (const TPointSource& source : *this) {
+        if (source.x == x && source.y == y) return &source;
+    }
+    return nullptr;
+}
+
+void DriveSources(THeightField& field, const TSources& sources, const TPlaneWave& wave,
+                  const TObstacleMask& mask, std::uint64_t tick) {
     if (wave.side != sideNone) {
         const int height = OscillationHeight(wave.oscillation, tick);
-        constexpr int kNear = 2;
-        constexpr int kFar = kFieldSize - 3;
-        for (int i = kNear; i <= kFar; ++i) {
+        // With open edges the line stands just inside the layer, which takes
+        // what it sends outward.
+        const int inset = mask.Absorbing(kFieldSize / 2) != nullptr ? kAbsorbingWidth : 0;
+        const int near = 2 + inset;
+        const int far = kFieldSize - 3 - inset;
+        for (int i = 2; i <= kFieldSize - 3; ++i) {
             switch (wave.side) {
                 case sideLeft:
-                    Drive(field, mask, kNear, i, height);
+                    Drive(field, mask, near, i, height);
                     break;
                 case sideRight:
-                    Drive(field, mask, kFar, i, height);
+                    Drive(field, mask, far, i, height);
                     break;
                 case sideTop:
-                    Drive(field, mask, i, kNear, height);
+                    Drive(field, mask, i, near, height);
                     break;
                 case sideBottom:
-                    Drive(field, mask, i, kFar, height);
+                    Drive(field, mask, i, far, height);
                     break;
                 case sideNone:
                     break;

@@ -463,6 +463,11 @@ inline constexpr TExample kExamples[] = {
     {"square.txt", "Ringe um das Quadrat"},
     {"slit.txt", "Eine Welle am Spalt"},
     {"rain.txt", "Regen"},
+    {"two-sources.txt", "Zwei Quellen"},
+    {"double-slit.txt", "Doppelspalt"},
+    {"single-slit.txt", "Einzelspalt"},
+    {"reflection.txt", "Reflexion"},
+    {"standing-waves.txt", "Stehende Wellen"},
 };
 
 }  // namespace kt

@@ -180,6 +180,7 @@ std::string TableJson() {
         Field("backgroundWords", Array(kt::kBackgroundWords, word)),
         Field("toolWords", Array(kt::kToolWords, word)),
         Field("obstacles", Array(kt::kObstacles, obstacle)),
+        Field("obstacleButtons", std::to_string(kt::kObstacleButtons)),
         Field("startObstacle", std::to_string(start.obstacle)),
         Field("startPlainBackground", start.plainBackground ? "true" : "false"),
         Field("maxLinkLength", std::to_string(kt::kMaxLinkLength)),

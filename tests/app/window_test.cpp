@@ -573,9 +573,8 @@ void WindowTest::sameEventsAsTheSession() {
 void WindowTest::obstacleButtonsChooseTheirObstacle() {
     auto* buttons = window_->findChild<QButtonGroup*>("obstacleButtons");
     QVERIFY(buttons != nullptr);
-    // The column's buttons: every obstacle but the tank's barrier.
-    QCOMPARE(buttons->buttons().size(), kt::omBarrier);
-    for (int mode = kt::omBarrier - 1; mode >= 0; --mode) {
+    QCOMPARE(buttons->buttons().size(), kt::kObstacleButtons);
+    for (int mode = kt::kObstacleButtons - 1; mode >= 0; --mode) {
         QAbstractButton* button = buttons->button(mode);
         QCOMPARE(Shown(button->text()), QString(kt::kObstacles[mode].label));
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
@@ -787,7 +786,7 @@ void WindowTest::everyControlIsNamedAndInTabOrder() {
     auto* face = Control<QWidget>("face");
     const QList<QWidget*> controls = face->findChildren<QWidget*>(
         QRegularExpression("(Edit|Box|Button|^view)$"), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 2 + 1 + kt::omBarrier + 8 + 2 + 1);
+    QCOMPARE(controls.size(), 2 + 1 + kt::kObstacleButtons + 8 + 2 + 1);
     for (QWidget* control : controls) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY(accessible != nullptr);

@@ -52,8 +52,9 @@ public:
                 const int sum = at(0, -2) + at(-1, -1) + at(0, -1) + at(1, -1) + at(-2, 0) +
                                 at(-1, 0) + at(1, 0) + at(2, 0) + at(-1, 1) + at(0, 1) + at(1, 1) +
                                 at(0, 2);
-                int height = static_cast<std::int8_t>(
-                    static_cast<std::uint8_t>(NextHeight(sum, old_[Index(x, y)], kDamping)));
+                // As the field stores it: the low eight bits, signed.
+                int height = NextHeight(sum, old_[Index(x, y)], kDamping) & 0xFF;
+                if (height > 127) height -= 256;
                 if (const int strength = strengths_[Index(x, y)]) {
                     height = Absorbed(height, at(0, 0), strength);
                 }
@@ -102,8 +103,7 @@ double ReturnedShare(int wavelength, TEdges edges) {
         const double along = x - start - group * t;
         if (std::fabs(along) >= wavelength) return 0;
         const double envelope = 0.5 * (1 + std::cos(std::numbers::pi * along / wavelength));
-        return static_cast<int>(std::lround(
-            60 * envelope * std::sin(k * (x - start) - omega * t)));
+        return static_cast<int>(std::lround(60 * envelope * std::sin(k * (x - start) - omega * t)));
     };
     auto cur = std::make_unique<THeightField>();
     auto old = std::make_unique<THeightField>();
@@ -132,9 +132,8 @@ double ReturnedShare(int wavelength, TEdges edges) {
         returned = std::max(returned, PlaneEnergy(first, end, [&](int x, int y) {
                                 return GetCell(pond.CurField(), x, y) - wider.Cur(x, y);
                             }));
-        passed = std::max(passed, PlaneEnergy(kFieldSize - 2, wider.Width(), [&](int x, int y) {
-                              return wider.Cur(x, y);
-                          }));
+        passed = std::max(passed, PlaneEnergy(kFieldSize - 2, wider.Width(),
+                                              [&](int x, int y) { return wider.Cur(x, y); }));
     }
     return returned / passed;
 }

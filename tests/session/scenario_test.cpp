@@ -163,7 +163,8 @@ TEST(ScenarioError, SaysWhatIsWrongInGerman) {
         {"damping 2.5", "Zeile 1: „2.5“ ist keine ganze Zahl"},
         {"background blue", "Zeile 1: unbekanntes Wort „blue“, erwartet: „textured“ oder „plain“"},
         {"obstacle o",
-         "Zeile 1: unbekanntes Wort „o“, erwartet: „none“, „square“, „slit“, „walls“ oder „barrier“"},
+         "Zeile 1: unbekanntes Wort „o“, erwartet: „none“, „square“, „slit“, „walls“ oder "
+         "„barrier“"},
         {"picture", "Zeile 1: „picture“ braucht den Namen eines Bildes oder „texture“"},
         {"picture a\0b"s, "Zeile 1: „a\\x00b“: der Name enthält ein NUL-Byte"},
         {"picture \"a", "Zeile 1: „\"a“: dem Namen fehlt das schließende Anführungszeichen"},

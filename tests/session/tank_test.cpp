@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "session/measurement.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -24,11 +25,10 @@ std::vector<TCommand> Played(TSession& session, const std::string& text,
                              std::map<std::string, std::string>* csv = nullptr) {
     std::vector<TCommand> scenario = ParseScenario(text);
     TScenarioPlayer player(session, std::move(frames));
-    if (csv) {
-        player.WriteMeasurementsTo([csv](const TCommand& command, const std::string& text) {
-            (*csv)[command.path] = text;
-        });
-    }
+    TMeasurements instruments([csv](const TCommand& command, const std::string& text) {
+        if (csv) (*csv)[command.path] = text;
+    });
+    player.UseInstruments(&instruments);
     player.Run(scenario);
     return scenario;
 }
@@ -44,6 +44,7 @@ TEST(Tank, ItsLinesAndItsStateReplayIt) {
     session.SetBarrier({150, 2, 6, 30});
     session.SetObstacle(omBarrier);
     session.SetPlaneWave({sideTop, {20, 10, 0}});
+    session.SetEdges(edOpen);
     session.Tick(30);
     session.RemoveSource(100, 160);
     session.Tick(30);

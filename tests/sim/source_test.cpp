@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "sim/obstacle.h"
 
@@ -63,8 +64,12 @@ TEST(DriveSources, SetsTheDrivenCellsAndNoOthers) {
     field->fill(3);
     const TRectangle wall[] = {{100, 0, 110, 255}};
     const TObstacleMask mask(wall);
-    const TPointSource sources[] = {
-        {50, 60, {20, 30, 90}}, {0, 0, {20, 30, 90}}, {105, 40, {20, 30, 90}}};
+    TSources sources;
+    for (const TPointSource& source :
+         {TPointSource{50, 60, {20, 30, 90}}, TPointSource{0, 0, {20, 30, 90}},
+          TPointSource{105, 40, {20, 30, 90}}}) {
+        ASSERT_TRUE(sources.Place(source));
+    }
     const TPlaneWave wave{sideLeft, {20, 10, 0}};
     DriveSources(*field, sources, wave, mask, 5);  // the wave at 10, the sources at 0
     for (int y = 0; y < kFieldSize; ++y) {
@@ -78,6 +83,26 @@ TEST(DriveSources, SetsTheDrivenCellsAndNoOthers) {
             EXPECT_EQ(GetCell(*field, x, y), expected) << x << ", " << y;
         }
     }
+}
+
+// Sources stay one a cell in the order of their cells, a new one at a cell
+// in the old one's place, and no more than kMostSources.
+TEST(Sources, KeepOneACellInTheirCellsOrder) {
+    TSources sources;
+    EXPECT_TRUE(sources.Place({30, 20, {10, 5, 0}}));
+    EXPECT_TRUE(sources.Place({10, 20, {10, 5, 0}}));
+    EXPECT_TRUE(sources.Place({90, 10, {10, 5, 0}}));
+    EXPECT_TRUE(sources.Place({30, 20, {12, 7, 90}}));
+    std::vector<std::array<int, 3>> cells;
+    for (const TPointSource& s : sources) cells.push_back({s.x, s.y, s.oscillation.period});
+    EXPECT_EQ(cells, (std::vector<std::array<int, 3>>{{90, 10, 10}, {10, 20, 10}, {30, 20, 12}}));
+    EXPECT_TRUE(sources.Remove(10, 20));
+    EXPECT_FALSE(sources.Remove(10, 20));
+    EXPECT_EQ(sources.size(), 2u);
+    for (int i = 0; sources.size() < kMostSources; ++i) ASSERT_TRUE(sources.Place({i, 200, {}}));
+    EXPECT_FALSE(sources.Place({255, 255, {}}));
+    EXPECT_TRUE(sources.Place({90, 10, {20, 5, 0}}));  // in place of one
+    EXPECT_EQ(sources.size(), static_cast<std::size_t>(kMostSources));
 }
 
 // The barrier's slits are open rows of their width, centred as stated, in a

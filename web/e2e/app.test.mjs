@@ -251,13 +251,19 @@ test('the examples are offered and open as their scenarios', async () => {
   const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {
     const titles = await page.locator('#examples option').allInnerTexts();
-    assert.deepEqual(titles, ['Ringe um das Quadrat', 'Eine Welle am Spalt', 'Regen']);
-    await page.locator('#examples').selectOption({label: 'Eine Welle am Spalt'});
-    await page.getByRole('button', {name: 'Beispiel öffnen'}).click();
-    await page.waitForFunction(() => document.getElementById('pond').scenario.includes('obstacle slit'));
-    const opened = await snapshot(page);
-    const example = await readFile(path.join(rootFolder, 'examples/slit.txt'), 'utf8');
-    assertSameState(await played(page, example), await played(page, opened.scenario), 'the example');
+    assert.deepEqual(titles, ['Ringe um das Quadrat', 'Eine Welle am Spalt', 'Regen', 'Zwei Quellen',
+      'Doppelspalt', 'Einzelspalt', 'Reflexion', 'Stehende Wellen']);
+    // One over the texture, and a lesson of the ripple tank: its sources,
+    // barrier and open edges as the runner plays them.
+    for (const [title, file, word] of [['Eine Welle am Spalt', 'slit.txt', 'obstacle slit'],
+      ['Doppelspalt', 'double-slit.txt', 'obstacle barrier']]) {
+      await page.locator('#examples').selectOption({label: title});
+      await page.getByRole('button', {name: 'Beispiel öffnen'}).click();
+      await page.waitForFunction((w) => document.getElementById('pond').scenario.includes(w), word);
+      const opened = await snapshot(page);
+      const example = await readFile(path.join(rootFolder, 'examples', file), 'utf8');
+      assertSameState(await played(page, example), await played(page, opened.scenario), title);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

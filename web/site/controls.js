@@ -140,7 +140,7 @@ export function createControls(app) {
 
   const obstacles = document.getElementById('obstacles');
   headGroup('obstacle', texts.obstacleHeading, obstacles);
-  for (const {label, word} of table.obstacles) {
+  for (const {label, word} of table.obstacles.slice(0, table.obstacleButtons)) {
     const {input, item} = option('radio', 'obstacle', word, label);
     item.id = `obstacle-${word}`;
     input.addEventListener('change', () => {
