@@ -340,7 +340,7 @@ EMSCRIPTEN_KEEPALIVE int kt_used_own_picture(TPagePond* pond) {
 /// at another scale.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* kt_rgba(TPagePond* pond, int scale) {
     if (scale < 1 || scale > kLargestShownScale) return nullptr;
-    const auto side = static_cast<std::size_t>(kt::kPictureSize * scale);
+    const std::size_t side = std::size_t{kt::kPictureSize} * static_cast<std::size_t>(scale);
     try {
         pond->rgba.resize(4 * side * side);
     } catch (const std::bad_alloc&) {
