@@ -215,7 +215,7 @@ void TPond::Reset() {
     shown_.CopyFrom(background_);
     cur_->fill(0);
     old_->fill(0);
-    calm_ = true;
+    calm_ = !settings_.tank.Driven();  // sources go on driving calm water
     composed_ = false;
     ticksUnchecked_ = 0;
 }

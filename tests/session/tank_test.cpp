@@ -68,6 +68,14 @@ TEST(Tank, ItsLinesAndItsStateReplayIt) {
     EXPECT_EQ(restored.Pond().CurField(), session.Pond().CurField());
     EXPECT_EQ(restored.Pond().Shown(), session.Pond().Shown());
 
+    // Calmed, the water is driven on by the sources.
+    TSession calmed;
+    calmed.PlaceSource({128, 128, {12, 25, 90}});
+    calmed.Tick(20);
+    calmed.ResetWater();
+    calmed.Tick(3);
+    EXPECT_NE(GetCell(calmed.Pond().CurField(), 128, 128), 0);
+
     // Undo takes the last change back, and writes it as lines too.
     session.Undo();
     EXPECT_EQ(session.Settings().tank.sources.size(), 2u);
