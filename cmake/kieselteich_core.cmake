@@ -89,6 +89,7 @@ function(kt_add_core suffix)
     ${root}/session/language.h ${root}/session/language.cpp
     ${root}/session/scenario_error.h ${root}/session/scenario_error.cpp
     ${root}/session/scenario_player.h ${root}/session/scenario_player.cpp
+    ${root}/session/instruments.h ${root}/session/instruments.cpp
     ${root}/session/measurement.h ${root}/session/measurement.cpp
     ${root}/session/session.h ${root}/session/session.cpp
     ${root}/session/session_state.h ${root}/session/session_state.cpp

@@ -29,10 +29,13 @@ inline constexpr TSpinControl kDampingControl{kDampingLabel, "damping", 0, 100, 
 /// The two backgrounds, chosen by the check box; the scenario's word for each.
 enum TBackground : std::uint8_t { bgTextured, bgPlain };
 inline constexpr const char* kBackgroundWords[] = {"textured", "plain"};
-/// What pressing on the view does: drop pebbles, or draw walls with the
-/// brush while "Wände zeichnen" is ticked; the scenario's word for each.
-enum TTool : std::uint8_t { toolDrops, toolWalls };
-inline constexpr const char* kToolWords[] = {"drops", "walls"};
+/// What pressing on the view does: drop pebbles, draw walls with the brush
+/// while "Wände zeichnen" is ticked, or, with the tank's tools, place and
+/// move its steady sources, its probe or its screen; the scenario's word
+/// for each.
+enum TTool : std::uint8_t { toolDrops, toolWalls, toolSources, toolProbe, toolScreen };
+inline constexpr const char* kToolWords[] = {"drops", "walls", "sources", "probe", "screen"};
+inline constexpr int kTools = 5;
 
 /// Links longer than browsers keep are refused when made.
 inline constexpr int kMaxLinkLength = 2'000'000;
@@ -42,6 +45,10 @@ inline constexpr int kMaxLinkLength = 2'000'000;
 /// frame, so it plays at about the pace the window shows.
 inline constexpr int kRecordingEvery = 7;
 inline constexpr int kRecordingFramesPerSecond = 50;
+
+/// Slow motion: the timer's ticks come this many times further apart, the
+/// first being full speed; one label for each in kSlowMotionLabels.
+inline constexpr int kSlowMotions[] = {1, 3, 10, 30, 100};
 
 /// The timer's interval: a tick every 3 ms, as often as the platform allows.
 inline constexpr int kTickIntervalMs = 3;
@@ -58,8 +65,9 @@ constexpr int CellOfView(int v) {
 enum TEdges : std::uint8_t { edMirroring, edOpen };
 inline constexpr const char* kEdgeWords[] = {"mirroring", "open"};
 
-/// The obstacles with an option button, the first of kObstacles: all but
-/// the tank's barrier, which scenarios and links set until its controls come.
+/// The obstacles with an option button among the program's first controls,
+/// the first of kObstacles: all but the tank's barrier, whose option button
+/// stands in the tank's group with its numbers.
 inline constexpr int kObstacleButtons = omBarrier;
 
 /// The ripple tank's settings, beyond the program's first controls: steady

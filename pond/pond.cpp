@@ -34,7 +34,7 @@ TPond::TPond(const TKernels& kernels) : kernels_(kernels) {
     // Both fields start zero: THeightField value-initialises its cells.
 }
 
-void TPond::StepWave(std::int64_t ticks) {
+void TPond::StepWave(std::int64_t ticks, const std::function<void(const TPond&)>& afterEach) {
     const TObstacleMask& mask = Mask();
     const TTankSettings& tank = settings_.tank;
     const bool driven = tank.Driven();
@@ -55,11 +55,20 @@ void TPond::StepWave(std::int64_t ticks) {
         if (composed_ && driven) kernels_.frame(*cur_, background_, shown_.Rows());
         if (composed_) DrawObstacleOver(shown_.Rows());
         NoteTick();
+        if (afterEach) afterEach(*this);
     }
-    ticks_ += static_cast<std::uint64_t>(std::max<std::int64_t>(ticks, 0));
     // Two zero fields step to zero, and exchanging them changes nothing: of
     // the ticks left, only the last one's frame can differ from what shows.
-    if (ticks > 0 && !composed_) Compose();
+    const std::int64_t skipped = std::max<std::int64_t>(ticks, 0);
+    if (afterEach) {
+        for (std::int64_t i = 0; i < skipped; ++i) {
+            ++ticks_;
+            afterEach(*this);
+        }
+    } else {
+        ticks_ += static_cast<std::uint64_t>(skipped);
+    }
+    if (skipped > 0 && !composed_) Compose();
 }
 
 void TPond::NoteTick() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,8 +32,10 @@ public:
     /// from the new state, the obstacle drawn over it. The frames before it
     /// are not composed: each frame is composed afresh from the newest state,
     /// so nobody could see them. Calm water stays calm, so ticks of a Still
-    /// pond are skipped: they would change nothing.
-    void StepWave(std::int64_t ticks = 1);
+    /// pond are skipped: they would change nothing. `afterEach`, when given,
+    /// sees the pond after every tick, skipped ones too: an instrument's record.
+    void StepWave(std::int64_t ticks = 1,
+                  const std::function<void(const TPond&)>& afterEach = nullptr);
     /// Stamps a drop of Radius cells into OldField (see StampDrop).
     void DropAt(int x, int y, int amplitude);
     /// Takes the strength and damping controls' values, clamped to their ranges.

@@ -1,69 +1,17 @@
-// What a ripple tank's instruments record while the water runs: a probe,
-// the height at one cell tick by tick, and a screen, the time-averaged
-// intensity (the mean of the squared height) along a line of cells. Each
-// is written as CSV, in whole numbers and fixed decimals worked out in
-// integers, so that every front-end writes the same bytes.
+// The runner's `probe` and `screen` commands: each records for its ticks
+// and hands its CSV on.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "session/instruments.h"
 #include "session/scenario_player.h"
-#include "sim/height_field.h"
 
 namespace kt {
-
-/// The heights at one cell, one a tick from the tick after it was placed.
-class TProbe {
-public:
-    TProbe(int x, int y);
-
-    /// Takes the height of the cell from `field`, the state at `tick`.
-    void Record(const THeightField& field, std::uint64_t tick);
-    /// "tick,height" and a line for each tick recorded.
-    std::string Csv() const;
-
-    int X() const { return x_; }
-    int Y() const { return y_; }
-    const std::vector<std::int8_t>& Heights() const { return heights_; }
-
-private:
-    int x_, y_;
-    std::uint64_t firstTick_ = 0;
-    std::vector<std::int8_t> heights_;
-};
-
-/// The cells of the line from (x0, y0) to (x1, y1), both ends included, one
-/// in each column or row of its longer extent (Bresenham's walk), those
-/// outside the field left out. The walk takes a step a cell: its ends
-/// belong near the field.
-std::vector<std::array<int, 2>> LineCells(int x0, int y0, int x1, int y1);
-
-/// The squared heights along a line of cells, summed over the ticks recorded.
-class TScreen {
-public:
-    TScreen(int x0, int y0, int x1, int y1);
-
-    void Record(const THeightField& field);
-    /// "cell,x,y,intensity": for each cell of the line, its place along it
-    /// (from 0), its cell, and the mean squared height over the ticks
-    /// recorded to three decimals, rounded half up.
-    std::string Csv() const;
-
-    const std::vector<std::array<int, 2>>& Cells() const { return cells_; }
-    /// The summed squares, cell by cell, and how many ticks they sum.
-    const std::vector<std::uint64_t>& Sums() const { return sums_; }
-    std::uint64_t Ticks() const { return ticks_; }
-
-private:
-    std::vector<std::array<int, 2>> cells_;
-    std::vector<std::uint64_t> sums_;
-    std::uint64_t ticks_ = 0;
-};
 
 /// The runner's instruments: each `probe` and `screen` command's record,
 /// handed on as CSV once its ticks have run, or as far as it got when the

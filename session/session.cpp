@@ -43,6 +43,11 @@ std::string SourceLine(const TPointSource& source) {
 
 constexpr int kLastCell = kFieldSize - 1;
 
+// The cell under view position (x, y), within the field: a drag may leave the view.
+std::array<int, 2> FieldCell(int x, int y) {
+    return {std::clamp(CellOfView(x), 0, kLastCell), std::clamp(CellOfView(y), 0, kLastCell)};
+}
+
 }  // namespace
 
 TSession::TSession(const TKernels& kernels) : pond_(kernels) {
@@ -56,12 +61,21 @@ TSession::TSession(const TKernels& kernels) : pond_(kernels) {
 }
 
 void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift) {
-    if (Settings().tool == toolWalls) {
-        if (stroke_) return;
-        OpenStep(true);
-        stroke_ = TStroke{pointer, button == TButton::Secondary || shift, std::nullopt};
-        StrokeWall(x, y);
-        return;
+    const bool secondary = button == TButton::Secondary || shift;
+    switch (Settings().tool) {
+        case toolDrops:
+            break;
+        case toolWalls:
+            if (stroke_) return;
+            OpenStep(true);
+            stroke_ = TStroke{pointer, secondary, std::nullopt};
+            StrokeWall(x, y);
+            return;
+        case toolSources:
+        case toolProbe:
+        case toolScreen:
+            Grab(pointer, FieldCell(x, y), secondary);
+            return;
     }
     if (std::find(held_.begin(), held_.end(), pointer) == held_.end()) held_.push_back(pointer);
     Drop(CellOfView(x), CellOfView(y), kDropAmplitude);
@@ -73,14 +87,19 @@ void TSession::PointerMove(int pointer, int x, int y) {
         StrokeWall(x, y);
         return;
     }
+    if (grab_ && grab_->pointer == pointer) {
+        Drag(FieldCell(x, y));
+        return;
+    }
     if (std::find(held_.begin(), held_.end(), pointer) == held_.end()) return;
     Drop(CellOfView(x), CellOfView(y), kDropAmplitude);
     Write(Line(TCommandKind::Move, x, y));
 }
 
 void TSession::PointerUp(int pointer) {
-    if (stroke_ && stroke_->pointer == pointer) {
+    if ((stroke_ && stroke_->pointer == pointer) || (grab_ && grab_->pointer == pointer)) {
         stroke_.reset();
+        grab_.reset();
         if (openStep_ && openStep_->stroke) CloseStep();
         return;
     }
@@ -156,19 +175,24 @@ void TSession::SetObstacle(TObstacleMode mode) {
     if (mode == pond_.Settings().obstacle) return;
     Undoable([&] {
         pond_.SetObstacle(mode);
+        RestartScreen();
         Write(Line(TCommandKind::Obstacle, mode));
     });
 }
 
 void TSession::SetTank(const TTankSettings& tank) {
-    if (tank == Settings().tank) return;
-    Undoable([&] { SetTankNow(tank); });
+    // A plane wave's line and state hold no phase: it starts at 0.
+    TTankSettings wanted = tank;
+    wanted.wave.oscillation.phase = 0;
+    if (wanted == Settings().tank) return;
+    Undoable([&] { SetTankNow(wanted); });
 }
 
 void TSession::SetTankNow(const TTankSettings& tank) {
     const TTankSettings before = Settings().tank;
     if (tank == before) return;
     pond_.SetTank(tank);
+    RestartScreen();
     for (const TPointSource& old : before.sources) {
         if (!tank.sources.At(old.x, old.y)) Write(Line(TCommandKind::Unsource, old.x, old.y));
     }
@@ -218,6 +242,134 @@ void TSession::SetEdges(TEdges edges) {
     SetTank(tank);
 }
 
+void TSession::SetOscillation(const TOscillation& oscillation) {
+    oscillation_ = oscillation;
+    TTankSettings tank = Settings().tank;
+    TSources sources;
+    for (TPointSource source : tank.sources) {
+        source.oscillation.period = oscillation.period;
+        source.oscillation.amplitude = oscillation.amplitude;
+        sources.Place(source);
+    }
+    tank.sources = sources;
+    if (tank.wave.side != sideNone) {
+        tank.wave.oscillation.period = oscillation.period;
+        tank.wave.oscillation.amplitude = oscillation.amplitude;
+    }
+    SetTank(tank);
+}
+
+const TPointSource* TSession::NearestSource(std::array<int, 2> cell) const {
+    const TPointSource* nearest = nullptr;
+    int nearestDistance = kGrabRadius * kGrabRadius;
+    for (const TPointSource& source : Settings().tank.sources) {
+        const int dx = source.x - cell[0];
+        const int dy = source.y - cell[1];
+        if (dx * dx + dy * dy <= nearestDistance) {
+            nearest = &source;
+            nearestDistance = dx * dx + dy * dy;
+        }
+    }
+    return nearest;
+}
+
+void TSession::Grab(int pointer, std::array<int, 2> cell, bool remove) {
+    if (stroke_ || grab_) return;
+    const auto [x, y] = cell;
+    switch (Settings().tool) {
+        case toolSources: {
+            const TPointSource* nearest = NearestSource(cell);
+            if (remove) {
+                if (nearest) RemoveSource(nearest->x, nearest->y);
+                return;
+            }
+            if (nearest) {
+                cell = {nearest->x, nearest->y};
+            } else {
+                TTankSettings tank = Settings().tank;
+                if (!tank.sources.Place({x, y, oscillation_})) return;
+                OpenStep(true);
+                SetTankNow(tank);
+                grab_ = TGrab{pointer, cell};
+                return;
+            }
+            OpenStep(true);
+            break;
+        }
+        case toolProbe:
+            if (remove) {
+                RemoveProbe();
+                return;
+            }
+            PlaceProbe(x, y);
+            break;
+        case toolScreen:
+            if (remove) {
+                RemoveScreen();
+                return;
+            }
+            PlaceScreen(x, y, x, y);
+            break;
+        case toolDrops:
+        case toolWalls:
+            return;
+    }
+    grab_ = TGrab{pointer, cell};
+}
+
+void TSession::Drag(std::array<int, 2> cell) {
+    const auto [x, y] = cell;
+    switch (Settings().tool) {
+        case toolSources: {
+            TTankSettings tank = Settings().tank;
+            const TPointSource* grabbed = tank.sources.At(grab_->cell[0], grab_->cell[1]);
+            // A source does not push another aside: it waits where it is.
+            if (cell == grab_->cell || !grabbed || tank.sources.At(x, y)) return;
+            TPointSource moved = *grabbed;
+            tank.sources.Remove(moved.x, moved.y);
+            moved.x = x;
+            moved.y = y;
+            tank.sources.Place(moved);
+            SetTankNow(tank);
+            grab_->cell = cell;
+            break;
+        }
+        case toolProbe:
+            if (cell == grab_->cell) return;
+            PlaceProbe(x, y);
+            grab_->cell = cell;
+            break;
+        case toolScreen:
+            PlaceScreen(grab_->cell[0], grab_->cell[1], x, y);
+            break;
+        case toolDrops:
+        case toolWalls:
+            break;
+    }
+}
+
+void TSession::PlaceProbe(int x, int y) {
+    probe_.emplace(std::clamp(x, 0, kLastCell), std::clamp(y, 0, kLastCell));
+}
+
+void TSession::PlaceScreen(int x0, int y0, int x1, int y1) {
+    const auto clamped = [](int v) { return std::clamp(v, 0, kLastCell); };
+    screen_.emplace(clamped(x0), clamped(y0), clamped(x1), clamped(y1));
+}
+
+void TSession::RestartScreen() {
+    if (!screen_) return;
+    // Copied first: emplace ends the old screen before it makes the new one.
+    const std::array<int, 2> from = screen_->Cells().front();
+    const std::array<int, 2> to = screen_->Cells().back();
+    screen_.emplace(from[0], from[1], to[0], to[1]);
+}
+
+void TSession::Record(const TPond& pond) {
+    if (probe_) probe_->Record(pond.CurField(), pond.Ticks());
+    if (screen_) screen_->Record(pond.CurField());
+}
+
 void TSession::SetTool(TTool tool) {
     if (tool == pond_.Settings().tool) return;
     pond_.SetTool(tool);
@@ -226,12 +378,17 @@ void TSession::SetTool(TTool tool) {
 
 void TSession::ResetWater() {
     pond_.Reset();
+    RestartScreen();
     Write(Line(TCommandKind::Reset));
 }
 
 void TSession::Tick(std::int64_t ticks) {
     if (ticks <= 0) return;
-    pond_.StepWave(ticks);
+    if (probe_ || screen_) {
+        pond_.StepWave(ticks, [this](const TPond& pond) { Record(pond); });
+    } else {
+        pond_.StepWave(ticks);
+    }
     ticks_ += static_cast<std::uint64_t>(ticks);
     while (ticks > 0) {
         if (stepLineStart_ == std::string::npos || stepTicks_ == kMaxStepTicks) {
@@ -462,7 +619,11 @@ void TSession::Restore(const TSessionState& state, const TPicture* picture) {
     if (state.held) held_.push_back(kMousePointer);
     stroke_.reset();
     if (state.stroke) stroke_ = TStroke{kMousePointer, state.stroke->erase, state.stroke->cell};
+    grab_.reset();
     heldKeys_.clear();
+    // The instruments stay where they stand and record the new water afresh.
+    if (probe_) PlaceProbe(probe_->X(), probe_->Y());
+    RestartScreen();
     pictures_.clear();
     pictureName_.clear();
     if (picture != nullptr) {

@@ -19,6 +19,7 @@
 #include "pond/controls.h"
 #include "pond/pond.h"
 #include "render/picture.h"
+#include "session/instruments.h"
 #include "session/session_state.h"
 #include "sim/obstacle.h"
 #include "sim/walls.h"
@@ -53,6 +54,9 @@ inline constexpr int kKeyboardPointer = -1;
 /// The pointer of a scenario's `press`, `move` and `release` and the window's mouse.
 inline constexpr int kMousePointer = 0;
 
+/// The tank's tools grab a source within this many cells of the press.
+inline constexpr int kGrabRadius = 4;
+
 /// Shift and an arrow move the cursor by this many cells.
 inline constexpr int kCursorStride = 16;
 
@@ -69,7 +73,13 @@ public:
     /// it and is held, dropping at each move, until it comes up. With the
     /// walls tool it begins a stroke of the wall brush, erasing with the
     /// secondary button or Shift; one pointer strokes at a time, and others
-    /// going down meanwhile are left alone.
+    /// going down meanwhile are left alone. The tank's tools take the same
+    /// gestures: the sources tool grabs the source within kGrabRadius cells
+    /// or places a new one (with Oscillation()) and drags it, one undo step
+    /// from press to release, and removes the nearest one with the secondary
+    /// button or Shift; the probe tool places and drags the probe, the
+    /// screen tool draws the screen from the press to where the pointer is;
+    /// with the secondary button or Shift each removes its instrument.
     void PointerDown(int pointer, int x, int y, TButton button = TButton::Primary,
                      bool shift = false);
     /// A pointer moves: a held one drops or strokes there; any other does nothing.
@@ -127,6 +137,28 @@ public:
     void SetPlaneWave(const TPlaneWave& wave);
     void SetBarrier(const TBarrier& barrier);
     void SetEdges(TEdges edges);
+    /// What the tank's controls set for its sources: the period and the
+    /// amplitude drive every point source and the plane wave alike, as one
+    /// motor drives all the dippers of a real tank, and are written as
+    /// their lines; the phase is that of the sources placed from now on.
+    void SetOscillation(const TOscillation& oscillation);
+    const TOscillation& Oscillation() const { return oscillation_; }
+
+    // --- The tank's instruments ----------------------------------------------
+    // A probe and a screen, placed by their tools or by these calls, record
+    // at every tick from the next on. They change nothing in the water, so
+    // the scenario holds none of them (the runner's `probe` and `screen`
+    // write theirs to files). The screen's mean starts afresh whenever what
+    // shapes the waves changes: the tank, the obstacle, a reset.
+
+    /// The probe at cell (x, y), clamped to the field, recording afresh.
+    void PlaceProbe(int x, int y);
+    void RemoveProbe() { probe_.reset(); }
+    /// The screen along the line of cells from (x0, y0) to (x1, y1), clamped.
+    void PlaceScreen(int x0, int y0, int x1, int y1);
+    void RemoveScreen() { screen_.reset(); }
+    const std::optional<TProbe>& Probe() const { return probe_; }
+    const std::optional<TScreen>& Screen() const { return screen_; }
 
     // --- Undo and redo -------------------------------------------------------
     // What the user does to the drawn walls (a stroke, press to release, is
@@ -216,6 +248,8 @@ public:
     bool Held() const { return !held_.empty(); }
     /// True while a stroke of the wall brush erases.
     bool Erasing() const { return stroke_ && stroke_->erase; }
+    /// True while a pointer drags a source, the probe or the screen.
+    bool Grabbing() const { return grab_.has_value(); }
     /// How many pebbles input and DropAt have dropped, and the cell of the
     /// last: a front-end that tells others of each drop compares the count.
     std::uint64_t Drops() const { return drops_; }
@@ -270,11 +304,30 @@ private:
     /// Makes the settings, the picture and the walls `step`'s after or before.
     void Apply(const TUndoStep& step, bool after);
     /// Whether `steps`' last one may be taken now.
-    bool CanStep(const std::vector<TUndoStep>& steps) const { return !steps.empty() && !stroke_; }
+    bool CanStep(const std::vector<TUndoStep>& steps) const {
+        return !steps.empty() && !stroke_ && !grab_;
+    }
+    /// A tank's tool pressed at `cell`: grabs, places or removes what it sets.
+    void Grab(int pointer, std::array<int, 2> cell, bool remove);
+    /// The grabbed source, probe or screen's end follows the pointer to `cell`.
+    void Drag(std::array<int, 2> cell);
+    /// The source nearest to `cell` within kGrabRadius, or nullptr.
+    const TPointSource* NearestSource(std::array<int, 2> cell) const;
+    /// The screen's mean from now on, when there is one.
+    void RestartScreen();
+    /// The instruments' record of the tick the pond just ran.
+    void Record(const TPond& pond);
     /// The own picture's name, empty while the texture is in use.
     std::string PictureInUse() const { return pond_.HasOwnPicture() ? pictureName_ : ""; }
     /// Puts the kept picture of `name` under the water and writes its line.
     void ShowKeptPicture(const std::string& name);
+
+    /// A source, the probe or the screen held by a pointer; `cell` is the
+    /// source's or the probe's, or the screen's first end.
+    struct TGrab {
+        int pointer;
+        std::array<int, 2> cell;
+    };
 
     struct TStroke {
         int pointer;
@@ -289,6 +342,10 @@ private:
     std::int64_t stepTicks_ = 0;                     // the ticks that line holds
     std::vector<int> held_;                          // pointers down that drop
     std::optional<TStroke> stroke_;
+    std::optional<TGrab> grab_;
+    TOscillation oscillation_;
+    std::optional<TProbe> probe_;
+    std::optional<TScreen> screen_;
     std::array<int, 2> cursor_{kPictureSize / 2, kPictureSize / 2};
     std::uint64_t drops_ = 0;
     std::array<int, 2> lastDrop_{0, 0};

@@ -505,7 +505,7 @@ std::optional<TSessionState> UnpackHeader(TNumberReader& reader, bool withTank) 
     const bool valid = *ticks <= kMaxStateTicks && strength >= kStrengthControl.minimum &&
                        strength <= kStrengthControl.maximum && damping >= kDampingControl.minimum &&
                        damping <= kDampingControl.maximum && plain <= 1 &&
-                       obstacle < static_cast<std::uint64_t>(kObstacleModes) && tool <= toolWalls &&
+                       obstacle < static_cast<std::uint64_t>(kObstacleModes) && tool < kTools &&
                        held <= 1 && stroke <= 2 && hasCell <= 1 && (stroke != 0 || hasCell == 0) &&
                        *shown <= static_cast<std::uint64_t>(TShownKind::Pixels) &&
                        *nameBytes <= kMaxNameBytes && reader.Rest().size() >= *nameBytes;

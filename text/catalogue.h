@@ -53,6 +53,74 @@ inline constexpr const char* kLoadPictureLabel = "Bild laden …";
 /// The page's alone: a link that replays the session.
 inline constexpr const char* kCopyLinkLabel = "Link kopieren";
 
+// --- The ripple tank ---------------------------------------------------------------
+
+/// The tank's group, its tools and what they set. The tools take the place
+/// of dropping pebbles as "Wände zeichnen" does: sources, the probe, the screen.
+inline constexpr const char* kTankHeading = "Wellenwanne";
+inline constexpr const char* kSourcesToolLabel = "Quellen setzen";
+inline constexpr const char* kProbeToolLabel = "Messpunkt setzen";
+inline constexpr const char* kScreenToolLabel = "Schirm ziehen";
+/// The sources' oscillation: period in ticks, amplitude in heights, phase in degrees.
+inline constexpr const char* kPeriodLabel = "Periode";
+inline constexpr const char* kAmplitudeLabel = "Amplitude";
+inline constexpr const char* kPhaseLabel = "Phase";
+/// The plane wave's choice, one label for each side of TSide.
+inline constexpr const char* kPlaneWaveLabel = "Ebene Welle";
+inline constexpr const char* kPlaneWaveSideLabels[] = {"keine", "von links", "von oben",
+                                                       "von rechts", "von unten"};
+/// The edges' choice, one label for each of TEdges.
+inline constexpr const char* kEdgesLabel = "Ränder";
+inline constexpr const char* kEdgeLabels[] = {"spiegelnd", "offen"};
+/// The barrier's numbers, in cells.
+inline constexpr const char* kBarrierPlaceLabel = "Lage";
+inline constexpr const char* kSlitsLabel = "Spalte";
+inline constexpr const char* kSlitWidthLabel = "Spaltbreite";
+inline constexpr const char* kSlitSpacingLabel = "Spaltabstand";
+/// Slow motion: one label for each of kSlowMotions.
+inline constexpr const char* kSlowMotionLabel = "Zeitlupe";
+inline constexpr const char* kSlowMotionLabels[] = {"aus", "1 : 3", "1 : 10", "1 : 30", "1 : 100"};
+/// The instruments' graphs and their files.
+inline constexpr const char* kProbeGraphHeading = "Messpunkt";
+inline constexpr const char* kScreenGraphHeading = "Schirm";
+/// {1}, {2}: the probe's cell.
+inline constexpr const char* kProbeGraphText = "Höhe bei ({1}, {2}) über die Zeit";
+/// {1}: the ticks the screen's mean is taken over.
+inline constexpr const char* kScreenGraphText = "mittlere Intensität über {1} Takte";
+inline constexpr const char* kNoProbeText = "Kein Messpunkt gesetzt.";
+inline constexpr const char* kNoScreenText = "Kein Schirm gezogen.";
+inline constexpr const char* kSaveProbeLabel = "Messpunkt als CSV speichern …";
+inline constexpr const char* kSaveScreenLabel = "Schirm als CSV speichern …";
+inline constexpr const char* kProbeFileName = "messpunkt.csv";
+inline constexpr const char* kScreenFileName = "schirm.csv";
+inline constexpr const char* kCsvFilter = "CSV-Dateien (*.csv)";
+/// The view's clock, {1} ticks and {2} seconds (at the timer's pace); the
+/// ruler's length, {1} cells.
+inline constexpr const char* kClockText = "{1} Takte · {2} s";
+inline constexpr const char* kRulerText = "{1} Zellen";
+/// A source placed where kMostSources stand already: {1} that number.
+inline constexpr const char* kSourcesFullText =
+    "Es stehen schon {1} Quellen im Wasser; eine muss erst weg.";
+/// The hints of the tank's tools, for a mouse, a touch screen and the keyboard.
+inline constexpr const char* kSourcesHintText =
+    "Klicken setzt eine Quelle, Ziehen verschiebt sie, rechte Taste oder ⇧ entfernt sie.";
+inline constexpr const char* kProbeHintText =
+    "Klicken setzt den Messpunkt, rechte Taste oder ⇧ entfernt ihn.";
+inline constexpr const char* kScreenHintText =
+    "Ziehen legt den Schirm, rechte Taste oder ⇧ entfernt ihn.";
+inline constexpr const char* kTouchSourcesHintText =
+    "Tippen setzt eine Quelle, Ziehen verschiebt sie.";
+inline constexpr const char* kTouchProbeHintText = "Tippen setzt den Messpunkt.";
+inline constexpr const char* kTouchScreenHintText = "Mit dem Finger ziehen legt den Schirm.";
+inline constexpr const char* kKeyboardSourcesHintText =
+    "Pfeile zielen, Leertaste setzt oder greift eine Quelle, mit ⇧ entfernt sie.";
+inline constexpr const char* kKeyboardProbeHintText =
+    "Pfeile zielen, Leertaste setzt den Messpunkt, mit ⇧ entfernt ihn.";
+inline constexpr const char* kKeyboardScreenHintText =
+    "Pfeile zielen, Leertaste halten und ziehen legt den Schirm.";
+/// The window's menu of lessons (the example scenarios).
+inline constexpr const char* kExamplesMenuLabel = "Beispiele";
+
 // --- The window's menus, groups and help ------------------------------------------
 
 /// The headings of the window's groups of controls below the first ones.

@@ -1,0 +1,243 @@
+// The tank's tools through the session's raw input: sources placed, dragged
+// and removed by pointers and keys, written so that a replay gives the same
+// water; the probe and the screen recording what the fields held, without
+// changing the water or the scenario.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/scenario.h"
+#include "session/scenario_player.h"
+#include "session/session.h"
+#include "session/session_state.h"
+
+namespace kt {
+namespace {
+
+constexpr int kView = kViewScale;  // view positions a cell
+
+void Replay(TSession& replayed, const std::string& scenario) {
+    TScenarioPlayer player(replayed);
+    player.Run(ParseScenario(scenario));
+}
+
+void ExpectSameWater(const TSession& a, const TSession& b) {
+    EXPECT_EQ(a.Settings().tank, b.Settings().tank);
+    EXPECT_EQ(a.Pond().CurField(), b.Pond().CurField());
+    EXPECT_EQ(a.Pond().OldField(), b.Pond().OldField());
+    EXPECT_EQ(a.Pond().Shown(), b.Pond().Shown());
+}
+
+// A press places a source with the session's oscillation and drags it; a
+// press near it grabs it again; Shift or the secondary button removes the
+// nearest. Each press to release is one undo step, and the scenario replays
+// every stage exactly.
+TEST(TankTools, SourcesArePlacedDraggedAndRemovedByPointers) {
+    TSession session;
+    session.SetTool(toolSources);
+    session.SetOscillation({16, 24, 90});
+    session.PointerDown(3, 100 * kView, 80 * kView);
+    session.Tick(5);
+    session.PointerMove(3, 104 * kView, 80 * kView);
+    session.PointerMove(3, 110 * kView + 1, 90 * kView);
+    session.PointerUp(3);
+    ASSERT_EQ(session.Settings().tank.sources.size(), 1u);
+    const TPointSource placed = *session.Settings().tank.sources.begin();
+    EXPECT_EQ(placed, (TPointSource{110, 90, {16, 24, 90}}));
+    session.Tick(10);
+
+    // Grabbed within kGrabRadius, not at its cell; a second source.
+    session.PointerDown(kMousePointer, 112 * kView, 92 * kView);
+    session.PointerMove(kMousePointer, 60 * kView, 40 * kView);
+    session.PointerUp(kMousePointer);
+    session.PointerDown(kMousePointer, 200 * kView, 200 * kView);
+    session.PointerUp(kMousePointer);
+    ASSERT_EQ(session.Settings().tank.sources.size(), 2u);
+    EXPECT_NE(session.Settings().tank.sources.At(60, 40), nullptr);
+    session.Tick(10);
+
+    // A dragged source waits rather than pushing another aside.
+    session.PointerDown(kMousePointer, 60 * kView, 40 * kView);
+    session.PointerMove(kMousePointer, 200 * kView, 200 * kView);
+    session.PointerUp(kMousePointer);
+    EXPECT_NE(session.Settings().tank.sources.At(60, 40), nullptr);
+
+    // Removed by the secondary button near it, and by Shift.
+    session.PointerDown(kMousePointer, 62 * kView, 41 * kView, TButton::Secondary);
+    session.PointerUp(kMousePointer);
+    EXPECT_EQ(session.Settings().tank.sources.At(60, 40), nullptr);
+    session.PointerDown(kMousePointer, 150 * kView, 150 * kView, TButton::Primary, true);
+    session.PointerUp(kMousePointer);
+    EXPECT_EQ(session.Settings().tank.sources.size(), 1u) << "nothing near: nothing removed";
+    session.Tick(7);
+
+    TSession replayed;
+    Replay(replayed, session.Scenario());
+    ExpectSameWater(replayed, session);
+
+    // Undo takes back the removal, then the drag that waited (no step), then
+    // the second source, then the whole first drag from (60, 40) to (110, 90).
+    session.Undo();
+    EXPECT_NE(session.Settings().tank.sources.At(60, 40), nullptr);
+    session.Undo();
+    EXPECT_EQ(session.Settings().tank.sources.At(200, 200), nullptr);
+    session.Undo();
+    EXPECT_NE(session.Settings().tank.sources.At(110, 90), nullptr);
+    EXPECT_EQ(session.Settings().tank.sources.size(), 1u);
+    session.Tick(3);
+    TSession undone;
+    Replay(undone, session.Scenario());
+    ExpectSameWater(undone, session);
+}
+
+// While a source is dragged there is nothing to undo: the step is still open.
+TEST(TankTools, NoUndoWhileASourceIsHeld) {
+    TSession session;
+    session.SetTool(toolSources);
+    session.PointerDown(kMousePointer, 20, 20);
+    session.PointerUp(kMousePointer);
+    session.PointerDown(kMousePointer, 20, 20);
+    EXPECT_TRUE(session.Grabbing());
+    EXPECT_FALSE(session.CanUndo());
+    session.PointerUp(kMousePointer);
+    EXPECT_TRUE(session.CanUndo());
+}
+
+// The keyboard's cursor does what a pointer does: Space places and holds,
+// the arrows drag, Shift and Space remove.
+TEST(TankTools, TheKeyboardPlacesDragsAndRemovesSources) {
+    TSession session;
+    session.SetTool(toolSources);
+    session.PlaceCursor({50, 50});
+    session.KeyDown(TViewKey::Space);
+    session.KeyDown(TViewKey::Right, true);
+    session.KeyDown(TViewKey::Down);
+    session.KeyUp(TViewKey::Space);
+    ASSERT_EQ(session.Settings().tank.sources.size(), 1u);
+    EXPECT_NE(session.Settings().tank.sources.At(50 + kCursorStride, 51), nullptr);
+    session.KeyDown(TViewKey::Space, true);
+    session.KeyUp(TViewKey::Space);
+    EXPECT_TRUE(session.Settings().tank.sources.empty());
+}
+
+// No more than kMostSources stand at once: a press beyond them places nothing.
+TEST(TankTools, APressBeyondTheMostSourcesPlacesNone) {
+    TSession session;
+    session.SetTool(toolSources);
+    for (int i = 0; i <= kMostSources; ++i) {
+        session.PointerDown(kMousePointer, (20 + 12 * i) * kView, 100 * kView);
+        session.PointerUp(kMousePointer);
+    }
+    EXPECT_EQ(session.Settings().tank.sources.size(), static_cast<std::size_t>(kMostSources));
+    EXPECT_FALSE(session.Grabbing());
+}
+
+// The oscillation's period and amplitude drive every source and the plane
+// wave; phases stay each source's own; the plane wave's phase is always 0,
+// as its line and state carry none.
+TEST(TankTools, OneOscillationDrivesEverySourceAndTheWave) {
+    TSession session;
+    session.PlaceSource({40, 40, {12, 20, 0}});
+    session.PlaceSource({80, 40, {12, 20, 180}});
+    session.SetPlaneWave({sideLeft, {12, 20, 45}});
+    EXPECT_EQ(session.Settings().tank.wave.oscillation.phase, 0);
+    session.SetOscillation({30, 10, 90});
+    const TTankSettings& tank = session.Settings().tank;
+    EXPECT_EQ(tank.sources.At(40, 40)->oscillation, (TOscillation{30, 10, 0}));
+    EXPECT_EQ(tank.sources.At(80, 40)->oscillation, (TOscillation{30, 10, 180}));
+    EXPECT_EQ(tank.wave.oscillation, (TOscillation{30, 10, 0}));
+    session.Tick(25);
+    TSession replayed;
+    Replay(replayed, session.Scenario());
+    ExpectSameWater(replayed, session);
+    session.Undo();
+    EXPECT_EQ(session.Settings().tank.sources.At(80, 40)->oscillation, (TOscillation{12, 20, 180}));
+}
+
+// The probe records the height of its cell at every tick, calm ones too;
+// the screen the squares along its line. Neither changes the water or
+// writes a line beyond the tool's.
+TEST(TankTools, InstrumentsRecordEveryTickAndChangeNothing) {
+    TSession measured;
+    TSession bare;
+    for (TSession* session : {&measured, &bare}) {
+        session->PlaceSource({100, 100, {10, 30, 0}});
+        session->Tick(15);
+    }
+    measured.SetTool(toolProbe);
+    measured.PointerDown(kMousePointer, 90 * kView, 100 * kView);
+    measured.PointerMove(kMousePointer, 104 * kView, 100 * kView);
+    measured.PointerUp(kMousePointer);
+    measured.SetTool(toolScreen);
+    measured.PointerDown(kMousePointer, 110 * kView, 90 * kView);
+    measured.PointerMove(kMousePointer, 110 * kView, 93 * kView);
+    measured.PointerUp(kMousePointer);
+    ASSERT_TRUE(measured.Probe() && measured.Screen());
+    EXPECT_EQ(measured.Probe()->X(), 104);
+    EXPECT_EQ(measured.Screen()->Cells().size(), 4u);
+
+    for (int tick = 0; tick < 12; ++tick) measured.Tick(tick % 3 == 0 ? 1 : 0);
+    measured.Tick(4);
+    measured.Tick(9);
+    std::vector<std::int8_t> heights;
+    std::vector<std::uint64_t> sums(4, 0);
+    for (int tick = 0; tick < 17; ++tick) {
+        bare.Tick(1);
+        heights.push_back(static_cast<std::int8_t>(GetCell(bare.Pond().CurField(), 104, 100)));
+        for (int i = 0; i < 4; ++i) {
+            const int h = GetCell(bare.Pond().CurField(), 110, 90 + i);
+            sums[static_cast<std::size_t>(i)] += static_cast<std::uint64_t>(h * h);
+        }
+    }
+    ExpectSameWater(measured, bare);
+    EXPECT_EQ(measured.Probe()->Heights(), heights);
+    EXPECT_EQ(measured.Screen()->Sums(), sums);
+    EXPECT_EQ(measured.Screen()->Ticks(), 17u);
+
+    // The scenario holds the tools and nothing of the instruments.
+    std::string scenario = measured.Scenario();
+    EXPECT_EQ(scenario.find("probe"), scenario.find("tool probe") + 5);
+    EXPECT_EQ(scenario.find("screen"), scenario.find("tool screen") + 5);
+
+    // Removed by Shift; a calm pond's probe still counts its ticks.
+    measured.PointerDown(kMousePointer, 0, 0, TButton::Primary, true);
+    measured.PointerUp(kMousePointer);
+    EXPECT_FALSE(measured.Screen());
+    TSession calm;
+    calm.PlaceProbe(300, -5);
+    calm.Tick(100);
+    EXPECT_EQ(calm.Probe()->X(), 255);
+    EXPECT_EQ(calm.Probe()->Heights(), std::vector<std::int8_t>(100, 0));
+}
+
+// The screen's mean starts afresh when what shapes the waves changes.
+TEST(TankTools, TheScreensMeanStartsAfreshWhenTheTankChanges) {
+    TSession session;
+    session.PlaceScreen(10, 10, 20, 10);
+    session.Tick(30);
+    EXPECT_EQ(session.Screen()->Ticks(), 30u);
+    session.SetEdges(edOpen);
+    EXPECT_EQ(session.Screen()->Ticks(), 0u);
+    session.Tick(5);
+    session.SetObstacle(omSquare);
+    session.Tick(2);
+    EXPECT_EQ(session.Screen()->Ticks(), 2u);
+    session.ResetWater();
+    EXPECT_EQ(session.Screen()->Ticks(), 0u);
+    EXPECT_EQ(session.Screen()->Cells().size(), 11u);
+}
+
+// A state keeps the tank's tools as it keeps the others.
+TEST(TankTools, AStateKeepsTheTool) {
+    for (TTool tool : {toolSources, toolProbe, toolScreen}) {
+        TSession session;
+        session.SetTool(tool);
+        const TDecodedState decoded = DecodeState(EncodeState(session.State()));
+        ASSERT_TRUE(decoded.state);
+        EXPECT_EQ(decoded.state->settings.tool, tool);
+    }
+}
+
+}  // namespace
+}  // namespace kt
