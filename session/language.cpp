@@ -95,6 +95,7 @@ constexpr TArgument kBarrierArguments[] = {
     Ranged("WIDTH", 1, kMostSlitWidth), Ranged("SPACING", 0, kMostSlitSpacing)};
 constexpr TArgument kProbeArguments[] = {
     Cell("X"), Cell("Y"), kMeasuredTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
+constexpr TArgument kLineArguments[] = {Cell("X0"), Cell("Y0"), Cell("X1"), Cell("Y1")};
 constexpr TArgument kScreenArguments[] = {
     Cell("X0"), Cell("Y0"),     Cell("X1"),
     Cell("Y1"), kMeasuredTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
@@ -153,10 +154,18 @@ constexpr TWord kWords[] = {
     {"probe", TCommandKind::Probe, kProbeArguments},
     // writes the mean squared height along a line over the next TICKS ticks as CSV
     {"screen", TCommandKind::Screen, kScreenArguments},
+    // places the probe whose graph the window and the page show, at a cell
+    {"place-probe", TCommandKind::PlaceProbe, kCellArguments},
+    // places the screen whose graph the window and the page show, along a line of cells
+    {"place-screen", TCommandKind::PlaceScreen, kLineArguments},
+    // takes the probe away
+    {"remove-probe", TCommandKind::RemoveProbe, {}},
+    // takes the screen away
+    {"remove-screen", TCommandKind::RemoveScreen, {}},
 };
 
 // Each kind's entry, by the kind's number.
-constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::Edges) + 1;
+constexpr std::size_t kKinds = static_cast<std::size_t>(TCommandKind::RemoveScreen) + 1;
 constexpr auto kWordOfKind = [] {
     std::array<const TWord*, kKinds> words{};
     for (const TWord& word : kWords) {

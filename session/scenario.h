@@ -40,6 +40,10 @@ enum class TCommandKind {
     Probe,        ///< a, b: the cell; c: the ticks; path
     Screen,       ///< a, b, c, d: the line's ends x0, y0, x1, y1; e: the ticks; path
     Edges,        ///< a: the TEdges
+    PlaceProbe,   ///< a, b: the probe's cell, shown and recorded by the front-ends
+    PlaceScreen,  ///< a, b, c, d: the screen's ends x0, y0, x1, y1
+    RemoveProbe,
+    RemoveScreen,
 };
 
 struct TCommand {

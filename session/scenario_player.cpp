@@ -173,6 +173,18 @@ void TScenarioPlayer::Do(const TCommand& command) {
         case TCommandKind::Screen:
             if (instruments_) instruments_->Start(command);
             break;
+        case TCommandKind::PlaceProbe:
+            session_.PlaceProbe(a, b);
+            break;
+        case TCommandKind::PlaceScreen:
+            session_.PlaceScreen(a, b, static_cast<int>(command.c), static_cast<int>(command.d));
+            break;
+        case TCommandKind::RemoveProbe:
+            session_.RemoveProbe();
+            break;
+        case TCommandKind::RemoveScreen:
+            session_.RemoveScreen();
+            break;
     }
 }
 

@@ -349,12 +349,53 @@ void TSession::Drag(std::array<int, 2> cell) {
 }
 
 void TSession::PlaceProbe(int x, int y) {
-    probe_.emplace(std::clamp(x, 0, kLastCell), std::clamp(y, 0, kLastCell));
+    x = std::clamp(x, 0, kLastCell);
+    y = std::clamp(y, 0, kLastCell);
+    probe_.emplace(x, y);
+    WriteInPlaceOfLast(Line(TCommandKind::PlaceProbe, x, y), WordOf(TCommandKind::PlaceProbe).word);
 }
 
 void TSession::PlaceScreen(int x0, int y0, int x1, int y1) {
     const auto clamped = [](int v) { return std::clamp(v, 0, kLastCell); };
     screen_.emplace(clamped(x0), clamped(y0), clamped(x1), clamped(y1));
+    WriteInPlaceOfLast(
+        Line(TCommandKind::PlaceScreen, clamped(x0), clamped(y0), clamped(x1), clamped(y1)),
+        WordOf(TCommandKind::PlaceScreen).word);
+}
+
+void TSession::RemoveProbe() {
+    if (!probe_) return;
+    probe_.reset();
+    Write(Line(TCommandKind::RemoveProbe));
+}
+
+void TSession::RemoveScreen() {
+    if (!screen_) return;
+    screen_.reset();
+    Write(Line(TCommandKind::RemoveScreen));
+}
+
+void TSession::WriteInPlaceOfLast(const std::string& line, std::string_view word) {
+    const std::size_t last =
+        scenario_.empty() ? 0 : scenario_.rfind('\n', scenario_.size() - 2) + 1;
+    const std::string_view lastLine = std::string_view(scenario_).substr(last);
+    if (lastLine.starts_with(word) && lastLine.size() > word.size() &&
+        lastLine[word.size()] == ' ') {
+        scenario_.resize(last);
+    }
+    Write(line);
+}
+
+std::string TSession::InstrumentLines() const {
+    std::string lines;
+    if (probe_) lines += Line(TCommandKind::PlaceProbe, probe_->X(), probe_->Y()) + "\n";
+    if (screen_) {
+        const auto& cells = screen_->Cells();
+        lines += Line(TCommandKind::PlaceScreen, cells.front()[0], cells.front()[1],
+                      cells.back()[0], cells.back()[1]) +
+                 "\n";
+    }
+    return lines;
 }
 
 void TSession::RestartScreen() {
@@ -622,7 +663,7 @@ void TSession::Restore(const TSessionState& state, const TPicture* picture) {
     grab_.reset();
     heldKeys_.clear();
     // The instruments stay where they stand and record the new water afresh.
-    if (probe_) PlaceProbe(probe_->X(), probe_->Y());
+    if (probe_) probe_.emplace(probe_->X(), probe_->Y());
     RestartScreen();
     pictures_.clear();
     pictureName_.clear();
@@ -642,6 +683,7 @@ void TSession::Restore(const TSessionState& state, const TPicture* picture) {
         without.pictureName.clear();
         Write(StateLine(without));
     }
+    scenario_ += InstrumentLines();
 }
 
 TCheckpoint TSession::Checkpoint() {
@@ -657,7 +699,7 @@ std::string TSession::ScenarioSince(const TCheckpoint& checkpoint) const {
 }
 
 std::string TSession::SavedScenario() const {
-    std::string state = StateLine(State()) + "\n";
+    std::string state = StateLine(State()) + "\n" + InstrumentLines();
     if (ticks_ <= kMostTicksSavedAsDone && scenario_.size() <= state.size()) return scenario_;
     return state;
 }

@@ -146,17 +146,19 @@ public:
 
     // --- The tank's instruments ----------------------------------------------
     // A probe and a screen, placed by their tools or by these calls, record
-    // at every tick from the next on. They change nothing in the water, so
-    // the scenario holds none of them (the runner's `probe` and `screen`
-    // write theirs to files). The screen's mean starts afresh whenever what
-    // shapes the waves changes: the tank, the obstacle, a reset.
+    // at every tick from the next on, for the front-ends' graphs. They change
+    // nothing in the water; their places are written (`place-probe`,
+    // `place-screen`, `remove-…`; a drag's places as one line), so that a
+    // saved session or a link opens with them. The screen's mean starts
+    // afresh whenever what shapes the waves changes: the tank, the obstacle,
+    // a reset.
 
     /// The probe at cell (x, y), clamped to the field, recording afresh.
     void PlaceProbe(int x, int y);
-    void RemoveProbe() { probe_.reset(); }
+    void RemoveProbe();
     /// The screen along the line of cells from (x0, y0) to (x1, y1), clamped.
     void PlaceScreen(int x0, int y0, int x1, int y1);
-    void RemoveScreen() { screen_.reset(); }
+    void RemoveScreen();
     const std::optional<TProbe>& Probe() const { return probe_; }
     const std::optional<TScreen>& Screen() const { return screen_; }
 
@@ -317,6 +319,11 @@ private:
     void RestartScreen();
     /// The instruments' record of the tick the pond just ran.
     void Record(const TPond& pond);
+    /// The lines that place the instruments there are.
+    std::string InstrumentLines() const;
+    /// Writes `line` in place of the last line when that is of the same
+    /// command: an instrument dragged is written where it ends.
+    void WriteInPlaceOfLast(const std::string& line, std::string_view word);
     /// The own picture's name, empty while the texture is in use.
     std::string PictureInUse() const { return pond_.HasOwnPicture() ? pictureName_ : ""; }
     /// Puts the kept picture of `name` under the water and writes its line.

@@ -1,7 +1,7 @@
 // The tank's tools through the session's raw input: sources placed, dragged
 // and removed by pointers and keys, written so that a replay gives the same
 // water; the probe and the screen recording what the fields held, without
-// changing the water or the scenario.
+// changing the water.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,8 +156,8 @@ TEST(TankTools, OneOscillationDrivesEverySourceAndTheWave) {
 }
 
 // The probe records the height of its cell at every tick, calm ones too;
-// the screen the squares along its line. Neither changes the water or
-// writes a line beyond the tool's.
+// the screen the squares along its line. Neither changes the water; their
+// places are written, so that a replay has them too.
 TEST(TankTools, InstrumentsRecordEveryTickAndChangeNothing) {
     TSession measured;
     TSession bare;
@@ -195,15 +195,24 @@ TEST(TankTools, InstrumentsRecordEveryTickAndChangeNothing) {
     EXPECT_EQ(measured.Screen()->Sums(), sums);
     EXPECT_EQ(measured.Screen()->Ticks(), 17u);
 
-    // The scenario holds the tools and nothing of the instruments.
-    std::string scenario = measured.Scenario();
-    EXPECT_EQ(scenario.find("probe"), scenario.find("tool probe") + 5);
-    EXPECT_EQ(scenario.find("screen"), scenario.find("tool screen") + 5);
+    // A drag is written as one line, where it ended; replayed, the
+    // instruments stand there again.
+    const std::string& scenario = measured.Scenario();
+    EXPECT_NE(
+        scenario.find("tool probe\nplace-probe 104 100\ntool screen\nplace-screen 110 90 110 93\n"),
+        std::string::npos)
+        << scenario;
+    TSession replayed;
+    Replay(replayed, scenario);
+    ASSERT_TRUE(replayed.Probe() && replayed.Screen());
+    EXPECT_EQ(replayed.Probe()->X(), 104);
+    EXPECT_EQ(replayed.Screen()->Cells(), measured.Screen()->Cells());
 
     // Removed by Shift; a calm pond's probe still counts its ticks.
     measured.PointerDown(kMousePointer, 0, 0, TButton::Primary, true);
     measured.PointerUp(kMousePointer);
     EXPECT_FALSE(measured.Screen());
+    EXPECT_TRUE(measured.Scenario().ends_with("remove-screen\n"));
     TSession calm;
     calm.PlaceProbe(300, -5);
     calm.Tick(100);
@@ -226,6 +235,24 @@ TEST(TankTools, TheScreensMeanStartsAfreshWhenTheTankChanges) {
     session.ResetWater();
     EXPECT_EQ(session.Screen()->Ticks(), 0u);
     EXPECT_EQ(session.Screen()->Cells().size(), 11u);
+}
+
+// A session saved as its state opens with its instruments where they stood.
+TEST(TankTools, ASavedStateOpensWithTheInstruments) {
+    TSession session;
+    session.PlaceProbe(40, 50);
+    session.PlaceScreen(10, 20, 200, 20);
+    session.DropAt(60, 60, 16);
+    session.Tick(static_cast<std::int64_t>(kMostTicksSavedAsDone) + 1);
+    const std::string saved = session.SavedScenario();
+    EXPECT_TRUE(saved.starts_with("state ")) << saved.substr(0, 40);
+    TSession opened;
+    Replay(opened, saved);
+    ASSERT_TRUE(opened.Probe() && opened.Screen());
+    EXPECT_EQ(opened.Probe()->X(), 40);
+    EXPECT_EQ(opened.Screen()->Cells(), session.Screen()->Cells());
+    EXPECT_EQ(opened.Pond().CurField(), session.Pond().CurField());
+    EXPECT_EQ(opened.SavedScenario(), saved);
 }
 
 // A state keeps the tank's tools as it keeps the others.
