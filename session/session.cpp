@@ -413,6 +413,11 @@ void TSession::Record(const TPond& pond) {
 
 void TSession::SetTool(TTool tool) {
     if (tool == pond_.Settings().tool) return;
+    // What a tool holds is its own: another tool lets it go where it is.
+    if (grab_) {
+        grab_.reset();
+        if (openStep_ && openStep_->stroke) CloseStep();
+    }
     pond_.SetTool(tool);
     Write(Line(TCommandKind::Tool, tool));
 }

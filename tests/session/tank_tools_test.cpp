@@ -92,7 +92,7 @@ TEST(TankTools, SourcesArePlacedDraggedAndRemovedByPointers) {
 }
 
 // While a source is dragged there is nothing to undo: the step is still open.
-TEST(TankTools, NoUndoWhileASourceIsHeld) {
+TEST(TankTools, ASourceHeldIsAnOpenStepThatAnotherToolCloses) {
     TSession session;
     session.SetTool(toolSources);
     session.PointerDown(kMousePointer, 20, 20);
@@ -102,6 +102,19 @@ TEST(TankTools, NoUndoWhileASourceIsHeld) {
     EXPECT_FALSE(session.CanUndo());
     session.PointerUp(kMousePointer);
     EXPECT_TRUE(session.CanUndo());
+
+    // Another tool lets the source go where it is; the pointer then moves
+    // nothing of the new tool's.
+    session.PointerDown(kMousePointer, 20, 20);
+    session.PointerMove(kMousePointer, 60, 20);
+    session.SetTool(toolProbe);
+    EXPECT_FALSE(session.Grabbing());
+    session.PointerMove(kMousePointer, 100, 20);
+    session.PointerUp(kMousePointer);
+    EXPECT_NE(session.Settings().tank.sources.At(30, 10), nullptr);
+    EXPECT_FALSE(session.Probe());
+    session.Undo();
+    EXPECT_NE(session.Settings().tank.sources.At(10, 10), nullptr);
 }
 
 // The keyboard's cursor does what a pointer does: Space places and holds,
