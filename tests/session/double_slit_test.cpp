@@ -7,8 +7,8 @@
 // screen is column 175, so L = 123 cells, and a band y rows from row 128
 // lies at sin θ = y / sqrt(y² + L²). The screen is not far enough for
 // Fraunhofer's parallel rays (d / L is 0.65), so the bands are predicted
-// as a ruler and a compass would: the two slits' waves summed at every cell
-// of the screen, cell by cell of each slit.
+// from the paths themselves: the two slits' waves summed at every cell of
+// the screen, cell by cell of each slit.
 //
 // What the prediction cannot take from a textbook is the water itself.
 // Its step reaches twelve neighbours, and its waves run slightly faster
@@ -70,8 +70,8 @@ std::vector<std::vector<double>> Rows(const std::string& csv) {
 }
 
 // The places of the local maxima of `values` (sampled at `places`), each
-// between cells by the parabola through it and its neighbours, with their
-// heights; those below a quarter of the highest are ripples, not bands.
+// between cells by the parabola through it and its neighbours; those below
+// a quarter of the highest are ripples, not bands.
 std::vector<double> Peaks(const std::vector<double>& places, const std::vector<double>& values) {
     const double highest = *std::max_element(values.begin(), values.end());
     std::vector<double> peaks;
