@@ -102,25 +102,11 @@ void DriveSources(THeightField& field, const TSources& sources, const TPlaneWave
         // With open edges the line stands just inside the layer, which takes
         // what it sends outward.
         const int inset = mask.Absorbing(kFieldSize / 2) != nullptr ? kAbsorbingWidth : 0;
-        const int near = 2 + inset;
-        const int far = kFieldSize - 3 - inset;
+        const bool column = wave.side == sideLeft || wave.side == sideRight;
+        const bool farEdge = wave.side == sideRight || wave.side == sideBottom;
+        const int line = farEdge ? kFieldSize - 3 - inset : 2 + inset;
         for (int i = 2; i <= kFieldSize - 3; ++i) {
-            switch (wave.side) {
-                case sideLeft:
-                    Drive(field, mask, near, i, height);
-                    break;
-                case sideRight:
-                    Drive(field, mask, far, i, height);
-                    break;
-                case sideTop:
-                    Drive(field, mask, i, near, height);
-                    break;
-                case sideBottom:
-                    Drive(field, mask, i, far, height);
-                    break;
-                case sideNone:
-                    break;
-            }
+            Drive(field, mask, column ? line : i, column ? i : line, height);
         }
     }
     for (const TPointSource& source : sources) {

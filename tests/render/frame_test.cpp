@@ -8,6 +8,7 @@
 #include "render/backgrounds.h"
 #include "render/png_file.h"
 #include "tests/support/levels.h"
+#include "tests/support/pictures.h"
 
 namespace kt {
 namespace {
@@ -17,21 +18,6 @@ using Rgb = std::array<int, 3>;
 Rgb PixelAt(const TPicture& picture, int x, int y) {
     const std::uint8_t* p = picture.Row(y) + 4 * x;
     return {p[kRed], p[kGreen], p[kBlue]};
-}
-
-// A background whose every pixel tells where it came from.
-TPicture CoordinatePicture() {
-    TPicture picture;
-    for (int y = 0; y < kPictureSize; ++y) {
-        for (int x = 0; x < kPictureSize; ++x) {
-            std::uint8_t* p = picture.Row(y) + 4 * x;
-            p[kRed] = static_cast<std::uint8_t>(x);
-            p[kGreen] = static_cast<std::uint8_t>(y);
-            p[kBlue] = 100;
-            p[3] = 255;
-        }
-    }
-    return picture;
 }
 
 // The composition at every level.
@@ -104,7 +90,8 @@ TEST_P(ComposeFrame, DisplacesBySlopeAndShadesByHeight) {
          {{{20, 30, -128}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
          {0, 0, 0}},
     };
-    const TPicture background = CoordinatePicture();
+    // A background whose every pixel tells where it came from.
+    const TPicture background = test::CoordinatePicture([](int, int) { return 100; }, 255);
     for (const Case& c : cases) {
         THeightField cur{};
         for (const auto& cell : c.cells) SetCell(cur, cell[0], cell[1], cell[2]);

@@ -5,23 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/pictures.h"
+
 namespace kt {
 namespace {
 
 // A picture whose every pixel tells where it came from, its fourth byte not
 // opaque: copies must set alpha themselves.
 TPicture CoordinatePicture() {
-    TPicture picture;
-    for (int y = 0; y < kPictureSize; ++y) {
-        for (int x = 0; x < kPictureSize; ++x) {
-            std::uint8_t* p = picture.Row(y) + 4 * x;
-            p[kRed] = static_cast<std::uint8_t>(x);
-            p[kGreen] = static_cast<std::uint8_t>(y);
-            p[kBlue] = static_cast<std::uint8_t>(x ^ y);
-            p[3] = 7;
-        }
-    }
-    return picture;
+    return test::CoordinatePicture([](int x, int y) { return x ^ y; }, 7);
 }
 
 TEST(Picture, CopiesAsFilesAndCanvasesTakeIt) {

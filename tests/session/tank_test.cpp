@@ -16,22 +16,12 @@
 #include "session/scenario_player.h"
 #include "session/session.h"
 #include "session/session_state.h"
+#include "tests/support/played.h"
 
 namespace kt {
 namespace {
 
-std::vector<TCommand> Played(TSession& session, const std::string& text,
-                             TScenarioPlayer::TFrameSink frames = {},
-                             std::map<std::string, std::string>* csv = nullptr) {
-    std::vector<TCommand> scenario = ParseScenario(text);
-    TScenarioPlayer player(session, std::move(frames));
-    TMeasurements instruments([csv](const TCommand& command, const std::string& text) {
-        if (csv) (*csv)[command.path] = text;
-    });
-    player.UseInstruments(&instruments);
-    player.Run(scenario);
-    return scenario;
-}
+using test::Played;
 
 // What the user sets in the tank is written as lines that replay it from a
 // fresh session, and a state that carries it goes on exactly alike.

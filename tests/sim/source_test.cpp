@@ -85,6 +85,40 @@ TEST(DriveSources, SetsTheDrivenCellsAndNoOthers) {
     }
 }
 
+// A plane wave drives the first line the step writes along its edge, or
+// with open edges the first inside their layer, from row or column 2 to
+// 253, masked cells left as they were.
+TEST(DriveSources, APlaneWaveDrivesItsEdgesFirstWrittenLine) {
+    const struct {
+        TSide side;
+        bool open;
+        int left, top, right, bottom;  // the line's cells
+    } cases[] = {
+        {sideLeft, false, 2, 2, 2, 253},  {sideRight, false, 253, 2, 253, 253},
+        {sideTop, false, 2, 2, 253, 2},   {sideBottom, false, 2, 253, 253, 253},
+        {sideLeft, true, 50, 2, 50, 253}, {sideRight, true, 205, 2, 205, 253},
+        {sideTop, true, 2, 50, 253, 50},  {sideBottom, true, 2, 205, 253, 205},
+        {sideNone, false, 0, 0, -1, -1},
+    };
+    // Walls across every line the wave could drive.
+    const TRectangle walls[] = {{0, 120, 255, 124}, {120, 0, 124, 255}};
+    for (const auto& c : cases) {
+        const TObstacleMask mask =
+            c.open ? TObstacleMask(walls).WithOpenEdges() : TObstacleMask(walls);
+        auto field = std::make_unique<THeightField>();
+        field->fill(3);
+        DriveSources(*field, TSources{}, {c.side, {20, 10, 0}}, mask, 5);  // the wave at 10
+        for (int y = 0; y < kFieldSize; ++y) {
+            for (int x = 0; x < kFieldSize; ++x) {
+                const bool line = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+                const int expected = line && !mask.Masked(x, y) ? 10 : 3;
+                ASSERT_EQ(GetCell(*field, x, y), expected)
+                    << kSideWords[c.side] << (c.open ? " open" : "") << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 // Sources stay one a cell in the order of their cells, a new one at a cell
 // in the old one's place, and no more than kMostSources.
 TEST(Sources, KeepOneACellInTheirCellsOrder) {
