@@ -1,0 +1,278 @@
+#include "tank_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <iterator>
+
+#include "instrument_graphs.h"
+#include "session/language.h"
+#include "session/session.h"
+#include "spin_edit.h"
+#include "text/catalogue.h"
+
+namespace {
+
+// `text` with the mnemonic marker before the first `letter`, in either case.
+// The panel is a window of its own, so its letters need only differ from
+// each other.
+QString withMnemonic(const char* text, char16_t letter) {
+    QString marked = QString::fromUtf8(text);
+    const qsizetype at = marked.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
+    if (at >= 0) marked.insert(at, '&');
+    return marked;
+}
+
+// An editor of one of the barrier's numbers, in the range its scenario
+// word takes.
+kt::TSpinControl barrierControl(const char* label, std::size_t argument, int start) {
+    const kt::TArgument& range = kt::WordOf(kt::TCommandKind::Barrier).arguments[argument];
+    return {label, "barrier", static_cast<int>(range.least), static_cast<int>(range.most), start};
+}
+
+}  // namespace
+
+TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
+    // A window of its own rather than a tool window: a tool window's Alt
+    // letters would be the main window's, which has none left to spare.
+    setWindowTitle(kt::kTankHeading);
+    // The main window's font and white face.
+    setFont(parent->font());
+    setPalette(parent->palette());
+    setAutoFillBackground(true);
+
+    const auto heading = [this](const char* text) {
+        auto* label = new QLabel(text, this);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        label->setForegroundRole(QPalette::PlaceholderText);
+        return label;
+    };
+    // A spin editor or choice with its label, named by it for assistive tools.
+    const auto labelled = [this](QGridLayout* grid, const char* label, char16_t key,
+                                 QWidget* control) {
+        auto* caption = new QLabel(withMnemonic(label, key), this);
+        caption->setBuddy(control);
+        // A choice would be named by its choice, not its label.
+        control->setAccessibleName(label);
+        const int row = grid->rowCount();
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(control, row, 1);
+    };
+    const auto spinEdit = [this](const char* name, const kt::TSpinControl& control) {
+        auto* edit = new TSpinEdit(control, this);
+        edit->setObjectName(name);
+        edit->setMinimumWidth(fontMetrics().horizontalAdvance("00000") + 30);
+        return edit;
+    };
+    const auto choice = [this](const char* name, std::span<const char* const> labels) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(name);
+        for (const char* label : labels) box->addItem(label);
+        return box;
+    };
+
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(heading(kt::kTankToolsHeading));
+    const std::tuple<kt::TTool, const char*, const char*, char16_t> tools[] = {
+        {kt::toolSources, "sourcesToolBox", kt::kSourcesToolLabel, u'q'},
+        {kt::toolProbe, "probeToolBox", kt::kProbeToolLabel, u'm'},
+        {kt::toolScreen, "screenToolBox", kt::kScreenToolLabel, u's'},
+    };
+    for (const auto& [tool, name, label, key] : tools) {
+        auto* box = new QCheckBox(withMnemonic(label, key), this);
+        box->setObjectName(name);
+        toolBoxes_[tool] = box;
+        controls->addWidget(box);
+        connect(box, &QCheckBox::clicked, this,
+                [this, tool](bool ticked) { onToolClicked(tool, ticked); });
+    }
+
+    controls->addSpacing(8);
+    controls->addWidget(heading(kt::kOscillationHeading));
+    auto* oscillation = new QGridLayout;
+    const kt::TOscillation start;
+    periodEdit_ = spinEdit("periodEdit", {kt::kPeriodLabel, "source", kt::kLeastPeriod,
+                                          kt::kMostPeriod, start.period});
+    amplitudeEdit_ = spinEdit(
+        "amplitudeEdit", {kt::kAmplitudeLabel, "source", 1, kt::kMostAmplitude, start.amplitude});
+    phaseEdit_ = spinEdit("phaseEdit", {kt::kPhaseLabel, "source", 0, kt::kMostPhase, start.phase});
+    planeWaveChoice_ = choice("planeWaveChoice", kt::kPlaneWaveSideLabels);
+    labelled(oscillation, kt::kPeriodLabel, u'p', periodEdit_);
+    labelled(oscillation, kt::kAmplitudeLabel, u'a', amplitudeEdit_);
+    labelled(oscillation, kt::kPhaseLabel, u'h', phaseEdit_);
+    labelled(oscillation, kt::kPlaneWaveLabel, u'e', planeWaveChoice_);
+    controls->addLayout(oscillation);
+
+    controls->addSpacing(8);
+    controls->addWidget(heading(kt::kBarrierAndEdgesHeading));
+    auto* water = new QGridLayout;
+    edgesChoice_ = choice("edgesChoice", kt::kEdgeLabels);
+    labelled(water, kt::kEdgesLabel, u'r', edgesChoice_);
+    barrierButton_ =
+        new QRadioButton(withMnemonic(kt::kObstacles[kt::omBarrier].label, u'b'), this);
+    barrierButton_->setObjectName(QString(kt::kObstacles[kt::omBarrier].word) + "ObstacleButton");
+    // Ticked and cleared with the main window's obstacles, by the session's choice.
+    barrierButton_->setAutoExclusive(false);
+    water->addWidget(barrierButton_, water->rowCount(), 0, 1, 2);
+    const kt::TBarrier barrier;
+    barrierPlaceEdit_ =
+        spinEdit("barrierPlaceEdit", barrierControl(kt::kBarrierPlaceLabel, 0, barrier.x));
+    slitsEdit_ = spinEdit("slitsEdit", barrierControl(kt::kSlitsLabel, 1, barrier.slits));
+    slitWidthEdit_ =
+        spinEdit("slitWidthEdit", barrierControl(kt::kSlitWidthLabel, 2, barrier.width));
+    slitSpacingEdit_ =
+        spinEdit("slitSpacingEdit", barrierControl(kt::kSlitSpacingLabel, 3, barrier.spacing));
+    labelled(water, kt::kBarrierPlaceLabel, u'l', barrierPlaceEdit_);
+    labelled(water, kt::kSlitsLabel, u't', slitsEdit_);
+    labelled(water, kt::kSlitWidthLabel, u'i', slitWidthEdit_);
+    labelled(water, kt::kSlitSpacingLabel, u'd', slitSpacingEdit_);
+    controls->addLayout(water);
+
+    controls->addSpacing(8);
+    controls->addWidget(heading(kt::kTimerHeading));
+    auto* timer = new QGridLayout;
+    slowMotionChoice_ = choice("slowMotionChoice", kt::kSlowMotionLabels);
+    labelled(timer, kt::kSlowMotionLabel, u'z', slowMotionChoice_);
+    controls->addLayout(timer);
+    controls->addStretch();
+
+    auto* graphs = new QVBoxLayout;
+    const auto graph = [&](TInstrumentGraph::TInstrument instrument, const char* title,
+                           const char* name, TInstrumentGraph*& shown, const char* buttonName,
+                           const char* label, char16_t key, QPushButton*& button) {
+        graphs->addWidget(heading(title));
+        shown = new TInstrumentGraph(instrument, this);
+        shown->setObjectName(name);
+        graphs->addWidget(shown);
+        button = new QPushButton(withMnemonic(label, key), this);
+        button->setObjectName(buttonName);
+        graphs->addWidget(button, 0, Qt::AlignLeft);
+        graphs->addSpacing(8);
+    };
+    graph(TInstrumentGraph::Probe, kt::kProbeGraphHeading, "probeGraph", probeGraph_,
+          "saveProbeButton", kt::kSaveProbeLabel, u'c', saveProbeButton_);
+    graph(TInstrumentGraph::Screen, kt::kScreenGraphHeading, "screenGraph", screenGraph_,
+          "saveScreenButton", kt::kSaveScreenLabel, u'v', saveScreenButton_);
+    graphs->addStretch();
+
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(12, 10, 12, 12);
+    columns->setSpacing(24);
+    columns->addLayout(controls);
+    columns->addLayout(graphs, 1);
+
+    for (TSpinEdit* edit : {periodEdit_, amplitudeEdit_, phaseEdit_}) {
+        connect(edit, &QSpinBox::valueChanged, this, &TTankPanel::onOscillationChanged);
+    }
+    for (TSpinEdit* edit : {barrierPlaceEdit_, slitsEdit_, slitWidthEdit_, slitSpacingEdit_}) {
+        connect(edit, &QSpinBox::valueChanged, this, &TTankPanel::onBarrierChanged);
+    }
+    connect(planeWaveChoice_, &QComboBox::activated, this, &TTankPanel::onPlaneWaveChosen);
+    connect(edgesChoice_, &QComboBox::activated, this, &TTankPanel::onEdgesChosen);
+    connect(barrierButton_, &QRadioButton::clicked, this, &TTankPanel::onBarrierClicked);
+    connect(slowMotionChoice_, &QComboBox::currentIndexChanged, this,
+            &TTankPanel::slowMotionChanged);
+    connect(saveProbeButton_, &QPushButton::clicked, this, &TTankPanel::saveProbeClicked);
+    connect(saveScreenButton_, &QPushButton::clicked, this, &TTankPanel::saveScreenClicked);
+}
+
+void TTankPanel::setSession(kt::TSession* session) {
+    session_ = session;
+    probeGraph_->setSession(session);
+    screenGraph_->setSession(session);
+    if (session_) showSettings();
+}
+
+int TTankPanel::slowMotion() const {
+    return kt::kSlowMotions[slowMotionChoice_->currentIndex()];
+}
+
+void TTankPanel::showSettings() {
+    if (!session_) return;
+    const kt::TSettings& settings = session_->Settings();
+    const kt::TTankSettings& tank = settings.tank;
+    for (int tool = 0; tool < kt::kTools; ++tool) {
+        if (QCheckBox* box = toolBoxes_[tool]) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(settings.tool == tool);
+        }
+    }
+    const kt::TOscillation& oscillation = session_->Oscillation();
+    const std::pair<TSpinEdit*, int> values[] = {
+        {periodEdit_, oscillation.period},        {amplitudeEdit_, oscillation.amplitude},
+        {phaseEdit_, oscillation.phase},          {barrierPlaceEdit_, tank.barrier.x},
+        {slitsEdit_, tank.barrier.slits},         {slitWidthEdit_, tank.barrier.width},
+        {slitSpacingEdit_, tank.barrier.spacing},
+    };
+    for (const auto& [edit, value] : values) {
+        const QSignalBlocker blocker(edit);
+        edit->setValue(value);
+    }
+    planeWaveChoice_->setCurrentIndex(tank.wave.side);
+    edgesChoice_->setCurrentIndex(tank.edges);
+    barrierButton_->setChecked(settings.obstacle == kt::omBarrier);
+    // The spacing means something with two slits only.
+    slitSpacingEdit_->setEnabled(tank.barrier.slits > 1);
+    saveProbeButton_->setEnabled(probeGraph_->hasInstrument());
+    saveScreenButton_->setEnabled(screenGraph_->hasInstrument());
+}
+
+void TTankPanel::showInstruments() {
+    if (!isVisible()) return;
+    probeGraph_->update();
+    screenGraph_->update();
+    probeGraph_->setAccessibleDescription(probeGraph_->caption());
+    screenGraph_->setAccessibleDescription(screenGraph_->caption());
+    saveProbeButton_->setEnabled(probeGraph_->hasInstrument());
+    saveScreenButton_->setEnabled(screenGraph_->hasInstrument());
+}
+
+void TTankPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showInstruments();
+    emit shownChanged(true);
+}
+
+void TTankPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit shownChanged(false);
+}
+
+void TTankPanel::onToolClicked(kt::TTool tool, bool ticked) {
+    // Clearing the tool's box goes back to dropping pebbles.
+    session_->SetTool(ticked ? tool : kt::toolDrops);
+    emit settingsChanged();
+}
+
+void TTankPanel::onOscillationChanged() {
+    session_->SetOscillation({periodEdit_->value(), amplitudeEdit_->value(), phaseEdit_->value()});
+    emit settingsChanged();
+}
+
+void TTankPanel::onPlaneWaveChosen(int side) {
+    session_->SetPlaneWave({static_cast<kt::TSide>(side), session_->Oscillation()});
+    emit settingsChanged();
+}
+
+void TTankPanel::onEdgesChosen(int edges) {
+    session_->SetEdges(static_cast<kt::TEdges>(edges));
+    emit settingsChanged();
+}
+
+void TTankPanel::onBarrierClicked() {
+    session_->SetObstacle(kt::omBarrier);
+    emit settingsChanged();
+}
+
+void TTankPanel::onBarrierChanged() {
+    session_->SetBarrier({barrierPlaceEdit_->value(), slitsEdit_->value(), slitWidthEdit_->value(),
+                          slitSpacingEdit_->value()});
+    emit settingsChanged();
+}
