@@ -1,5 +1,6 @@
 #include "instrument_graphs.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace {
 
 // The probe's graph runs over the last ticks: a few hundred show several
 // periods of any source the controls offer but the slowest.
-constexpr std::size_t kProbeGraphTicks = 400;
+constexpr std::size_t kProbeGraphTicks = 300;
 // Heights below this show no larger than it, so that calm water looks calm.
 constexpr double kLeastHeightRange = 8;
 constexpr int kMargin = 4;
@@ -28,7 +29,7 @@ TInstrumentGraph::TInstrumentGraph(TInstrument instrument, QWidget* parent)
 }
 
 QSize TInstrumentGraph::sizeHint() const {
-    return {260, 5 * fontMetrics().height() + 2 * kMargin};
+    return {260, 8 * fontMetrics().height() + 2 * kMargin};
 }
 
 void TInstrumentGraph::setSession(const kt::TSession* session) {
@@ -48,8 +49,10 @@ QString TInstrumentGraph::caption() const {
         return QString::fromStdString(kt::Format(
             kt::kProbeGraphText, {std::to_string(probe.X()), std::to_string(probe.Y())}));
     }
-    return QString::fromStdString(
-        kt::Format(kt::kScreenGraphText, {std::to_string(session_->Screen()->Ticks())}));
+    // Ticks as a German reader writes them: 3.136.
+    const QString ticks =
+        QLocale(QLocale::German).toString(static_cast<qulonglong>(session_->Screen()->Ticks()));
+    return QString::fromStdString(kt::Format(kt::kScreenGraphText, {ticks.toStdString()}));
 }
 
 std::vector<double> TInstrumentGraph::values() const {

@@ -663,9 +663,15 @@ void TPondWindow::restorePlacement() {
     if (settings.value(kFullScreenKey, false).toBool()) fullScreenAction_->setChecked(true);
     const QByteArray tankGeometry = settings.value(kTankGeometryKey).toByteArray();
     if (tankGeometry.isEmpty() || !tankPanel_->restoreGeometry(tankGeometry)) {
-        // First shown beside the window, where the screen has room for it.
+        // First shown beside the window, as far as the screen has room for it.
         tankPanel_->adjustSize();
-        tankPanel_->move(frameGeometry().topRight() + QPoint(8, 0));
+        QPoint place = frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            place.setX(std::max(available.left(),
+                                std::min(place.x(), available.right() + 1 - tankPanel_->width())));
+        }
+        tankPanel_->move(place);
     }
     if (settings.value(kTankShownKey, false).toBool()) tankAction_->setChecked(true);
 }

@@ -54,21 +54,34 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
         label->setForegroundRole(QPalette::PlaceholderText);
         return label;
     };
+    // Rows close together, as in the main window's panel; groups apart. The
+    // controls stand in one grid, their labels in a column before them.
+    constexpr int kRowSpacing = 4;
+    constexpr int kGroupSpacing = 10;
+    auto* controls = new QGridLayout;
+    controls->setVerticalSpacing(kRowSpacing);
+    controls->setHorizontalSpacing(kGroupSpacing);
+    const auto whole = [controls](QWidget* widget) {
+        controls->addWidget(widget, controls->rowCount(), 0, 1, 2);
+    };
+    const auto group = [&](const char* title) {
+        if (controls->count() > 0)
+            controls->setRowMinimumHeight(controls->rowCount(), kGroupSpacing);
+        whole(heading(title));
+    };
     // A spin editor or choice with its label, named by it for assistive tools.
-    const auto labelled = [this](QGridLayout* grid, const char* label, char16_t key,
-                                 QWidget* control) {
+    const auto labelled = [this, controls](const char* label, char16_t key, QWidget* control) {
         auto* caption = new QLabel(withMnemonic(label, key), this);
         caption->setBuddy(control);
         // A choice would be named by its choice, not its label.
         control->setAccessibleName(label);
-        const int row = grid->rowCount();
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(control, row, 1);
+        const int row = controls->rowCount();
+        controls->addWidget(caption, row, 0);
+        controls->addWidget(control, row, 1);
     };
     const auto spinEdit = [this](const char* name, const kt::TSpinControl& control) {
         auto* edit = new TSpinEdit(control, this);
         edit->setObjectName(name);
-        edit->setMinimumWidth(fontMetrics().horizontalAdvance("00000") + 30);
         return edit;
     };
     const auto choice = [this](const char* name, std::span<const char* const> labels) {
@@ -78,25 +91,28 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
         return box;
     };
 
-    auto* controls = new QVBoxLayout;
-    controls->addWidget(heading(kt::kTankToolsHeading));
-    const std::tuple<kt::TTool, const char*, const char*, char16_t> tools[] = {
+    group(kt::kTankToolsHeading);
+    struct TToolBox {
+        kt::TTool tool;
+        const char* name;
+        const char* label;
+        char16_t key;
+    };
+    const TToolBox tools[] = {
         {kt::toolSources, "sourcesToolBox", kt::kSourcesToolLabel, u'q'},
         {kt::toolProbe, "probeToolBox", kt::kProbeToolLabel, u'm'},
         {kt::toolScreen, "screenToolBox", kt::kScreenToolLabel, u's'},
     };
-    for (const auto& [tool, name, label, key] : tools) {
-        auto* box = new QCheckBox(withMnemonic(label, key), this);
-        box->setObjectName(name);
-        toolBoxes_[tool] = box;
-        controls->addWidget(box);
+    for (const TToolBox& each : tools) {
+        auto* box = new QCheckBox(withMnemonic(each.label, each.key), this);
+        box->setObjectName(each.name);
+        toolBoxes_[each.tool] = box;
+        whole(box);
         connect(box, &QCheckBox::clicked, this,
-                [this, tool](bool ticked) { onToolClicked(tool, ticked); });
+                [this, tool = each.tool](bool ticked) { onToolClicked(tool, ticked); });
     }
 
-    controls->addSpacing(8);
-    controls->addWidget(heading(kt::kOscillationHeading));
-    auto* oscillation = new QGridLayout;
+    group(kt::kOscillationHeading);
     const kt::TOscillation start;
     periodEdit_ = spinEdit("periodEdit", {kt::kPeriodLabel, "source", kt::kLeastPeriod,
                                           kt::kMostPeriod, start.period});
@@ -104,23 +120,20 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
         "amplitudeEdit", {kt::kAmplitudeLabel, "source", 1, kt::kMostAmplitude, start.amplitude});
     phaseEdit_ = spinEdit("phaseEdit", {kt::kPhaseLabel, "source", 0, kt::kMostPhase, start.phase});
     planeWaveChoice_ = choice("planeWaveChoice", kt::kPlaneWaveSideLabels);
-    labelled(oscillation, kt::kPeriodLabel, u'p', periodEdit_);
-    labelled(oscillation, kt::kAmplitudeLabel, u'a', amplitudeEdit_);
-    labelled(oscillation, kt::kPhaseLabel, u'h', phaseEdit_);
-    labelled(oscillation, kt::kPlaneWaveLabel, u'e', planeWaveChoice_);
-    controls->addLayout(oscillation);
+    labelled(kt::kPeriodLabel, u'p', periodEdit_);
+    labelled(kt::kAmplitudeLabel, u'a', amplitudeEdit_);
+    labelled(kt::kPhaseLabel, u'h', phaseEdit_);
+    labelled(kt::kPlaneWaveLabel, u'e', planeWaveChoice_);
 
-    controls->addSpacing(8);
-    controls->addWidget(heading(kt::kBarrierAndEdgesHeading));
-    auto* water = new QGridLayout;
+    group(kt::kBarrierAndEdgesHeading);
     edgesChoice_ = choice("edgesChoice", kt::kEdgeLabels);
-    labelled(water, kt::kEdgesLabel, u'r', edgesChoice_);
+    labelled(kt::kEdgesLabel, u'r', edgesChoice_);
     barrierButton_ =
         new QRadioButton(withMnemonic(kt::kObstacles[kt::omBarrier].label, u'b'), this);
     barrierButton_->setObjectName(QString(kt::kObstacles[kt::omBarrier].word) + "ObstacleButton");
     // Ticked and cleared with the main window's obstacles, by the session's choice.
     barrierButton_->setAutoExclusive(false);
-    water->addWidget(barrierButton_, water->rowCount(), 0, 1, 2);
+    whole(barrierButton_);
     const kt::TBarrier barrier;
     barrierPlaceEdit_ =
         spinEdit("barrierPlaceEdit", barrierControl(kt::kBarrierPlaceLabel, 0, barrier.x));
@@ -129,21 +142,18 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
         spinEdit("slitWidthEdit", barrierControl(kt::kSlitWidthLabel, 2, barrier.width));
     slitSpacingEdit_ =
         spinEdit("slitSpacingEdit", barrierControl(kt::kSlitSpacingLabel, 3, barrier.spacing));
-    labelled(water, kt::kBarrierPlaceLabel, u'l', barrierPlaceEdit_);
-    labelled(water, kt::kSlitsLabel, u't', slitsEdit_);
-    labelled(water, kt::kSlitWidthLabel, u'i', slitWidthEdit_);
-    labelled(water, kt::kSlitSpacingLabel, u'd', slitSpacingEdit_);
-    controls->addLayout(water);
+    labelled(kt::kBarrierPlaceLabel, u'l', barrierPlaceEdit_);
+    labelled(kt::kSlitsLabel, u't', slitsEdit_);
+    labelled(kt::kSlitWidthLabel, u'i', slitWidthEdit_);
+    labelled(kt::kSlitSpacingLabel, u'd', slitSpacingEdit_);
 
-    controls->addSpacing(8);
-    controls->addWidget(heading(kt::kTimerHeading));
-    auto* timer = new QGridLayout;
+    group(kt::kTimerHeading);
     slowMotionChoice_ = choice("slowMotionChoice", kt::kSlowMotionLabels);
-    labelled(timer, kt::kSlowMotionLabel, u'z', slowMotionChoice_);
-    controls->addLayout(timer);
-    controls->addStretch();
+    labelled(kt::kSlowMotionLabel, u'z', slowMotionChoice_);
+    controls->setRowStretch(controls->rowCount(), 1);
 
     auto* graphs = new QVBoxLayout;
+    graphs->setSpacing(kRowSpacing);
     const auto graph = [&](TInstrumentGraph::TInstrument instrument, const char* title,
                            const char* name, TInstrumentGraph*& shown, const char* buttonName,
                            const char* label, char16_t key, QPushButton*& button) {
@@ -154,7 +164,7 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
         button = new QPushButton(withMnemonic(label, key), this);
         button->setObjectName(buttonName);
         graphs->addWidget(button, 0, Qt::AlignLeft);
-        graphs->addSpacing(8);
+        graphs->addSpacing(kGroupSpacing);
     };
     graph(TInstrumentGraph::Probe, kt::kProbeGraphHeading, "probeGraph", probeGraph_,
           "saveProbeButton", kt::kSaveProbeLabel, u'c', saveProbeButton_);
