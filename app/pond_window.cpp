@@ -673,7 +673,11 @@ void TPondWindow::restorePlacement() {
         }
         tankPanel_->move(place);
     }
-    if (settings.value(kTankShownKey, false).toBool()) tankAction_->setChecked(true);
+    if (settings.value(kTankShownKey, false).toBool()) {
+        tankAction_->setChecked(true);
+        // The water keeps the keyboard, as at any start.
+        activateWindow();
+    }
 }
 
 void TPondWindow::savePlacement() {

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -446,7 +448,24 @@ void WindowTankTest::instrumentsSaveTheirCsv() {
              QString("Höhe bei (128, 150) über die Zeit"));
     QCOMPARE(Control<TInstrumentGraph>("screenGraph")->caption(),
              QString("mittlere Intensität über 40 Takte"));
-    QVERIFY(window_->saveProbe(folder.filePath("probe.csv")));
+    // Through its button and the file dialog, which gives the name its suffix.
+    bool asked = false;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        answer.stop();
+        asked = dialog->windowTitle() == "Messpunkt als CSV speichern";
+        dialog->setDirectory(folder.path());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, "probe");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    answer.start();
+    QTest::mouseClick(Control<QPushButton>("saveProbeButton"), Qt::LeftButton);
+    QVERIFY(asked);
     QVERIFY(window_->saveScreen(folder.filePath("screen.csv")));
     QFile probe(folder.filePath("probe.csv"));
     QFile screen(folder.filePath("screen.csv"));
