@@ -288,6 +288,8 @@ private:
     /// An opened scenario while it plays, and its player.
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
+    /// What the opened scenario's `probe` and `screen` lines place.
+    std::unique_ptr<kt::TScenarioPlayer::TInstruments> shownInstruments_;
     bool paused_ = false;
     /// While recording: the session's state at its start.
     std::optional<kt::TCheckpoint> recordingStart_;

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -527,6 +528,22 @@ void WindowTankTest::exampleFromTheMenuIsItsFile() {
     kt::TScenarioPlayer(played).Run(commands);
     ExpectSameWater(played);
     QVERIFY(Session().Pond().Shown() == played.Pond().Shown());
+    // Its probe and screen are the panel's to show, where its lines put them.
+    for (const kt::TCommand& command : commands) {
+        if (command.kind == kt::TCommandKind::Probe) {
+            QVERIFY(Session().Probe().has_value());
+            QCOMPARE(Session().Probe()->X(), static_cast<int>(command.a));
+            QCOMPARE(Session().Probe()->Y(), static_cast<int>(command.b));
+        } else if (command.kind == kt::TCommandKind::Screen) {
+            QVERIFY(Session().Screen().has_value());
+            QCOMPARE(
+                Session().Screen()->Cells().front(),
+                (std::array<int, 2>{static_cast<int>(command.a), static_cast<int>(command.b)}));
+            QCOMPARE(
+                Session().Screen()->Cells().back(),
+                (std::array<int, 2>{static_cast<int>(command.c), static_cast<int>(command.d)}));
+        }
+    }
 }
 
 QTEST_MAIN(WindowTankTest)
