@@ -28,12 +28,17 @@ QString withMnemonic(const char* text, char16_t letter) {
     return marked;
 }
 
-// An editor of one of the barrier's numbers, in the range its scenario
-// word takes.
-kt::TSpinControl barrierControl(const char* label, std::size_t argument, int start) {
-    const kt::TArgument& range = kt::WordOf(kt::TCommandKind::Barrier).arguments[argument];
-    return {label, "barrier", static_cast<int>(range.least), static_cast<int>(range.most), start};
+// An editor of a number of a scenario word's line, in the range the word
+// takes it in: a source's period, amplitude and phase, the barrier's numbers.
+kt::TSpinControl wordControl(const char* label, kt::TCommandKind kind, std::size_t argument,
+                             int start) {
+    const kt::TWord& word = kt::WordOf(kind);
+    const kt::TArgument& range = word.arguments[argument];
+    return {label, word.word, static_cast<int>(range.least), static_cast<int>(range.most), start};
 }
+// Their places in the lines `source X Y PERIOD A [PHASE]` and `barrier X SLITS WIDTH SPACING`.
+enum TSourceArgument : std::uint8_t { saPeriod = 2, saAmplitude, saPhase };
+enum TBarrierArgument : std::uint8_t { baColumn, baSlits, baWidth, baSpacing };
 
 }  // namespace
 
@@ -114,11 +119,12 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     group(kt::kOscillationHeading);
     const kt::TOscillation start;
-    periodEdit_ = spinEdit("periodEdit", {kt::kPeriodLabel, "source", kt::kLeastPeriod,
-                                          kt::kMostPeriod, start.period});
+    constexpr kt::TCommandKind kSource = kt::TCommandKind::Source;
+    periodEdit_ =
+        spinEdit("periodEdit", wordControl(kt::kPeriodLabel, kSource, saPeriod, start.period));
     amplitudeEdit_ = spinEdit(
-        "amplitudeEdit", {kt::kAmplitudeLabel, "source", 1, kt::kMostAmplitude, start.amplitude});
-    phaseEdit_ = spinEdit("phaseEdit", {kt::kPhaseLabel, "source", 0, kt::kMostPhase, start.phase});
+        "amplitudeEdit", wordControl(kt::kAmplitudeLabel, kSource, saAmplitude, start.amplitude));
+    phaseEdit_ = spinEdit("phaseEdit", wordControl(kt::kPhaseLabel, kSource, saPhase, start.phase));
     planeWaveChoice_ = choice("planeWaveChoice", kt::kPlaneWaveSideLabels);
     labelled(kt::kPeriodLabel, u'p', periodEdit_);
     labelled(kt::kAmplitudeLabel, u'a', amplitudeEdit_);
@@ -135,13 +141,15 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     barrierButton_->setAutoExclusive(false);
     whole(barrierButton_);
     const kt::TBarrier barrier;
-    barrierPlaceEdit_ =
-        spinEdit("barrierPlaceEdit", barrierControl(kt::kBarrierPlaceLabel, 0, barrier.x));
-    slitsEdit_ = spinEdit("slitsEdit", barrierControl(kt::kSlitsLabel, 1, barrier.slits));
-    slitWidthEdit_ =
-        spinEdit("slitWidthEdit", barrierControl(kt::kSlitWidthLabel, 2, barrier.width));
-    slitSpacingEdit_ =
-        spinEdit("slitSpacingEdit", barrierControl(kt::kSlitSpacingLabel, 3, barrier.spacing));
+    constexpr kt::TCommandKind kBarrier = kt::TCommandKind::Barrier;
+    barrierPlaceEdit_ = spinEdit(
+        "barrierPlaceEdit", wordControl(kt::kBarrierPlaceLabel, kBarrier, baColumn, barrier.x));
+    slitsEdit_ =
+        spinEdit("slitsEdit", wordControl(kt::kSlitsLabel, kBarrier, baSlits, barrier.slits));
+    slitWidthEdit_ = spinEdit("slitWidthEdit",
+                              wordControl(kt::kSlitWidthLabel, kBarrier, baWidth, barrier.width));
+    slitSpacingEdit_ = spinEdit("slitSpacingEdit", wordControl(kt::kSlitSpacingLabel, kBarrier,
+                                                               baSpacing, barrier.spacing));
     labelled(kt::kBarrierPlaceLabel, u'l', barrierPlaceEdit_);
     labelled(kt::kSlitsLabel, u't', slitsEdit_);
     labelled(kt::kSlitWidthLabel, u'i', slitWidthEdit_);

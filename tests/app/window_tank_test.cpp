@@ -51,6 +51,8 @@ private slots:
     void panelComesByItsEntryAndIsRemembered();
     void panelControlsAreNamedAndReachable();
     void marksShowOnlyWithThePanel();
+    void editorsTakeTheLanguagesRanges_data();
+    void editorsTakeTheLanguagesRanges();
     void toolsAreOneAtATime();
     void sourcePlacedAndDraggedReplays();
     void controlsChangeTheTankAndUndoShowsItBack();
@@ -263,6 +265,54 @@ void WindowTankTest::marksShowOnlyWithThePanel() {
     QVERIFY(marked.pixel(400, 100) == plain.pixel(400, 100));
     Control<QAction>("tankAction")->trigger();
     QVERIFY(Painted() == water());
+}
+
+void WindowTankTest::editorsTakeTheLanguagesRanges_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("start");
+    const kt::TOscillation oscillation;
+    const kt::TBarrier barrier;
+    const auto row = [](const char* name, int minimum, int maximum, int start) {
+        QTest::newRow(name) << name << minimum << maximum << start;
+    };
+    row("periodEdit", kt::kLeastPeriod, kt::kMostPeriod, oscillation.period);
+    row("amplitudeEdit", 1, kt::kMostAmplitude, oscillation.amplitude);
+    row("phaseEdit", 0, kt::kMostPhase, oscillation.phase);
+    row("barrierPlaceEdit", kt::kLeastBarrierColumn, kt::kMostBarrierColumn, barrier.x);
+    row("slitsEdit", 1, kt::kMostSlits, barrier.slits);
+    row("slitWidthEdit", 1, kt::kMostSlitWidth, barrier.width);
+    row("slitSpacingEdit", 0, kt::kMostSlitSpacing, barrier.spacing);
+}
+
+// Each editor offers what its scenario line takes, from the session's start;
+// its ends reach the session as they are.
+void WindowTankTest::editorsTakeTheLanguagesRanges() {
+    QFETCH(QString, name);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, start);
+    ShowPanel();
+    auto* edit = Control<QSpinBox>(qPrintable(name));
+    QCOMPARE(edit->minimum(), minimum);
+    QCOMPARE(edit->maximum(), maximum);
+    QCOMPARE(edit->value(), start);
+    const auto reached = [this, &name] {
+        const kt::TOscillation& oscillation = Session().Oscillation();
+        const kt::TBarrier& barrier = Session().Settings().tank.barrier;
+        const std::map<QString, int> values = {
+            {"periodEdit", oscillation.period},  {"amplitudeEdit", oscillation.amplitude},
+            {"phaseEdit", oscillation.phase},    {"barrierPlaceEdit", barrier.x},
+            {"slitsEdit", barrier.slits},        {"slitWidthEdit", barrier.width},
+            {"slitSpacingEdit", barrier.spacing}};
+        return values.at(name);
+    };
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QCOMPARE(reached(), maximum);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QCOMPARE(reached(), minimum);
 }
 
 // The tank's tools and "Wände zeichnen" are one choice: ticking one clears
