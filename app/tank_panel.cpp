@@ -46,6 +46,7 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     // A window of its own rather than a tool window: a tool window's Alt
     // letters would be the main window's, which has none left to spare.
     setWindowTitle(kt::kTankHeading);
+    setWindowIcon(parent->windowIcon());
     // The main window's font and white face.
     setFont(parent->font());
     setPalette(parent->palette());
