@@ -19,6 +19,10 @@ const TFileDialog kSaveGifDialog{
     "folders/saveGif", kt::kSaveGifLabel, kt::kGifFilesFilter, false, kt::kGifFileName, "gif"};
 const TFileDialog kLoadPictureDialog{"folders/loadPicture", kt::kLoadPictureLabel,
                                      kt::kPictureFilesFilter};
+const TFileDialog kSaveProbeDialog{
+    "folders/saveProbe", kt::kSaveProbeLabel, kt::kCsvFilter, false, kt::kProbeFileName, "csv"};
+const TFileDialog kSaveScreenDialog{
+    "folders/saveScreen", kt::kSaveScreenLabel, kt::kCsvFilter, false, kt::kScreenFileName, "csv"};
 
 namespace {
 

@@ -28,6 +28,8 @@ extern const TFileDialog kSaveScenarioDialog;
 extern const TFileDialog kSavePictureDialog;
 extern const TFileDialog kSaveGifDialog;
 extern const TFileDialog kLoadPictureDialog;
+extern const TFileDialog kSaveProbeDialog;
+extern const TFileDialog kSaveScreenDialog;
 
 /// Asks for an existing file to read; empty when cancelled.
 QString askFileToOpen(QWidget* parent, const TFileDialog& dialog);

@@ -45,8 +45,10 @@
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_frames.h"
+#include "session/scenario.h"
 #include "sim/obstacle.h"
 #include "spin_edit.h"
+#include "tank_panel.h"
 #include "text/catalogue.h"
 #include "text/format.h"
 #include "water_view.h"
@@ -109,6 +111,11 @@ constexpr char16_t kHelpMenuKey = u'H';
 // Where the window's place on the screen is remembered between runs.
 constexpr const char* kGeometryKey = "window/geometry";
 constexpr const char* kFullScreenKey = "window/fullScreen";
+// Whether the tank's panel shows, and where.
+constexpr const char* kTankShownKey = "window/tankShown";
+constexpr const char* kTankGeometryKey = "window/tankGeometry";
+// The examples are built into the program, so that they are there wherever it is installed.
+constexpr const char* kExamplesFolder = ":/examples/";
 
 // `text` with the mnemonic marker before the first `letter`, in either case.
 QString withMnemonic(const char* text, char16_t letter) {
@@ -174,6 +181,30 @@ std::string fileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// The `probe` and `screen` lines of an opened scenario, a lesson's, place
+// the session's own probe and screen, whose graphs the tank's panel shows;
+// the window writes no file of them, as it writes none of `save-frame`.
+class TShownInstruments : public kt::TScenarioPlayer::TInstruments {
+public:
+    explicit TShownInstruments(kt::TSession& session) : session_(session) {}
+
+    void Start(const kt::TCommand& command) override {
+        const auto at = [](std::int64_t cell) { return static_cast<int>(cell); };
+        if (command.kind == kt::TCommandKind::Probe) {
+            session_.PlaceProbe(at(command.a), at(command.b));
+        } else {
+            session_.PlaceScreen(at(command.a), at(command.b), at(command.c), at(command.d));
+        }
+    }
+    // The session's instruments record every tick themselves.
+    void Record(const kt::TPond& /*pond*/) override {}
+    bool Recording() const override { return false; }
+    void Finish() override {}
+
+private:
+    kt::TSession& session_;
+};
+
 }  // namespace
 
 TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -191,6 +222,7 @@ TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     if (fontPixels <= kOrdinaryFontPixels) font.setPixelSize(kOrdinaryFontPixels);
     setFont(font);
     buildLayout();
+    buildTankPanel();
     recentScenarios_ = new TRecentScenarios(this);
     connect(recentScenarios_, &TRecentScenarios::chosen, this, &TPondWindow::openScenario);
     buildMenus();
@@ -202,6 +234,7 @@ TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     repaintTimer_->setSingleShot(true);
     repaintTimer_->setTimerType(Qt::PreciseTimer);
     connect(repaintTimer_, &QTimer::timeout, view_, qOverload<>(&QWidget::update));
+    connect(repaintTimer_, &QTimer::timeout, tankPanel_, &TTankPanel::showInstruments);
 
     // Started at the first showing, when there is a pond to tick.
     tickTimer_ = new QTimer(this);
@@ -313,6 +346,26 @@ void TPondWindow::buildLayout() {
     focusRing_ = new TFocusRing(face_);
 }
 
+void TPondWindow::buildTankPanel() {
+    tankPanel_ = new TTankPanel(this);
+    tankPanel_->setObjectName("tankPanel");
+    tankPanel_->hide();
+    connect(tankPanel_, &TTankPanel::settingsChanged, this, &TPondWindow::onTankChanged);
+    connect(tankPanel_, &TTankPanel::shownChanged, this, &TPondWindow::onTankShownChanged);
+    connect(tankPanel_, &TTankPanel::slowMotionChanged, this, &TPondWindow::onSlowMotionChanged);
+    connect(tankPanel_, &TTankPanel::saveProbeClicked, this, &TPondWindow::onSaveProbeClicked);
+    connect(tankPanel_, &TTankPanel::saveScreenClicked, this, &TPondWindow::onSaveScreenClicked);
+}
+
+void TPondWindow::buildExamplesMenu(QMenu* file) {
+    QMenu* examples = file->addMenu(kt::kExamplesMenuLabel);
+    examples->setObjectName("examplesMenu");
+    for (int index = 0; index < static_cast<int>(std::size(kt::kExamples)); ++index) {
+        QAction* entry = examples->addAction(kt::kExamples[index].title);
+        connect(entry, &QAction::triggered, this, [this, index] { openExample(index); });
+    }
+}
+
 void TPondWindow::buildSessionControls() {
     struct TButton {
         QPushButton*& button;
@@ -405,6 +458,7 @@ void TPondWindow::buildMenus() {
     file->setObjectName("fileMenu");
     entry(file, openScenarioButton_, kt::kOpenScenarioLabel, QKeySequence::Open);
     file->addMenu(recentScenariosMenu());
+    buildExamplesMenu(file);
     entry(file, saveScenarioButton_, kt::kSaveScenarioLabel, QKeySequence::Save);
     file->addSeparator();
     entry(file, loadPictureButton_, kt::kLoadPictureLabel, Qt::CTRL | Qt::Key_L);
@@ -442,6 +496,11 @@ void TPondWindow::buildMenus() {
     fullScreenAction_->setCheckable(true);
     fullScreenAction_->setShortcut(Qt::Key_F11);
     connect(fullScreenAction_, &QAction::toggled, this, &TPondWindow::showFullScreenAs);
+    tankAction_ = view->addAction(kt::kTankHeading);
+    tankAction_->setObjectName("tankAction");
+    tankAction_->setCheckable(true);
+    tankAction_->setShortcut(Qt::Key_F9);
+    connect(tankAction_, &QAction::toggled, tankPanel_, &QWidget::setVisible);
     auto* leaveFullScreen = new QShortcut(Qt::Key_Escape, this);
     connect(leaveFullScreen, &QShortcut::activated, this, [this] {
         if (isFullScreen()) fullScreenAction_->setChecked(false);
@@ -454,6 +513,8 @@ void TPondWindow::buildMenus() {
     addEntry(help, kt::kAboutLabel, &TPondWindow::showAbout);
 
     for (const auto& [action, button] : buttonActions_) action->setEnabled(button->isEnabled());
+    // The menus' keys work in the tank's panel too, which is a window of its own.
+    for (QMenu* menu : {file, edit, view, help}) tankPanel_->addActions(menu->actions());
     // Entries no key reaches are judged when their menu opens, not at every change.
     for (QMenu* menu : {file, edit}) {
         connect(menu, &QMenu::aboutToShow, this, &TPondWindow::updateEntriesWithoutShortcut);
@@ -532,14 +593,22 @@ void TPondWindow::changeEvent(QEvent* event) {
 }
 
 void TPondWindow::showHint() {
-    const bool walls = session_ && session_->Settings().tool == kt::toolWalls;
+    // For each tool, by TTool: what the mouse does, and what the keys do.
+    constexpr const char* kMouseHints[] = {kt::kHintText, kt::kWallsHintText,
+                                           kt::kShortSourcesHintText, kt::kShortProbeHintText,
+                                           kt::kScreenHintText};
+    constexpr const char* kKeyboardHints[] = {
+        kt::kKeyboardDropsHintText, kt::kKeyboardWallsHintText, kt::kShortKeyboardSourcesHintText,
+        kt::kShortKeyboardProbeHintText, kt::kShortKeyboardScreenHintText};
+    static_assert(std::size(kMouseHints) == kt::kTools && std::size(kKeyboardHints) == kt::kTools);
+    const kt::TTool tool = session_ ? session_->Settings().tool : kt::toolDrops;
     const char* hint = nullptr;
     if (session_ && session_->Erasing()) {
         hint = kt::kErasingHintText;
     } else if (view_->cursorShown()) {
-        hint = walls ? kt::kKeyboardWallsHintText : kt::kKeyboardDropsHintText;
+        hint = kKeyboardHints[tool];
     } else {
-        hint = walls ? kt::kWallsHintText : kt::kHintText;
+        hint = kMouseHints[tool];
     }
     if (hintLabel_->text() == QString::fromUtf8(hint)) return;
     hintLabel_->setText(hint);
@@ -616,12 +685,31 @@ void TPondWindow::restorePlacement() {
     const QByteArray geometry = settings.value(kGeometryKey).toByteArray();
     if (!geometry.isEmpty()) restoreGeometry(geometry);
     if (settings.value(kFullScreenKey, false).toBool()) fullScreenAction_->setChecked(true);
+    const QByteArray tankGeometry = settings.value(kTankGeometryKey).toByteArray();
+    if (tankGeometry.isEmpty() || !tankPanel_->restoreGeometry(tankGeometry)) {
+        // First shown beside the window, as far as the screen has room for it.
+        tankPanel_->adjustSize();
+        QPoint place = frameGeometry().topRight() + QPoint(8, 0);
+        if (const QScreen* screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            place.setX(std::max(available.left(),
+                                std::min(place.x(), available.right() + 1 - tankPanel_->width())));
+        }
+        tankPanel_->move(place);
+    }
+    if (settings.value(kTankShownKey, false).toBool()) {
+        tankAction_->setChecked(true);
+        // The water keeps the keyboard, as at any start.
+        activateWindow();
+    }
 }
 
 void TPondWindow::savePlacement() {
     TProgramSettings settings;
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kFullScreenKey, isFullScreen());
+    settings.setValue(kTankShownKey, tankPanel_->isVisible());
+    settings.setValue(kTankGeometryKey, tankPanel_->saveGeometry());
 }
 
 void TPondWindow::closeEvent(QCloseEvent* event) {
@@ -642,6 +730,7 @@ void TPondWindow::closeEvent(QCloseEvent* event) {
     }
     savePlacement();
     stopWork();
+    tankPanel_->hide();
     QWidget::closeEvent(event);
 }
 
@@ -661,7 +750,9 @@ void TPondWindow::onDestroying() {
     tickTimer_->stop();
     view_->showPicture(QImage());
     view_->setSession(nullptr);
+    tankPanel_->setSession(nullptr);
     player_.reset();
+    shownInstruments_.reset();
     session_.reset();
 }
 
@@ -675,9 +766,12 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     if (session_) session->PlaceCursor(session_->Cursor());
     session_ = std::move(session);
     view_->setSession(session_.get());
+    tankPanel_->setSession(session_.get());
     opened_ = std::move(scenario);
     if (!opened_.empty()) {
         player_ = std::make_unique<kt::TScenarioPlayer>(*session_);
+        shownInstruments_ = std::make_unique<TShownInstruments>(*session_);
+        player_->UseInstruments(shownInstruments_.get());
         player_->UsePictures(std::move(pictures));
         player_->Start(opened_);
         // What comes before the first tick is done at once.
@@ -701,8 +795,10 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
 }
 
 void TPondWindow::onViewInput() {
-    // Drawing ticks "eigene Wände"; erasing shows in the hint.
+    // Drawing ticks "eigene Wände"; erasing shows in the hint; a placed
+    // probe or screen shows in its graph.
     showSettings();
+    tankPanel_->showInstruments();
     showChange();
 }
 
@@ -793,12 +889,32 @@ void TPondWindow::showSettings() {
     }
     const QSignalBlocker drawWallsBlocker(drawWallsBox_);
     drawWallsBox_->setChecked(settings.tool == kt::toolWalls);
+    tankPanel_->showSettings();
     showHint();
 }
 
 void TPondWindow::onDrawWallsClicked() {
     session_->SetTool(drawWallsBox_->isChecked() ? kt::toolWalls : kt::toolDrops);
+    // One tool at a time: the tank's boxes clear.
+    tankPanel_->showSettings();
     showHint();
+}
+
+void TPondWindow::onTankChanged() {
+    // One tool at a time, and one obstacle: the window's boxes and buttons follow.
+    showSettings();
+    view_->update();
+    showChange();
+}
+
+void TPondWindow::onTankShownChanged(bool shown) {
+    const QSignalBlocker blocker(tankAction_);
+    tankAction_->setChecked(shown);
+    view_->setTankShown(shown);
+}
+
+void TPondWindow::onSlowMotionChanged() {
+    tickTimer_->setInterval(kt::kTickIntervalMs * tankPanel_->slowMotion());
 }
 
 void TPondWindow::onSettingsChanged() {
@@ -814,6 +930,8 @@ void TPondWindow::onPlainBackgroundClicked() {
 
 void TPondWindow::onObstacleChosen(int mode) {
     session_->SetObstacle(static_cast<kt::TObstacleMode>(mode));
+    // "Spaltblende", in the tank's panel, is one of the choice.
+    tankPanel_->showSettings();
     showChange();
 }
 
@@ -843,6 +961,26 @@ void TPondWindow::onOpenScenarioClicked() {
 
 void TPondWindow::openScenario(const QString& path) {
     keepWorkThen([this, path] { readScenario(path); }, [this] { emit fileOpened(false); });
+}
+
+void TPondWindow::openExample(int index) {
+    keepWorkThen(
+        [this, index] {
+            // Built into the program (a test reads each), so it is there to read.
+            QFile file(kExamplesFolder + QString(kt::kExamples[index].file));
+            (void)file.open(QIODevice::ReadOnly);
+            std::vector<kt::TCommand> commands;
+            try {
+                commands = kt::ParseScenario(file.readAll().toStdString());
+            } catch (const kt::TScenarioError& problem) {
+                showMessage(kt::kCannotOpenScenarioText + QString::fromStdString(problem.German()));
+                emit fileOpened(false);
+                return;
+            }
+            startSession(std::move(commands));
+            emit fileOpened(true);
+        },
+        [this] { emit fileOpened(false); });
 }
 
 void TPondWindow::readScenario(const QString& path) {
@@ -1071,6 +1209,32 @@ bool TPondWindow::saveScenario(const QString& path) {
         recentScenarios_->add(path);
     }
     return saved;
+}
+
+bool TPondWindow::saveProbe(const QString& path) {
+    if (!session_->Probe()) return false;
+    return writeFile(path, [&](const std::string& name) {
+        const std::string csv = session_->Probe()->Csv();
+        kt::WriteWholeFile(name, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+    });
+}
+
+bool TPondWindow::saveScreen(const QString& path) {
+    if (!session_->Screen()) return false;
+    return writeFile(path, [&](const std::string& name) {
+        const std::string csv = session_->Screen()->Csv();
+        kt::WriteWholeFile(name, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
+    });
+}
+
+void TPondWindow::onSaveProbeClicked() {
+    const QString path = askFileToSave(this, kSaveProbeDialog);
+    if (!path.isEmpty()) saveProbe(path);
+}
+
+void TPondWindow::onSaveScreenClicked() {
+    const QString path = askFileToSave(this, kSaveScreenDialog);
+    if (!path.isEmpty()) saveScreen(path);
 }
 
 bool TPondWindow::savePicture(const QString& path, int scale) {

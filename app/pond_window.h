@@ -45,6 +45,7 @@ class TBackgroundJob;
 class TFocusRing;
 class TRecentScenarios;
 class TSpinEdit;
+class TTankPanel;
 class TWaterView;
 
 class TPondWindow : public QWidget {
@@ -86,6 +87,12 @@ public:
     /// The scenario saved is the session's work kept, and a recent one.
     bool saveScenario(const QString& path);
     bool savePicture(const QString& path, int scale = 1);
+    /// These write the probe's and the screen's records as CSV, as the
+    /// runner's `probe` and `screen` write theirs; false when there is none.
+    bool saveProbe(const QString& path);
+    bool saveScreen(const QString& path);
+    /// Plays the example kt::kExamples[index] as openScenario plays a file.
+    void openExample(int index);
     /// Begins writing the GIF of the recorded stretch as the runner writes
     /// it, on a thread of its own with its progress shown and a cancel
     /// button, while the water runs on; false when there is no GIF to save
@@ -140,6 +147,11 @@ private:
     void onRecordClicked();
     void onSaveGifClicked();
     void onLoadPictureClicked();
+    void onTankChanged();
+    void onTankShownChanged(bool shown);
+    void onSlowMotionChanged();
+    void onSaveProbeClicked();
+    void onSaveScreenClicked();
     void onGifJobFinished();
     /// Reads and plays the scenario file, as openScenario does once asked.
     void readScenario(const QString& path);
@@ -153,6 +165,10 @@ private:
 
     void buildLayout();
     void buildMenus();
+    /// The tank's panel, a window of its own that "Ansicht → Wellenwanne" shows.
+    void buildTankPanel();
+    /// "Datei → Beispiele": the lessons and examples built into the program.
+    void buildExamplesMenu(QMenu* file);
     QAction* addEntry(QMenu* menu, const char* label, void (TPondWindow::*slot)());
     /// Undo and redo can be chosen, by their keys too, when there is something to do.
     void updateMenus();
@@ -243,6 +259,7 @@ private:
     QAction* clearWallsAction_ = nullptr;
     QAction* removePictureAction_ = nullptr;
     QAction* fullScreenAction_ = nullptr;
+    QAction* tankAction_ = nullptr;
     TWaterView* view_ = nullptr;
     QTimer* tickTimer_ = nullptr;
     QTimer* repaintTimer_ = nullptr;
@@ -265,11 +282,14 @@ private:
     QCheckBox* drawWallsBox_ = nullptr;
     QPushButton* loadPictureButton_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    TTankPanel* tankPanel_ = nullptr;
 
     std::unique_ptr<kt::TSession> session_;
     /// An opened scenario while it plays, and its player.
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
+    /// What the opened scenario's `probe` and `screen` lines place.
+    std::unique_ptr<kt::TScenarioPlayer::TInstruments> shownInstruments_;
     bool paused_ = false;
     /// While recording: the session's state at its start.
     std::optional<kt::TCheckpoint> recordingStart_;

@@ -1,19 +1,27 @@
 #include "water_view.h"
 
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "pond/controls.h"
 #include "render/picture.h"
 #include "session/session.h"
+#include "text/catalogue.h"
+#include "text/format.h"
 
 namespace {
 
 // The cursor's frame around its cell, in view pixels either side.
 constexpr int kCursorMargin = 4;
+// The ruler's length: a round number of cells, a fifth of the field.
+constexpr int kRulerCells = 50;
 
 std::optional<kt::TViewKey> viewKey(int key) {
     switch (key) {
@@ -82,6 +90,12 @@ void TWaterView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(side, 0, whole.width() - side, whole.height()),
                      palette().color(QPalette::Mid));
     painter.fillRect(QRect(0, side, side, whole.height() - side), palette().color(QPalette::Mid));
+    if (tankShown_ && session_) {
+        painter.save();
+        painter.resetTransform();
+        paintTank(painter);
+        painter.restore();
+    }
     if (!cursorShown_ || !session_) return;
     // Over the picture, never in it: black and white, seen on any water.
     const auto [column, row] = session_->Cursor();
@@ -93,6 +107,93 @@ void TWaterView::paintEvent(QPaintEvent*) {
     painter.drawRect(frame.adjusted(-1, -1, 1, 1));
     painter.setPen(Qt::white);
     painter.drawRect(frame);
+}
+
+void TWaterView::setTankShown(bool shown) {
+    if (shown == tankShown_) return;
+    tankShown_ = shown;
+    update();
+}
+
+void TWaterView::paintTank(QPainter& painter) const {
+    // Drawn twice, dark under light, so that the marks show on any water.
+    const double cell = cellPixels_ / devicePixelRatioF();
+    const auto centre = [cell](int x, int y) {
+        return QPointF((x + 0.5) * cell, (y + 0.5) * cell);
+    };
+    const auto outlined = [&painter](const std::function<void()>& draw, const QColor& colour) {
+        painter.setPen(QPen(QColor(0, 0, 0, 160), 3.5, Qt::SolidLine, Qt::RoundCap));
+        draw();
+        painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap));
+        draw();
+    };
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const kt::TTankSettings& tank = session_->Settings().tank;
+    const double ring = std::max(4.0, (kt::kSourceRadius + 1.5) * cell);
+    for (const kt::TPointSource& source : tank.sources) {
+        outlined([&] { painter.drawEllipse(centre(source.x, source.y), ring, ring); },
+                 QColor(255, 220, 60));
+    }
+    if (const auto& probe = session_->Probe()) {
+        const QPointF at = centre(probe->X(), probe->Y());
+        const double arm = std::max(5.0, 3 * cell);
+        outlined(
+            [&] {
+                painter.drawLine(at - QPointF(arm, 0), at + QPointF(arm, 0));
+                painter.drawLine(at - QPointF(0, arm), at + QPointF(0, arm));
+            },
+            QColor(255, 90, 90));
+    }
+    if (const auto& screen = session_->Screen()) {
+        const auto& cells = screen->Cells();
+        if (!cells.empty()) {
+            const QPointF from = centre(cells.front()[0], cells.front()[1]);
+            const QPointF to = centre(cells.back()[0], cells.back()[1]);
+            outlined([&] { painter.drawLine(from, to); }, QColor(120, 255, 140));
+        }
+    }
+
+    // The ruler at the bottom left, the clock at the top left, each on a dark plate.
+    const QLocale german(QLocale::German);
+    const QFontMetrics metrics(font());
+    const int pad = 3;
+    const auto plate = [&](const QRectF& place) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawRoundedRect(place, 3, 3);
+        painter.setBrush(Qt::NoBrush);
+    };
+    const QString clock = QString::fromStdString(kt::Format(
+        kt::kClockText,
+        {german.toString(static_cast<qulonglong>(session_->Ticks())).toStdString(),
+         german
+             .toString(static_cast<double>(session_->Ticks()) * kt::kTickIntervalMs / 1000, 'f', 2)
+             .toStdString()}));
+    const QRectF clockPlace(pad, pad, metrics.horizontalAdvance(clock) + 2 * pad,
+                            metrics.height() + pad);
+    plate(clockPlace);
+    painter.setPen(Qt::white);
+    painter.drawText(clockPlace, Qt::AlignCenter, clock);
+
+    const QString ruler =
+        QString::fromStdString(kt::Format(kt::kRulerText, {std::to_string(kRulerCells)}));
+    const double length = kRulerCells * cell;
+    const double side = kt::kPictureSize * cell;
+    const QRectF rulerPlace(pad, side - pad - metrics.height() - 10,
+                            std::max(length, double(metrics.horizontalAdvance(ruler))) + 2 * pad,
+                            metrics.height() + 10);
+    plate(rulerPlace);
+    const double barY = rulerPlace.bottom() - 5;
+    const QPointF barFrom(rulerPlace.left() + pad, barY);
+    const QPointF barTo = barFrom + QPointF(length, 0);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawLine(barFrom, barTo);
+    painter.drawLine(barFrom, barFrom - QPointF(0, 4));
+    painter.drawLine(barTo, barTo - QPointF(0, 4));
+    painter.drawText(
+        QRectF(rulerPlace.left(), rulerPlace.top(), rulerPlace.width(), metrics.height() + 1),
+        Qt::AlignCenter, ruler);
 }
 
 void TWaterView::mousePressEvent(QMouseEvent* event) {

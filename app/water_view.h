@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 namespace kt {
 class TSession;
 }
@@ -30,6 +32,11 @@ public:
     /// which the window makes fit the view.
     void setCellPixels(int pixels);
     int cellPixels() const { return cellPixels_; }
+    /// Whether the tank's sources, instruments, a ruler and a clock show
+    /// over the water: while the tank's panel shows, and else never, so
+    /// that the view is the water's pixels alone.
+    void setTankShown(bool shown);
+    bool tankShown() const { return tankShown_; }
 
 signals:
     /// The session took input from the view, which may have changed the
@@ -50,6 +57,8 @@ protected:
 
 private:
     void showCursor(bool shown);
+    /// The tank's marks, the ruler and the clock, in logical pixels.
+    void paintTank(QPainter& painter) const;
     /// A position on the view in the session's view coordinates, in which
     /// a cell is kt::kViewScale wide whatever size it is shown at.
     QPoint sessionPosition(QPointF position) const;
@@ -57,5 +66,6 @@ private:
     QImage picture_;
     kt::TSession* session_ = nullptr;
     bool cursorShown_ = false;
+    bool tankShown_ = false;
     int cellPixels_ = 2;
 };

@@ -192,6 +192,7 @@ void TSession::SetTankNow(const TTankSettings& tank) {
     const TTankSettings before = Settings().tank;
     if (tank == before) return;
     pond_.SetTank(tank);
+    FollowDrivers();
     RestartScreen();
     for (const TPointSource& old : before.sources) {
         if (!tank.sources.At(old.x, old.y)) Write(Line(TCommandKind::Unsource, old.x, old.y));
@@ -257,6 +258,22 @@ void TSession::SetOscillation(const TOscillation& oscillation) {
         tank.wave.oscillation.amplitude = oscillation.amplitude;
     }
     SetTank(tank);
+}
+
+void TSession::FollowDrivers() {
+    // After a change that did not come from the controls (a scenario's
+    // lines, undo, a state) they show what drives the water, so that a
+    // source placed next, or a new phase, keeps in step with those standing.
+    const TTankSettings& tank = Settings().tank;
+    const TOscillation* driver = nullptr;
+    if (!tank.sources.empty()) {
+        driver = &tank.sources.begin()->oscillation;
+    } else if (tank.wave.side != sideNone) {
+        driver = &tank.wave.oscillation;
+    }
+    if (driver == nullptr) return;
+    oscillation_.period = driver->period;
+    oscillation_.amplitude = driver->amplitude;
 }
 
 const TPointSource* TSession::NearestSource(std::array<int, 2> cell) const {
@@ -667,6 +684,7 @@ void TSession::Restore(const TSessionState& state, const TPicture* picture) {
     if (state.stroke) stroke_ = TStroke{kMousePointer, state.stroke->erase, state.stroke->cell};
     grab_.reset();
     heldKeys_.clear();
+    FollowDrivers();
     // The instruments stay where they stand and record the new water afresh.
     if (probe_) probe_.emplace(probe_->X(), probe_->Y());
     RestartScreen();

@@ -141,6 +141,9 @@ public:
     /// amplitude drive every point source and the plane wave alike, as one
     /// motor drives all the dippers of a real tank, and are written as
     /// their lines; the phase is that of the sources placed from now on.
+    /// Whenever the tank changes otherwise (a scenario's lines, undo, a
+    /// state), the period and amplitude become those of its first source,
+    /// or of the plane wave when there is none.
     void SetOscillation(const TOscillation& oscillation);
     const TOscillation& Oscillation() const { return oscillation_; }
 
@@ -317,6 +320,8 @@ private:
     const TPointSource* NearestSource(std::array<int, 2> cell) const;
     /// The screen's mean from now on, when there is one.
     void RestartScreen();
+    /// The oscillation's period and amplitude those of the tank's first driver.
+    void FollowDrivers();
     /// The instruments' record of the tick the pond just ran.
     void Record(const TPond& pond);
     /// The lines that place the instruments there are.

@@ -118,6 +118,11 @@ inline constexpr const char* kKeyboardProbeHintText =
     "Pfeile zielen, Leertaste setzt den Messpunkt, mit ⇧ entfernt ihn.";
 inline constexpr const char* kKeyboardScreenHintText =
     "Pfeile zielen, Leertaste halten und ziehen legt den Schirm.";
+/// The window's tank panel: the headings of its groups, the tools', the
+/// oscillation's, the barrier's and the edges'.
+inline constexpr const char* kTankToolsHeading = "Werkzeuge";
+inline constexpr const char* kOscillationHeading = "Schwingung";
+inline constexpr const char* kBarrierAndEdgesHeading = "Blende und Ränder";
 /// The window's menu of lessons (the example scenarios).
 inline constexpr const char* kExamplesMenuLabel = "Beispiele";
 
@@ -137,6 +142,18 @@ inline constexpr const char* kKeyboardDropsHintText =
     "Pfeile zielen, Leertaste löst eine Welle aus.";
 inline constexpr const char* kKeyboardWallsHintText =
     "Pfeile zielen, Leertaste zeichnet, mit ⇧ löscht sie.";
+/// The window's hints of the tank's tools where the tank's own take more
+/// than the three lines the column under the obstacles has room for.
+inline constexpr const char* kShortSourcesHintText =
+    "Klick setzt Quellen, Ziehen schiebt, ⇧ oder rechts entfernt.";
+inline constexpr const char* kShortProbeHintText =
+    "Klick setzt den Messpunkt, rechts oder ⇧ entfernt ihn.";
+inline constexpr const char* kShortKeyboardSourcesHintText =
+    "Pfeile zielen, Leertaste setzt Quellen, ⇧ entfernt.";
+inline constexpr const char* kShortKeyboardProbeHintText =
+    "Pfeile zielen, Leertaste setzt den Messpunkt.";
+inline constexpr const char* kShortKeyboardScreenHintText =
+    "Pfeile zielen, Leertaste halten zieht den Schirm.";
 
 /// The window's menus and their entries that no button has.
 inline constexpr const char* kFileMenuLabel = "Datei";
@@ -167,6 +184,16 @@ inline constexpr const char* kHelpText =
     "<p>Ist <b>Wände zeichnen</b> angekreuzt, zeichnet Ziehen auf dem Wasser Wände; die rechte "
     "Maustaste, oder Umschalt beim Drücken, löscht sie. <b>Bearbeiten → Wände löschen</b> nimmt "
     "alle weg, <b>Rückgängig</b> den letzten Strich.</p>"
+    "<h3>Die Wellenwanne</h3>"
+    "<p><b>Ansicht → Wellenwanne</b> (F9) öffnet ein Fenster mit den Werkzeugen der Wanne: "
+    "<b>Quellen setzen</b> setzt Quellen, die im Takt schwingen (Ziehen verschiebt sie), "
+    "<b>Messpunkt setzen</b> und <b>Schirm ziehen</b> legen Messgeräte ins Wasser, deren "
+    "Kurven das Fenster zeigt und als CSV speichert; die rechte Maustaste oder Umschalt "
+    "entfernt. <b>Periode</b> und <b>Amplitude</b> gelten für alle Quellen und die ebene "
+    "Welle, <b>Phase</b> für neue Quellen. Dazu die <b>Spaltblende</b> mit einem oder zwei "
+    "Spalten, offene <b>Ränder</b>, die Wellen hinauslassen, und die <b>Zeitlupe</b>. Solange "
+    "das Fenster offen ist, zeigt das Wasser Quellen, Messgeräte, einen Maßstab und die Uhr. "
+    "<b>Datei → Beispiele</b> öffnet fertige Versuche.</p>"
     "<h3>Mit der Tastatur</h3>"
     "<p>Tab geht durch alle Bedienelemente, Alt mit dem unterstrichenen Buchstaben springt "
     "hin. Auf dem Wasser bewegen die Pfeiltasten ein Zielkreuz (mit Umschalt 16 Zellen weit), "
@@ -180,6 +207,7 @@ inline constexpr const char* kHelpText =
     "<tr><td>Strg+R</td><td>Aufnahme beginnen / beenden</td></tr>"
     "<tr><td>Strg+L</td><td>Bild laden</td></tr>"
     "<tr><td>Strg+Z / Strg+Umschalt+Z</td><td>Rückgängig / Wiederholen</td></tr>"
+    "<tr><td>F9</td><td>Wellenwanne zeigen, verbergen</td></tr>"
     "<tr><td>F11, Esc</td><td>Vollbild an, aus</td></tr>"
     "<tr><td>F1</td><td>diese Hilfe</td></tr>"
     "</table>"

@@ -168,6 +168,33 @@ TEST(TankTools, OneOscillationDrivesEverySourceAndTheWave) {
     EXPECT_EQ(session.Settings().tank.sources.At(80, 40)->oscillation, (TOscillation{12, 20, 180}));
 }
 
+// What drives the water sets the oscillation the controls show whenever it
+// changes otherwise than by them: a scenario's sources or wave, undo, a
+// state. A source placed next then keeps in step with those standing, and
+// the phase set stays the controls' own.
+TEST(TankTools, OscillationFollowsWhatDrivesTheWater) {
+    TSession session;
+    session.SetOscillation({20, 30, 90});
+    Replay(session, "wave top 40 12\n");
+    EXPECT_EQ(session.Oscillation(), (TOscillation{40, 12, 90}));
+    Replay(session, "source 30 30 12 20 45\nsource 10 90 16 8\n");
+    EXPECT_EQ(session.Oscillation(), (TOscillation{12, 20, 90}));
+    session.SetOscillation({50, 5, 90});
+    session.Undo();
+    EXPECT_EQ(session.Oscillation(), (TOscillation{12, 20, 90}));
+
+    TSession restored;
+    restored.Restore(session.State(), nullptr);
+    EXPECT_EQ(restored.Oscillation(), (TOscillation{12, 20, 0}));
+    // Without a driver the controls keep what they hold, until undo brings
+    // the sources back.
+    restored.SetTank({});
+    restored.SetOscillation({7, 3, 0});
+    EXPECT_EQ(restored.Oscillation(), (TOscillation{7, 3, 0}));
+    restored.Undo();
+    EXPECT_EQ(restored.Oscillation(), (TOscillation{12, 20, 0}));
+}
+
 // The probe records the height of its cell at every tick, calm ones too;
 // the screen the squares along its line. Neither changes the water; their
 // places are written, so that a replay has them too.
