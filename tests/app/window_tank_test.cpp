@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -403,9 +404,9 @@ void WindowTankTest::controlsChangeTheTankAndUndoShowsItBack() {
     const auto tank = [](const kt::TSession& session) { return session.Settings().tank; };
     const TCase cases[] = {
         {"periodEdit", Qt::Key_PageUp, [&](auto& s) { return tank(s).wave.oscillation.period; },
-         20},
+         22},
         {"amplitudeEdit", Qt::Key_Down, [&](auto& s) { return tank(s).wave.oscillation.amplitude; },
-         19},
+         59},
         {"planeWaveChoice", Qt::Key_Down, [&](auto& s) { return int{tank(s).wave.side}; },
          kt::sideTop},
         {"edgesChoice", Qt::Key_Up, [&](auto& s) { return int{tank(s).edges}; }, kt::edMirroring},
@@ -465,10 +466,12 @@ void WindowTankTest::controlsFollowAnOpenedScenario() {
     QCOMPARE(Control<QSpinBox>("periodEdit")->value(), 12);
     QCOMPARE(Control<QSpinBox>("amplitudeEdit")->value(), 20);
     QCOMPARE(Control<QComboBox>("edgesChoice")->currentIndex(), int{kt::edOpen});
-    window_->openExample(4);  // double slit: barrier 70 2 8 40, obstacle barrier
-    RunTicks(1);
-    QCOMPARE(Control<QSpinBox>("barrierPlaceEdit")->value(), 70);
-    QCOMPARE(Control<QSpinBox>("slitSpacingEdit")->value(), 40);
+    window_->openExample(4);  // double slit: barrier 50 2 13 80, later obstacle barrier
+    while (Session().Settings().obstacle != kt::omBarrier && Session().Ticks() < 1000) {
+        RunTicks(20);
+    }
+    QCOMPARE(Control<QSpinBox>("barrierPlaceEdit")->value(), 50);
+    QCOMPARE(Control<QSpinBox>("slitSpacingEdit")->value(), 80);
     QVERIFY(Control<QRadioButton>("barrierObstacleButton")->isChecked());
     QCOMPARE(Control<QComboBox>("planeWaveChoice")->currentIndex(), int{kt::sideLeft});
 }
@@ -578,20 +581,28 @@ void WindowTankTest::exampleFromTheMenuIsItsFile() {
     kt::TScenarioPlayer(played).Run(commands);
     ExpectSameWater(played);
     QVERIFY(Session().Pond().Shown() == played.Pond().Shown());
-    // Its probe and screen are the panel's to show, where its lines put them.
-    for (const kt::TCommand& command : commands) {
-        if (command.kind == kt::TCommandKind::Probe) {
+    // Its probe and screen are the panel's to show, where its last lines put them.
+    const auto last = [&](kt::TCommandKind kind) {
+        const auto found =
+            std::find_if(commands.rbegin(), commands.rend(),
+                         [kind](const auto& command) { return command.kind == kind; });
+        return found == commands.rend() ? nullptr : &*found;
+    };
+    for (const kt::TCommand* command :
+         {last(kt::TCommandKind::Probe), last(kt::TCommandKind::Screen)}) {
+        if (command == nullptr) continue;
+        if (command->kind == kt::TCommandKind::Probe) {
             QVERIFY(Session().Probe().has_value());
-            QCOMPARE(Session().Probe()->X(), static_cast<int>(command.a));
-            QCOMPARE(Session().Probe()->Y(), static_cast<int>(command.b));
-        } else if (command.kind == kt::TCommandKind::Screen) {
+            QCOMPARE(Session().Probe()->X(), static_cast<int>(command->a));
+            QCOMPARE(Session().Probe()->Y(), static_cast<int>(command->b));
+        } else {
             QVERIFY(Session().Screen().has_value());
             QCOMPARE(
                 Session().Screen()->Cells().front(),
-                (std::array<int, 2>{static_cast<int>(command.a), static_cast<int>(command.b)}));
+                (std::array<int, 2>{static_cast<int>(command->a), static_cast<int>(command->b)}));
             QCOMPARE(
                 Session().Screen()->Cells().back(),
-                (std::array<int, 2>{static_cast<int>(command.c), static_cast<int>(command.d)}));
+                (std::array<int, 2>{static_cast<int>(command->c), static_cast<int>(command->d)}));
         }
     }
 }
