@@ -49,6 +49,21 @@ document.getElementById('help-heading').textContent = table.texts.helpHeading;
 }
 
 const controls = createControls(app);
+// The ripple tank's group: its controls and overlays are loaded when it
+// is first opened, and the page is as it was until then.
+{
+  const group = document.getElementById('tank-group');
+  document.getElementById('tank-heading').textContent = table.texts.tankHeading;
+  let tank = null;
+  group.addEventListener('toggle', async () => {
+    if (!tank && group.open) {
+      await pond.ready;
+      const {createTank} = await import('./tank.js');
+      tank ??= createTank(app, {controls, controlsBox: document.getElementById('tank-controls')});
+    }
+    tank?.setOpen(group.open);
+  });
+}
 let session = null;
 let pictures = null;
 let recording = null;
