@@ -295,36 +295,32 @@ EMSCRIPTEN_KEEPALIVE int kt_tool(TPagePond* pond) {
 
 // --- The ripple tank and its instruments -------------------------------------------
 
-/// What the tank's controls set for its sources: the period and amplitude
-/// of every source and the plane wave, the phase of sources placed from now on.
-EMSCRIPTEN_KEEPALIVE void kt_set_oscillation(TPagePond* pond, int period, int amplitude,
-                                             int phase) {
-    pond->session->SetOscillation({std::clamp(period, kt::kLeastPeriod, kt::kMostPeriod),
-                                   std::clamp(amplitude, 1, kt::kMostAmplitude),
-                                   std::clamp(phase, 0, kt::kMostPhase)});
-}
-
-/// The plane wave from side `side` (kt::TSide: 0 none, 1 left, 2 top, 3
-/// right, 4 bottom) with the oscillation the controls set.
-EMSCRIPTEN_KEEPALIVE void kt_set_plane_wave(TPagePond* pond, int side) {
-    if (side < 0 || side >= static_cast<int>(std::size(kt::kSideWords))) return;
-    pond->session->SetPlaneWave({static_cast<kt::TSide>(side), pond->session->Oscillation()});
-}
-
-/// The edges: 0 mirroring, 1 open.
-EMSCRIPTEN_KEEPALIVE void kt_set_edges(TPagePond* pond, int edges) {
-    if (edges < 0 || edges >= static_cast<int>(std::size(kt::kEdgeWords))) return;
-    pond->session->SetEdges(static_cast<kt::TEdges>(edges));
-}
-
-/// The barrier's column, slits, their width and spacing in cells, kept
-/// within the ranges its scenario line takes.
-EMSCRIPTEN_KEEPALIVE void kt_set_barrier(TPagePond* pond, int x, int slits, int width,
-                                         int spacing) {
-    pond->session->SetBarrier({std::clamp(x, kt::kLeastBarrierColumn, kt::kMostBarrierColumn),
-                               std::clamp(slits, 1, kt::kMostSlits),
-                               std::clamp(width, 1, kt::kMostSlitWidth),
-                               std::clamp(spacing, 0, kt::kMostSlitSpacing)});
+/// What the tank's controls set: the oscillation (`period` and
+/// `amplitude` drive every source and the plane wave, `phase` is that of
+/// sources placed from now on), the plane wave's `side` (kt::TSide: 0
+/// none, 1 left, 2 top, 3 right, 4 bottom), the `edges` (0 mirroring, 1
+/// open) and the barrier's column, slits, their width and spacing in
+/// cells; each kept within the range its scenario line takes. The session
+/// writes what changed.
+EMSCRIPTEN_KEEPALIVE void kt_set_tank(TPagePond* pond, int period, int amplitude, int phase,
+                                      int side, int edges, int x, int slits, int width,
+                                      int spacing) {
+    kt::TSession& session = *pond->session;
+    const kt::TOscillation oscillation{std::clamp(period, kt::kLeastPeriod, kt::kMostPeriod),
+                                       std::clamp(amplitude, 1, kt::kMostAmplitude),
+                                       std::clamp(phase, 0, kt::kMostPhase)};
+    if (!(oscillation == session.Oscillation())) session.SetOscillation(oscillation);
+    kt::TTankSettings tank = session.Settings().tank;
+    const auto choice = [](int value, std::size_t count) {
+        return static_cast<std::uint8_t>(
+            value >= 0 && static_cast<std::size_t>(value) < count ? value : 0);
+    };
+    tank.wave = {static_cast<kt::TSide>(choice(side, std::size(kt::kSideWords))), oscillation};
+    tank.edges = static_cast<kt::TEdges>(choice(edges, std::size(kt::kEdgeWords)));
+    tank.barrier = {std::clamp(x, kt::kLeastBarrierColumn, kt::kMostBarrierColumn),
+                    std::clamp(slits, 1, kt::kMostSlits), std::clamp(width, 1, kt::kMostSlitWidth),
+                    std::clamp(spacing, 0, kt::kMostSlitSpacing)};
+    session.SetTank(tank);
 }
 
 /// The tank as the controls show it: the oscillation they set (period,
@@ -346,22 +342,22 @@ EMSCRIPTEN_KEEPALIVE const double* kt_tank(TPagePond* pond) {
     return pond->numbers.data();
 }
 
-/// The probe at cell (x, y), or the screen from cell (x0, y0) to (x1, y1),
-/// recording afresh from the next tick.
-EMSCRIPTEN_KEEPALIVE void kt_place_probe(TPagePond* pond, int x, int y) {
-    pond->session->PlaceProbe(x, y);
-}
-
-EMSCRIPTEN_KEEPALIVE void kt_place_screen(TPagePond* pond, int x0, int y0, int x1, int y1) {
-    pond->session->PlaceScreen(x0, y0, x1, y1);
-}
-
-/// Takes the probe (`screen` 0) or the screen (1) away.
-EMSCRIPTEN_KEEPALIVE void kt_remove_instrument(TPagePond* pond, int screen) {
+/// The probe at cell (x0, y0) (`screen` 0), or the screen from cell (x0,
+/// y0) to (x1, y1) (1), recording afresh from the next tick; with `place`
+/// 0, takes it away.
+EMSCRIPTEN_KEEPALIVE void kt_place_instrument(TPagePond* pond, int screen, int place, int x0,
+                                              int y0, int x1, int y1) {
+    kt::TSession& session = *pond->session;
     if (screen != 0) {
-        pond->session->RemoveScreen();
+        if (place != 0) {
+            session.PlaceScreen(x0, y0, x1, y1);
+        } else {
+            session.RemoveScreen();
+        }
+    } else if (place != 0) {
+        session.PlaceProbe(x0, y0);
     } else {
-        pond->session->RemoveProbe();
+        session.RemoveProbe();
     }
 }
 

@@ -8,10 +8,11 @@
 // it with no change to the page; and since the table comes with the page's
 // scripts, the page has its words before the core's module has loaded.
 //
-// The tank's controls and texts are a second module (tank-table.js), which
-// the page loads with the tank's controls, when their group is first opened.
+// The tank's controls and texts are a second module (tank-table.js), and
+// the help's texts a third (help-table.js), which the page loads when
+// their groups, closed at first, are first opened.
 //
-//   node table_writer.js OUTPUT TANK_OUTPUT
+//   node table_writer.js OUTPUT TANK_OUTPUT HELP_OUTPUT
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -92,8 +93,29 @@ std::string Hundredths(double value) {
     return std::to_string(hundredths / 100) + '.' + fraction;
 }
 
+// The page's texts that its help shows, which come when it is first opened.
+bool InHelp(std::string_view name) {
+    return name != "helpHeading" && name.starts_with("help");
+}
+
+// The page's texts that only the tank's group shows, which come with it.
+bool InTank(std::string_view name) {
+    return name == "saveProbeDownloadLabel" || name == "saveScreenDownloadLabel";
+}
+
+// The help's texts, keyed as TextsJson's.
+std::string HelpJson() {
+    std::string out = "{";
+    for (const kt::TPageText& text : kt::kPageTexts) {
+        if (!InHelp(text.name)) continue;
+        if (out.size() > 1) out += ',';
+        out += Field(text.name, Quoted(text.text));
+    }
+    return out + '}';
+}
+
 // Every text of the catalogue that the page shows, keyed by its constant's
-// name without the k. lineText is a pattern: "Zeile {1}: {2}".
+// name without the k, but the help's. lineText is a pattern: "Zeile {1}: {2}".
 std::string TextsJson() {
     struct TText {
         const char* name;
@@ -163,6 +185,7 @@ std::string TextsJson() {
         out += Field(text.name, Quoted(text.value));
     }
     for (const kt::TPageText& text : kt::kPageTexts) {
+        if (InHelp(text.name) || InTank(text.name)) continue;
         out += ',';
         out += Field(text.name, Quoted(text.text));
     }
@@ -219,6 +242,9 @@ std::string TankJson() {
     for (const TText& t : texts) {
         if (textsJson.size() > 1) textsJson += ',';
         textsJson += Field(t.name, Quoted(t.value));
+    }
+    for (const kt::TPageText& text : kt::kPageTexts) {
+        if (InTank(text.name)) textsJson += ',' + Field(text.name, Quoted(text.text));
     }
     textsJson += '}';
     return Object({
@@ -307,11 +333,12 @@ bool WriteModule(const char* file, const char* name, const std::string& json) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: table_writer OUTPUT TANK_OUTPUT\n", stderr);
+    if (argc != 4) {
+        std::fputs("usage: table_writer OUTPUT TANK_OUTPUT HELP_OUTPUT\n", stderr);
         return 2;
     }
-    return WriteModule(argv[1], "table", TableJson()) && WriteModule(argv[2], "tank", TankJson())
+    return WriteModule(argv[1], "table", TableJson()) && WriteModule(argv[2], "tank", TankJson()) &&
+                   WriteModule(argv[3], "help", HelpJson())
                ? 0
                : 1;
 }

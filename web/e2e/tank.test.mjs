@@ -80,7 +80,7 @@ test('the tank\'s group is closed and not loaded until it is opened; opened, its
     assert.deepEqual(linesOf(await scenarioOf(page)).slice(-2), ['press 200 200', 'release'], 'a press drops as before');
 
     await openTank(page);
-    assert.deepEqual(loaded().sort(), ['tank-graphs.js', 'tank-overlay.js', 'tank-table.js', 'tank.js']);
+    assert.deepEqual(loaded().sort(), ['tank-graphs.js', 'tank-overlay.js', 'tank-table.js', 'tank.css', 'tank.js']);
     assert.deepEqual(await page.locator('#tools input').evaluateAll((inputs) => inputs.map((input) => input.value)),
       ['drops', 'walls', 'erase', 'sources', 'probe', 'screen']);
     for (const label of ['Periode', 'Amplitude', 'Phase', 'Spaltbreite', 'Spaltabstand']) {

@@ -128,19 +128,11 @@ function signalOption(signal, what) {
   }
 }
 
-// The distance of `cell` from the line of cells from `from` to `to`.
-function nearLine([x0, y0], [x1, y1], [x, y]) {
-  const dx = x1 - x0;
-  const dy = y1 - y0;
-  const t = dx === 0 && dy === 0 ? 0 : Math.max(0, Math.min(1, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)));
-  return Math.hypot(x0 + t * dx - x, y0 + t * dy - y);
-}
-
 /// The element's class, made where there is a DOM (see kiesel-teich.js).
 export function makeKieselTeich(Base) {
   return class KieselTeich extends Base {
     static observedAttributes = ['picture', 'strength', 'damping', 'obstacle', 'background', 'tool',
-      'interactive', 'paused', 'slow-motion', 'fit', 'position', 'description'];
+      'interactive', 'paused', 'fit', 'position', 'description'];
 
     // The shadow root's parts.
     #view;
@@ -468,9 +460,6 @@ export function makeKieselTeich(Base) {
         case 'paused':
           this.#timer?.setPaused(value !== null);
           break;
-        case 'slow-motion':
-          this.#timer?.wake();
-          break;
         case 'interactive':
           this.#view.tabIndex = value !== null ? 0 : -1;
           break;
@@ -494,8 +483,6 @@ export function makeKieselTeich(Base) {
       if (wanted.plain !== undefined) pond.setPlainBackground(wanted.plain);
       if (wanted.obstacle !== undefined) pond.setObstacle(wanted.obstacle);
       if (wanted.tool !== undefined) pond.setTool(wanted.tool);
-      if (wanted.tank !== undefined) this.#setTank(pond, wanted.tank);
-      delete wanted.tank;
       delete wanted.strength;
       delete wanted.damping;
       delete wanted.plain;
@@ -633,35 +620,23 @@ export function makeKieselTeich(Base) {
     /// ("none", "left", "top", "right", "bottom"), `edges` "mirroring" or
     /// "open"; the barrier stands while the obstacle is "barrier". Setting
     /// it takes what it names and leaves the rest; sources are placed by
-    /// the "sources" tool.
+    /// the "sources" tool. Null until the element is ready, and setting
+    /// it does nothing then.
     get tank() {
-      const tank = this.#pond?.tank();
-      if (!tank) return {...this.#wanted.tank};
-      return {period: tank.period, amplitude: tank.amplitude, phase: tank.phase,
-              wave: table.sideWords[tank.side], edges: table.edgeWords[tank.edges], barrier: tank.barrier,
-              sources: tank.sources.map(([x, y]) => ({x, y}))};
+      return this.#pond?.tank() ?? null;
     }
 
     set tank(value) {
-      this.#wanted.tank = {...this.#wanted.tank, ...value};
       this.#set((pond) => {
-        this.#setTank(pond, this.#wanted.tank);
-        delete this.#wanted.tank;
+        const now = pond.tank();
+        const tank = {...now, ...value, barrier: {...now.barrier, ...value.barrier}};
+        for (const [name, number] of Object.entries({...tank, ...tank.barrier})) {
+          if (!['wave', 'edges', 'barrier', 'sources'].includes(name)) int32(number, name);
+        }
+        if (!table.sideWords.includes(tank.wave)) tank.wave = now.wave;
+        if (!table.edgeWords.includes(tank.edges)) tank.edges = now.edges;
+        pond.setTank(tank);
       });
-    }
-
-    #setTank(pond, {period, amplitude, phase, wave, edges, barrier}) {
-      const now = pond.tank();
-      if (period !== undefined || amplitude !== undefined || phase !== undefined) {
-        pond.setOscillation(...[period ?? now.period, amplitude ?? now.amplitude, phase ?? now.phase]
-          .map((number, i) => int32(number, ['period', 'amplitude', 'phase'][i])));
-      }
-      if (table.sideWords.includes(wave)) pond.setPlaneWave(table.sideWords.indexOf(wave));
-      if (table.edgeWords.includes(edges)) pond.setEdges(table.edgeWords.indexOf(edges));
-      if (barrier) {
-        const {x, slits, width, spacing} = {...now.barrier, ...barrier};
-        pond.setBarrier(int32(x, 'x'), int32(slits, 'slits'), int32(width, 'width'), int32(spacing, 'spacing'));
-      }
     }
 
     /// The probe: {x, y, ticks, heights}, its cell, the ticks it recorded
@@ -673,10 +648,7 @@ export function makeKieselTeich(Base) {
     }
 
     set probe(cell) {
-      this.#set((pond) => {
-        if (cell) pond.placeProbe(int32(cell.x, 'x'), int32(cell.y, 'y'));
-        else pond.removeInstrument(false);
-      });
+      this.#instrument(false, cell && [cell.x, cell.y]);
     }
 
     /// The screen: {from: [x, y], to: [x, y], ticks, sums}, its ends, the
@@ -688,10 +660,11 @@ export function makeKieselTeich(Base) {
     }
 
     set screen(line) {
-      this.#set((pond) => {
-        if (line) pond.placeScreen(...[...line.from, ...line.to].map((number) => int32(number, 'cell')));
-        else pond.removeInstrument(true);
-      });
+      this.#instrument(true, line && [...line.from, ...line.to]);
+    }
+
+    #instrument(screen, cells) {
+      this.#set((pond) => pond.placeInstrument(screen, cells?.map((cell) => int32(cell, 'a cell'))));
     }
 
     /// The probe's record as the runner's `probe` writes it: "tick,height"
@@ -709,12 +682,17 @@ export function makeKieselTeich(Base) {
     // probe or the screen, it takes that away as its tool's right button
     // does, and the walls stay; returns whether it did.
     #eraseAt(pond, pointer, x, y) {
-      const cell = [Math.floor(x / table.viewScale), Math.floor(y / table.viewScale)];
-      const near = ([cx, cy]) => (cx - cell[0]) ** 2 + (cy - cell[1]) ** 2 <= table.grabRadius ** 2;
+      const [cx, cy] = [x, y].map((v) => Math.floor(v / table.viewScale));
+      const near = (x0, y0, x1 = x0, y1 = y0) => {
+        // The distance from the line of cells from (x0, y0) to (x1, y1).
+        const [dx, dy] = [x1 - x0, y1 - y0];
+        const t = Math.max(0, Math.min(1, ((cx - x0) * dx + (cy - y0) * dy) / (dx * dx + dy * dy || 1)));
+        return Math.hypot(x0 + t * dx - cx, y0 + t * dy - cy) <= table.grabRadius;
+      };
       const probe = pond.probe(0);
       const screen = pond.screen();
-      const tool = pond.tank().sources.some(near) ? 2 : probe && near([probe.x, probe.y]) ? 3
-        : screen && nearLine(screen.from, screen.to, cell) <= table.grabRadius ? 4 : 0;
+      const tool = pond.tank().sources.some((source) => near(source.x, source.y)) ? 2 : probe && near(probe.x, probe.y) ? 3
+        : screen && near(...screen.from, ...screen.to) ? 4 : 0;
       if (tool === 0) return false;
       pond.setTool(tool);
       pond.pointerDown(pointer, x, y, 2, false);

@@ -134,8 +134,8 @@ export declare class KieselTeichElement extends HTMLElement {
   paused: boolean;
   /** The timer's ticks this many times further apart: 1, 3, 10, 30 or 100. */
   slowMotion: number;
-  /** The ripple tank; setting it changes what the object names. */
-  get tank(): KieselTeichTank;
+  /** The ripple tank (null until ready); setting it changes what the object names. */
+  get tank(): KieselTeichTank | null;
   set tank(value: Partial<Omit<KieselTeichTank, 'sources'>>);
   /** The probe, or null; set a cell to place it, null to take it away. */
   get probe(): KieselTeichProbe | null;

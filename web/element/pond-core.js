@@ -268,47 +268,27 @@ export class Pond {
 
   // --- The ripple tank and its instruments -------------------------------------------
 
-  /// The period and amplitude of every source and the plane wave, and the
-  /// phase of sources placed from now on.
-  setOscillation(period, amplitude, phase) {
-    this.#calls._kt_set_oscillation(this.#handle, period, amplitude, phase);
+  /// The tank as tank() gives it.
+  setTank({period, amplitude, phase, wave, edges, barrier: {x, slits, width, spacing}}) {
+    this.#calls._kt_set_tank(this.#handle, period, amplitude, phase, table.sideWords.indexOf(wave),
+      table.edgeWords.indexOf(edges), x, slits, width, spacing);
   }
 
-  /// The plane wave's side (table.sideWords' index, 0 for none).
-  setPlaneWave(side) {
-    this.#calls._kt_set_plane_wave(this.#handle, side);
-  }
-
-  /// The edges (table.edgeWords' index).
-  setEdges(edges) {
-    this.#calls._kt_set_edges(this.#handle, edges);
-  }
-
-  setBarrier(x, slits, width, spacing) {
-    this.#calls._kt_set_barrier(this.#handle, x, slits, width, spacing);
-  }
-
-  /// {period, amplitude, phase, side, edges, barrier: {x, slits, width,
-  /// spacing}, sources: [[x, y], …]}: the oscillation the controls set,
-  /// the plane wave's side and the edges as indices.
+  /// {period, amplitude, phase, wave, edges, barrier: {x, slits, width,
+  /// spacing}, sources: [{x, y}, …]}: the oscillation the controls set,
+  /// the plane wave's side and the edges by their words.
   tank() {
     const n = this.#doubles(this.#calls._kt_tank(this.#handle), 10 + 2 * table.mostSources);
-    return {period: n[0], amplitude: n[1], phase: n[2], side: n[3], edges: n[4],
+    return {period: n[0], amplitude: n[1], phase: n[2], wave: table.sideWords[n[3]], edges: table.edgeWords[n[4]],
             barrier: {x: n[5], slits: n[6], width: n[7], spacing: n[8]},
-            sources: Array.from({length: n[9]}, (_, i) => [n[10 + 2 * i], n[11 + 2 * i]])};
+            sources: Array.from({length: n[9]}, (_, i) => ({x: n[10 + 2 * i], y: n[11 + 2 * i]}))};
   }
 
-  placeProbe(x, y) {
-    this.#calls._kt_place_probe(this.#handle, x, y);
-  }
-
-  placeScreen(x0, y0, x1, y1) {
-    this.#calls._kt_place_screen(this.#handle, x0, y0, x1, y1);
-  }
-
-  /// Takes the probe (`screen` false) or the screen away.
-  removeInstrument(screen) {
-    this.#calls._kt_remove_instrument(this.#handle, screen ? 1 : 0);
+  /// The probe (`screen` false) at cell `cells` ([x, y]), or the screen from
+  /// cell [x0, y0] to [x1, y1] (`cells` [x0, y0, x1, y1]); null takes it away.
+  placeInstrument(screen, cells) {
+    const [x0, y0, x1 = x0, y1 = y0] = cells ?? [];
+    this.#calls._kt_place_instrument(this.#handle, screen ? 1 : 0, cells ? 1 : 0, x0, y0, x1, y1);
   }
 
   /// The probe: {x, y, ticks, heights}, its last `most` heights (an
@@ -317,7 +297,8 @@ export class Pond {
     const at = this.#calls._kt_instrument(this.#handle, 0);
     if (at === 0) return null;
     const [heights, x, y, ticks] = this.#doubles(at, 4);
-    return {x, y, ticks, heights: new Int8Array(this.#core.bytes(heights + Math.max(0, ticks - most), Math.min(ticks, most)).buffer)};
+    const shown = Math.min(ticks, most);
+    return {x, y, ticks, heights: new Int8Array(this.#core.bytes(heights + ticks - shown, shown).buffer)};
   }
 
   /// The screen: {from: [x, y], to: [x, y], ticks, sums}, each cell's sum of
@@ -326,9 +307,10 @@ export class Pond {
     const at = this.#calls._kt_instrument(this.#handle, 1);
     if (at === 0) return null;
     const [sums, x0, y0, x1, y1, cells, ticks] = this.#doubles(at, 7);
-    const words = new Uint32Array(this.#core.bytes(sums, 8 * cells).buffer);
+    // Each sum's 64 bits as two 32-bit halves, low first.
+    const halves = new Uint32Array(this.#core.bytes(sums, 8 * cells).buffer);
     return {from: [x0, y0], to: [x1, y1], ticks,
-            sums: Float64Array.from({length: cells}, (_, i) => words[2 * i] + words[2 * i + 1] * 2 ** 32)};
+            sums: Float64Array.from({length: cells}, (_, i) => halves[2 * i] + halves[2 * i + 1] * 2 ** 32)};
   }
 
   /// The probe's or the screen's record as the runner's CSV ('' without one).

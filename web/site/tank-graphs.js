@@ -56,18 +56,18 @@ function drawLine({context, width, height}, values, colour) {
   context.stroke();
 }
 
-/// The graphs of `pond`'s instruments with the tank's table `tankTable`
-/// and the core's `table`: `box` holds them; draw({probe, screen}) draws
+/// The graphs of `pond`'s instruments with the tank's table `tankTable`:
+/// `box` holds them; draw({probe, screen}) draws
 /// the pond's instruments (its properties' values).
-export function createTankGraphs(pond, tankTable, table) {
+export function createTankGraphs(pond, tankTable) {
   const {texts} = tankTable;
   const save = (screen) => {
     const csv = screen ? pond.screenCsv() : pond.probeCsv();
     if (csv) download(new Blob([csv], {type: 'text/csv'}), screen ? texts.screenFileName : texts.probeFileName);
   };
-  const probe = figure('probe-graph', texts.probeGraphHeading, table.texts.saveProbeDownloadLabel,
+  const probe = figure('probe-graph', texts.probeGraphHeading, texts.saveProbeDownloadLabel,
     () => save(false));
-  const screen = figure('screen-graph', texts.screenGraphHeading, table.texts.saveScreenDownloadLabel,
+  const screen = figure('screen-graph', texts.screenGraphHeading, texts.saveScreenDownloadLabel,
     () => save(true));
   const box = document.createElement('div');
   box.className = 'graphs';

@@ -13,6 +13,19 @@ import {format} from './recording.js';
 import {createTankGraphs} from './tank-graphs.js';
 import {createTankOverlay} from './tank-overlay.js';
 
+// Its look comes with it, before it shows.
+{
+  const sheet = document.createElement('link');
+  sheet.rel = 'stylesheet';
+  sheet.href = new URL('tank.css', import.meta.url).href;
+  const loaded = new Promise((resolve) => {
+    sheet.addEventListener('load', resolve, {once: true});
+    sheet.addEventListener('error', resolve, {once: true});
+  });
+  document.head.append(sheet);
+  await loaded;
+}
+
 // A labelled select of `labels`, whose values are `values`.
 function choice(id, label, labels, values, chosen) {
   const row = document.createElement('label');
@@ -106,7 +119,7 @@ export function createTank(app, {controls, controlsBox}) {
   message.className = 'message';
   message.id = 'tank-message';
   message.setAttribute('role', 'status');
-  const graphs = createTankGraphs(pond, tankTable, table);
+  const graphs = createTankGraphs(pond, tankTable);
   controlsBox.append(oscillation, barrier.item, barrierBox, message, graphs.box);
 
   const overlay = createTankOverlay(pond, table, tankTable);
