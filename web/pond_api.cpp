@@ -315,7 +315,9 @@ EMSCRIPTEN_KEEPALIVE void kt_set_tank(TPagePond* pond, int period, int amplitude
         return static_cast<std::uint8_t>(
             value >= 0 && static_cast<std::size_t>(value) < count ? value : 0);
     };
-    tank.wave = {static_cast<kt::TSide>(choice(side, std::size(kt::kSideWords))), oscillation};
+    // A wave that stays follows the oscillation already; a new one takes it.
+    const auto wave = static_cast<kt::TSide>(choice(side, std::size(kt::kSideWords)));
+    if (wave != tank.wave.side) tank.wave = {wave, oscillation};
     tank.edges = static_cast<kt::TEdges>(choice(edges, std::size(kt::kEdgeWords)));
     tank.barrier = {std::clamp(x, kt::kLeastBarrierColumn, kt::kMostBarrierColumn),
                     std::clamp(slits, 1, kt::kMostSlits), std::clamp(width, 1, kt::kMostSlitWidth),

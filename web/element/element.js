@@ -24,8 +24,6 @@ const cells = table.pictureSize;
 // The core's tools (table.toolWords) and "erase", which is "walls" with
 // the right button.
 const tools = [...table.toolWords, 'erase'];
-// The most heights of the probe's record `probe` gives.
-const probeHeights = 1000;
 const fits = ['exact', 'contain', 'cover'];
 
 // The element's own look, in its shadow root: a box of its own size (512 x
@@ -630,8 +628,8 @@ export function makeKieselTeich(Base) {
       this.#set((pond) => {
         const now = pond.tank();
         const tank = {...now, ...value, barrier: {...now.barrier, ...value.barrier}};
-        for (const [name, number] of Object.entries({...tank, ...tank.barrier})) {
-          if (!['wave', 'edges', 'barrier', 'sources'].includes(name)) int32(number, name);
+        for (const number of [tank.period, tank.amplitude, tank.phase, ...Object.values(tank.barrier)]) {
+          int32(number, 'a number of the tank');
         }
         if (!table.sideWords.includes(tank.wave)) tank.wave = now.wave;
         if (!table.edgeWords.includes(tank.edges)) tank.edges = now.edges;
@@ -644,7 +642,7 @@ export function makeKieselTeich(Base) {
     /// Int8Array, oldest first); null for none. Set {x, y} to place it
     /// there, recording afresh from the next tick, or null to take it away.
     get probe() {
-      return this.#pond?.probe(probeHeights) ?? null;
+      return this.#pond?.probe(1000) ?? null;
     }
 
     set probe(cell) {

@@ -307,10 +307,8 @@ export class Pond {
     const at = this.#calls._kt_instrument(this.#handle, 1);
     if (at === 0) return null;
     const [sums, x0, y0, x1, y1, cells, ticks] = this.#doubles(at, 7);
-    // Each sum's 64 bits as two 32-bit halves, low first.
-    const halves = new Uint32Array(this.#core.bytes(sums, 8 * cells).buffer);
     return {from: [x0, y0], to: [x1, y1], ticks,
-            sums: Float64Array.from({length: cells}, (_, i) => halves[2 * i] + halves[2 * i + 1] * 2 ** 32)};
+            sums: Float64Array.from(new BigUint64Array(this.#core.bytes(sums, 8 * cells).buffer), Number)};
   }
 
   /// The probe's or the screen's record as the runner's CSV ('' without one).
