@@ -10,7 +10,7 @@ import path from 'node:path';
 
 import {launch, serve} from './fixture.mjs';
 
-const scenario = ['damping 2', 'edges open', 'source 100 112 16 30', 'source 100 144 16 30', 'step 200'].join('\n');
+const scenario = ['background plain', 'damping 2', 'edges open', 'source 100 112 16 30', 'source 100 144 16 30', 'step 200'].join('\n');
 
 const sizes = [
   ['phone', {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true}],
@@ -42,9 +42,21 @@ try {
       pond.probe = {x: 190, y: 128};
       pond.screen = {from: [230, 20], to: [230, 236]};
       pond.tool = 'sources';
+      // The controls' oscillation the sources'.
+      pond.tank = {period: 16, amplitude: 30};
     });
     await page.clock.runFor(1500);
-    if (size === 'phone') await page.locator('#probe-graph').scrollIntoViewIfNeeded();
+    // The group in view: on the phone its graphs just below the pond, which
+    // stays at the top; on the laptop the group at the top of its column.
+    await page.evaluate((phone) => {
+      const group = document.getElementById(phone ? 'probe-graph' : 'tank-group');
+      if (phone) {
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        window.scrollBy(0, group.getBoundingClientRect().top - stage.bottom - 8);
+      } else {
+        group.scrollIntoView({block: 'start'});
+      }
+    }, size === 'phone');
     await page.clock.runFor(100);
     await page.screenshot({path: path.join(folder, `tank-${size}.png`)});
     await page.screenshot({path: path.join(folder, `tank-${size}-page.png`), fullPage: true});
