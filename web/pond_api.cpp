@@ -333,9 +333,9 @@ EMSCRIPTEN_KEEPALIVE const double* kt_tank(TPagePond* pond) {
     const kt::TOscillation& oscillation = pond->session->Oscillation();
     const kt::TTankSettings& tank = pond->session->Settings().tank;
     Numbers(pond, {1.0 * oscillation.period, 1.0 * oscillation.amplitude, 1.0 * oscillation.phase,
-                   1.0 * tank.wave.side, 1.0 * tank.edges, 1.0 * tank.barrier.x,
-                   1.0 * tank.barrier.slits, 1.0 * tank.barrier.width, 1.0 * tank.barrier.spacing,
-                   static_cast<double>(tank.sources.size())});
+                   static_cast<double>(tank.wave.side), static_cast<double>(tank.edges),
+                   1.0 * tank.barrier.x, 1.0 * tank.barrier.slits, 1.0 * tank.barrier.width,
+                   1.0 * tank.barrier.spacing, static_cast<double>(tank.sources.size())});
     std::size_t at = 10;
     for (const kt::TPointSource& source : tank.sources) {
         pond->numbers[at++] = source.x;
