@@ -501,6 +501,8 @@ inline constexpr TPageText kPageTexts[] = {
     {"keyboardErasingHintText", "Pfeile zielen, Leertaste radiert Wände weg."},
     {"saveScenarioDownloadLabel", "Szenario speichern"},
     {"savePictureDownloadLabel", "Bild speichern"},
+    {"saveProbeDownloadLabel", "Messpunkt als CSV speichern"},
+    {"saveScreenDownloadLabel", "Schirm als CSV speichern"},
     {"saveGifDownloadLabel", "GIF speichern"},
     {"examplesLabel", "Beispiel öffnen"},
     {"shareLabel", "Teilen"},

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,9 +31,11 @@
 #include "render/picture.h"
 #include "render/picture_file.h"
 #include "session/gif_frames.h"
+#include "session/instruments.h"
 #include "session/session.h"
 #include "sim/height_field.h"
 #include "sim/obstacle.h"
+#include "sim/source.h"
 #include "web/core_runs.h"
 
 namespace {
@@ -43,6 +47,8 @@ constexpr int kPixels = kt::kPictureSize * kt::kPictureSize;
 // The largest block of pixels a cell is shown as from the module: beyond
 // it the browser scales the picture up, as it costs less than the bytes.
 constexpr int kLargestShownScale = 4;
+// The most numbers a call gives the page: the tank's settings and its sources' cells.
+constexpr std::size_t kNumbers = 10 + 2 * kt::kMostSources;
 // A decoded picture's bytes, as TPicture holds them.
 constexpr std::size_t kPictureBytes = kt::TPicture::kBytesPerLine * kt::kPictureSize;
 
@@ -77,6 +83,8 @@ struct TPagePond {
     kt::TScenarioPictures pictures;
     // The pictures the last play lacked and showed as the texture, one name a line.
     std::string missingPictures;
+    // The numbers a call gave last: the tank's settings, an instrument's place.
+    std::array<double, kNumbers> numbers{};
 };
 
 namespace {
@@ -99,6 +107,17 @@ void KeepState(TPagePond& pond) {
 const char* Text(TPagePond* pond, std::string text) {
     pond->text = std::move(text);
     return pond->text.c_str();
+}
+
+// `numbers` for the page to read as doubles, in place until the next such call.
+const double* Numbers(TPagePond* pond, std::initializer_list<double> numbers) {
+    std::copy(numbers.begin(), numbers.end(), pond->numbers.begin());
+    return pond->numbers.data();
+}
+
+// An address in the module's memory, as the page reads it among numbers.
+double Address(const void* data) {
+    return static_cast<double>(reinterpret_cast<std::uintptr_t>(data));
 }
 
 }  // namespace
@@ -223,7 +242,8 @@ EMSCRIPTEN_KEEPALIVE void kt_set_obstacle(TPagePond* pond, int mode) {
     pond->session->SetObstacle(static_cast<kt::TObstacleMode>(mode));
 }
 
-/// What pressing on the view does: 0 drops, 1 draws walls ("Wände zeichnen").
+/// What pressing on the view does, numbered as kt::TTool: 0 drops, 1 draws
+/// walls ("Wände zeichnen"), 2, 3 and 4 set the tank's sources, probe and screen.
 EMSCRIPTEN_KEEPALIVE void kt_set_tool(TPagePond* pond, int tool) {
     if (tool < 0 || tool >= static_cast<int>(std::size(kt::kToolWords))) return;
     pond->session->SetTool(static_cast<kt::TTool>(tool));
@@ -271,6 +291,107 @@ EMSCRIPTEN_KEEPALIVE int kt_obstacle(TPagePond* pond) {
 
 EMSCRIPTEN_KEEPALIVE int kt_tool(TPagePond* pond) {
     return pond->session->Settings().tool;
+}
+
+// --- The ripple tank and its instruments -------------------------------------------
+
+/// What the tank's controls set: the oscillation (`period` and
+/// `amplitude` drive every source and the plane wave, `phase` is that of
+/// sources placed from now on), the plane wave's `side` (kt::TSide: 0
+/// none, 1 left, 2 top, 3 right, 4 bottom), the `edges` (0 mirroring, 1
+/// open) and the barrier's column, slits, their width and spacing in
+/// cells; each kept within the range its scenario line takes. The session
+/// writes what changed.
+EMSCRIPTEN_KEEPALIVE void kt_set_tank(TPagePond* pond, int period, int amplitude, int phase,
+                                      int side, int edges, int x, int slits, int width,
+                                      int spacing) {
+    kt::TSession& session = *pond->session;
+    const kt::TOscillation oscillation{std::clamp(period, kt::kLeastPeriod, kt::kMostPeriod),
+                                       std::clamp(amplitude, 1, kt::kMostAmplitude),
+                                       std::clamp(phase, 0, kt::kMostPhase)};
+    if (!(oscillation == session.Oscillation())) session.SetOscillation(oscillation);
+    kt::TTankSettings tank = session.Settings().tank;
+    const auto choice = [](int value, std::size_t count) {
+        return static_cast<std::uint8_t>(
+            value >= 0 && static_cast<std::size_t>(value) < count ? value : 0);
+    };
+    // A wave that stays follows the oscillation already; a new one takes it.
+    const auto wave = static_cast<kt::TSide>(choice(side, std::size(kt::kSideWords)));
+    if (wave != tank.wave.side) tank.wave = {wave, oscillation};
+    tank.edges = static_cast<kt::TEdges>(choice(edges, std::size(kt::kEdgeWords)));
+    tank.barrier = {std::clamp(x, kt::kLeastBarrierColumn, kt::kMostBarrierColumn),
+                    std::clamp(slits, 1, kt::kMostSlits), std::clamp(width, 1, kt::kMostSlitWidth),
+                    std::clamp(spacing, 0, kt::kMostSlitSpacing)};
+    session.SetTank(tank);
+}
+
+/// The tank as the controls show it: the oscillation they set (period,
+/// amplitude, phase), the plane wave's side, the edges, the barrier
+/// (column, slits, width, spacing), then the number of point sources and
+/// each one's column and row. In place until the next such call.
+EMSCRIPTEN_KEEPALIVE const double* kt_tank(TPagePond* pond) {
+    const kt::TOscillation& oscillation = pond->session->Oscillation();
+    const kt::TTankSettings& tank = pond->session->Settings().tank;
+    Numbers(pond, {1.0 * oscillation.period, 1.0 * oscillation.amplitude, 1.0 * oscillation.phase,
+                   static_cast<double>(tank.wave.side), static_cast<double>(tank.edges),
+                   1.0 * tank.barrier.x, 1.0 * tank.barrier.slits, 1.0 * tank.barrier.width,
+                   1.0 * tank.barrier.spacing, static_cast<double>(tank.sources.size())});
+    std::size_t at = 10;
+    for (const kt::TPointSource& source : tank.sources) {
+        pond->numbers[at++] = source.x;
+        pond->numbers[at++] = source.y;
+    }
+    return pond->numbers.data();
+}
+
+/// The probe at cell (x0, y0) (`screen` 0), or the screen from cell (x0,
+/// y0) to (x1, y1) (1), recording afresh from the next tick; with `place`
+/// 0, takes it away.
+EMSCRIPTEN_KEEPALIVE void kt_place_instrument(TPagePond* pond, int screen, int place, int x0,
+                                              int y0, int x1, int y1) {
+    kt::TSession& session = *pond->session;
+    if (screen != 0) {
+        if (place != 0) {
+            session.PlaceScreen(x0, y0, x1, y1);
+        } else {
+            session.RemoveScreen();
+        }
+    } else if (place != 0) {
+        session.PlaceProbe(x0, y0);
+    } else {
+        session.RemoveProbe();
+    }
+}
+
+/// The probe (`screen` 0): where its heights are (signed bytes, one a
+/// tick recorded, oldest first), its column and row, and how many; or the
+/// screen (1): where its sums are (each cell's sum of squared heights, 64
+/// bits unsigned), its first and last cell (x0, y0, x1, y1), how many cells
+/// and the ticks the sums hold. 0 without it. The numbers are in place
+/// until the next such call, the record until the next tick or change.
+EMSCRIPTEN_KEEPALIVE const double* kt_instrument(TPagePond* pond, int screen) {
+    const kt::TSession& session = *pond->session;
+    if (screen != 0) {
+        if (!session.Screen()) return nullptr;
+        const auto& cells = session.Screen()->Cells();
+        return Numbers(pond, {Address(session.Screen()->Sums().data()), 1.0 * cells.front()[0],
+                              1.0 * cells.front()[1], 1.0 * cells.back()[0], 1.0 * cells.back()[1],
+                              static_cast<double>(cells.size()),
+                              static_cast<double>(session.Screen()->Ticks())});
+    }
+    if (!session.Probe()) return nullptr;
+    const kt::TProbe& probe = *session.Probe();
+    return Numbers(pond, {Address(probe.Heights().data()), 1.0 * probe.X(), 1.0 * probe.Y(),
+                          static_cast<double>(probe.Heights().size())});
+}
+
+/// The probe's (`screen` 0) or the screen's (1) record as CSV, as the
+/// runner's `probe` and `screen` write it (kt_text_length bytes); empty
+/// without one.
+EMSCRIPTEN_KEEPALIVE const char* kt_instrument_csv(TPagePond* pond, int screen) {
+    const kt::TSession& session = *pond->session;
+    if (screen != 0) return Text(pond, session.Screen() ? session.Screen()->Csv() : std::string());
+    return Text(pond, session.Probe() ? session.Probe()->Csv() : std::string());
 }
 
 // --- Undo, clearing, one's own picture ----------------------------------------------

@@ -3,7 +3,10 @@
 // that a browser's messages name the source's own lines. The comments are
 // for the reader of the repository; the page's first load is smaller by
 // about a third without them. Found by acorn's tokenizer (Debian's, which
-// emscripten needs anyway), so that nothing in a string is touched.
+// emscripten needs anyway), so that nothing in a string is touched. A
+// style sheet or a page loses its comments and indentation alike, found by
+// their plain grammar (neither of ours has a comment's marks in a string,
+// nor a <pre>).
 //   node slim.mjs SOURCE OUTPUT
 import {readFile, writeFile} from 'node:fs/promises';
 import {createRequire} from 'node:module';
@@ -26,6 +29,16 @@ if (!source || !output) {
   process.exit(2);
 }
 const text = await readFile(source, 'utf8');
+
+// A style sheet's or a page's comments (their lines kept) and indentation.
+function slimmed(marks) {
+  return text.replace(marks, (comment) => comment.replace(/[^\n]/g, ''))
+    .split('\n').map((line) => line.trim()).join('\n');
+}
+if (source.endsWith('.css') || source.endsWith('.html')) {
+  await writeFile(output, slimmed(source.endsWith('.css') ? /\/\*[\s\S]*?\*\//g : /<!--[\s\S]*?-->/g));
+  process.exit(0);
+}
 
 // The ranges to leave out (comments) and to leave alone (template strings,
 // whose every character counts).

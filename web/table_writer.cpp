@@ -8,7 +8,11 @@
 // it with no change to the page; and since the table comes with the page's
 // scripts, the page has its words before the core's module has loaded.
 //
-//   node table_writer.js OUTPUT
+// The tank's controls and texts are a second module (tank-table.js), and
+// the help's texts a third (help-table.js), which the page loads when
+// their groups, closed at first, are first opened.
+//
+//   node table_writer.js OUTPUT TANK_OUTPUT HELP_OUTPUT
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -89,8 +93,29 @@ std::string Hundredths(double value) {
     return std::to_string(hundredths / 100) + '.' + fraction;
 }
 
+// The page's texts that its help shows, which come when it is first opened.
+bool InHelp(std::string_view name) {
+    return name != "helpHeading" && name.starts_with("help");
+}
+
+// The page's texts that only the tank's group shows, which come with it.
+bool InTank(std::string_view name) {
+    return name == "saveProbeDownloadLabel" || name == "saveScreenDownloadLabel";
+}
+
+// The help's texts, keyed as TextsJson's.
+std::string HelpJson() {
+    std::string out = "{";
+    for (const kt::TPageText& text : kt::kPageTexts) {
+        if (!InHelp(text.name)) continue;
+        if (out.size() > 1) out += ',';
+        out += Field(text.name, Quoted(text.text));
+    }
+    return out + '}';
+}
+
 // Every text of the catalogue that the page shows, keyed by its constant's
-// name without the k. lineText is a pattern: "Zeile {1}: {2}".
+// name without the k, but the help's. lineText is a pattern: "Zeile {1}: {2}".
 std::string TextsJson() {
     struct TText {
         const char* name;
@@ -152,6 +177,7 @@ std::string TextsJson() {
         {"drawWallsLabel", kt::kDrawWallsLabel},
         {"timerHeading", kt::kTimerHeading},
         {"scenarioHeading", kt::kScenarioHeading},
+        {"tankHeading", kt::kTankHeading},
     };
     std::string out = "{";
     for (const TText& text : texts) {
@@ -159,10 +185,85 @@ std::string TextsJson() {
         out += Field(text.name, Quoted(text.value));
     }
     for (const kt::TPageText& text : kt::kPageTexts) {
+        if (InHelp(text.name) || InTank(text.name)) continue;
         out += ',';
         out += Field(text.name, Quoted(text.text));
     }
     return out + '}';
+}
+
+// A range of whole numbers with its label, as the page's spin buttons take it.
+std::string Range(const char* label, int minimum, int maximum, int start) {
+    return Object({Field("label", Quoted(label)), Field("minimum", std::to_string(minimum)),
+                   Field("maximum", std::to_string(maximum)),
+                   Field("start", std::to_string(start))});
+}
+
+// The tank's controls with their ranges and start values, its choices'
+// labels, and the texts its group, graphs and overlays show.
+std::string TankJson() {
+    const auto text = [](const char* const& t) { return Quoted(t); };
+    const kt::TOscillation oscillation;
+    const kt::TBarrier barrier;
+    struct TText {
+        const char* name;
+        const char* value;
+    };
+    const TText texts[] = {
+        {"sourcesToolLabel", kt::kSourcesToolLabel},
+        {"probeToolLabel", kt::kProbeToolLabel},
+        {"screenToolLabel", kt::kScreenToolLabel},
+        {"planeWaveLabel", kt::kPlaneWaveLabel},
+        {"edgesLabel", kt::kEdgesLabel},
+        {"barrierLabel", kt::kBarrierLabel},
+        {"slowMotionLabel", kt::kSlowMotionLabel},
+        {"probeGraphHeading", kt::kProbeGraphHeading},
+        {"screenGraphHeading", kt::kScreenGraphHeading},
+        {"probeGraphText", kt::kProbeGraphText},
+        {"screenGraphText", kt::kScreenGraphText},
+        {"noProbeText", kt::kNoProbeText},
+        {"noScreenText", kt::kNoScreenText},
+        {"probeFileName", kt::kProbeFileName},
+        {"screenFileName", kt::kScreenFileName},
+        {"clockText", kt::kClockText},
+        {"rulerText", kt::kRulerText},
+        {"sourcesFullText", kt::kSourcesFullText},
+        {"sourcesHintText", kt::kSourcesHintText},
+        {"probeHintText", kt::kProbeHintText},
+        {"screenHintText", kt::kScreenHintText},
+        {"touchSourcesHintText", kt::kTouchSourcesHintText},
+        {"touchProbeHintText", kt::kTouchProbeHintText},
+        {"touchScreenHintText", kt::kTouchScreenHintText},
+        {"keyboardSourcesHintText", kt::kKeyboardSourcesHintText},
+        {"keyboardProbeHintText", kt::kKeyboardProbeHintText},
+        {"keyboardScreenHintText", kt::kKeyboardScreenHintText},
+    };
+    std::string textsJson = "{";
+    for (const TText& t : texts) {
+        if (textsJson.size() > 1) textsJson += ',';
+        textsJson += Field(t.name, Quoted(t.value));
+    }
+    for (const kt::TPageText& text : kt::kPageTexts) {
+        if (InTank(text.name)) textsJson += ',' + Field(text.name, Quoted(text.text));
+    }
+    textsJson += '}';
+    return Object({
+        Field("period",
+              Range(kt::kPeriodLabel, kt::kLeastPeriod, kt::kMostPeriod, oscillation.period)),
+        Field("amplitude",
+              Range(kt::kAmplitudeLabel, 1, kt::kMostAmplitude, oscillation.amplitude)),
+        Field("phase", Range(kt::kPhaseLabel, 0, kt::kMostPhase, oscillation.phase)),
+        Field("barrierX", Range(kt::kBarrierPlaceLabel, kt::kLeastBarrierColumn,
+                                kt::kMostBarrierColumn, barrier.x)),
+        Field("slits", Range(kt::kSlitsLabel, 1, kt::kMostSlits, barrier.slits)),
+        Field("slitWidth", Range(kt::kSlitWidthLabel, 1, kt::kMostSlitWidth, barrier.width)),
+        Field("slitSpacing",
+              Range(kt::kSlitSpacingLabel, 0, kt::kMostSlitSpacing, barrier.spacing)),
+        Field("sideLabels", Array(kt::kPlaneWaveSideLabels, text)),
+        Field("edgeLabels", Array(kt::kEdgeLabels, text)),
+        Field("slowMotionLabels", Array(kt::kSlowMotionLabels, text)),
+        Field("texts", textsJson),
+    });
 }
 
 std::string TableJson() {
@@ -179,6 +280,12 @@ std::string TableJson() {
         Field("damping", SpinControl(kt::kDampingControl)),
         Field("backgroundWords", Array(kt::kBackgroundWords, word)),
         Field("toolWords", Array(kt::kToolWords, word)),
+        Field("sideWords", Array(kt::kSideWords, word)),
+        Field("edgeWords", Array(kt::kEdgeWords, word)),
+        Field("slowMotions",
+              Array(kt::kSlowMotions, [](const int& factor) { return std::to_string(factor); })),
+        Field("grabRadius", std::to_string(kt::kGrabRadius)),
+        Field("mostSources", std::to_string(kt::kMostSources)),
         Field("obstacles", Array(kt::kObstacles, obstacle)),
         Field("obstacleButtons", std::to_string(kt::kObstacleButtons)),
         Field("startObstacle", std::to_string(start.obstacle)),
@@ -208,22 +315,30 @@ std::string TableJson() {
     });
 }
 
+// Writes `json` to the file `name` as an ES module exporting it as `name`.
+bool WriteModule(const char* file, const char* name, const std::string& json) {
+    const std::string module =
+        "// Written by web/table_writer.cpp when the page is built.\n"
+        "export const " +
+        std::string(name) + " = Object.freeze(" + json + ");\n";
+    std::FILE* out = std::fopen(file, "wb");
+    if (!out || std::fwrite(module.data(), 1, module.size(), out) != module.size() ||
+        std::fclose(out) != 0) {
+        std::perror(file);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: table_writer OUTPUT\n", stderr);
+    if (argc != 4) {
+        std::fputs("usage: table_writer OUTPUT TANK_OUTPUT HELP_OUTPUT\n", stderr);
         return 2;
     }
-    const std::string module =
-        "// Written by web/table_writer.cpp when the page is built.\n"
-        "export const table = Object.freeze(" +
-        TableJson() + ");\n";
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (!out || std::fwrite(module.data(), 1, module.size(), out) != module.size() ||
-        std::fclose(out) != 0) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    return 0;
+    return WriteModule(argv[1], "table", TableJson()) && WriteModule(argv[2], "tank", TankJson()) &&
+                   WriteModule(argv[3], "help", HelpJson())
+               ? 0
+               : 1;
 }

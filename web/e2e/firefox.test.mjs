@@ -249,6 +249,51 @@ test('Firefox: walls drawn with the mouse and a picture of Firefox\'s own encodi
   }
 });
 
+test('Firefox: the tank\'s sources placed and dragged by the mouse and the keys, and its controls, replay in the runner byte for byte',
+     {skip: noCli}, async () => {
+  const {context, page, errors} = await openPage(site.url);
+  try {
+    await page.click('#tank-heading');
+    await page.waitForSelector('#tool-sources');
+    await page.click('#tool-sources input');
+    const drag = async (points) => {
+      const first = await viewPoint(page, ...points[0]);
+      await page.mouse.move(first.x, first.y);
+      await page.mouse.down();
+      for (const point of points.slice(1)) {
+        const at = await viewPoint(page, ...point);
+        await page.mouse.move(at.x, at.y, {steps: 4});
+      }
+      await page.mouse.up();
+    };
+    await drag([[100, 200], [140, 220]]);
+    await drag([[300, 300], [330, 280]]);
+    await drag([[142, 222], [180, 250]]);
+    await page.evaluate(() => document.getElementById('pond').focus());
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.down(' ');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.up(' ');
+    await page.select('#tank-edges', 'open');
+    await page.click('::-p-aria(Periode erhöhen)');
+    const sources = await page.evaluate(() => document.getElementById('pond').tank.sources);
+    assert.equal(sources.length, 3, 'two by the mouse, one by the keys');
+    for (const source of [{x: 90, y: 125}, {x: 165, y: 140}]) {
+      assert.ok(sources.some(({x, y}) => x === source.x && y === source.y), `dragged by the mouse to ${source.x}, ${source.y}`);
+    }
+    await page.waitForFunction(() => window.kieselteich.ticks > 40);
+    await page.evaluate(() => window.holdFrames());
+    const session = await snapshot(page);
+    await page.evaluate(() => window.letFramesRun());
+    assert.match(session.scenario, /^edges open$/m);
+    assert.match(session.scenario, /^source 90 125 21 30$/m);
+    await assertRunnerGives(site.folder, 'tank', session.scenario, session, 'the tank');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 // --- Offline ----------------------------------------------------------------------------
 
 test('Firefox: the page works offline after its first visit, whatever the query', async () => {

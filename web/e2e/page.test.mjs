@@ -42,7 +42,7 @@ test('the page loads in German, with the window\'s texts and start values, and n
       font: getComputedStyle(document.body).fontSize,
     }));
     assert.deepEqual(texts, {
-      headings: ['Werkzeug', 'Wellen', 'Hindernis', 'Hintergrund', 'Szenario', 'Aufnahme', 'Hilfe'],
+      headings: ['Werkzeug', 'Wellen', 'Hindernis', 'Hintergrund', 'Szenario', 'Aufnahme', 'Wellenwanne', 'Hilfe'],
       strength: 'Stärke',
       damping: 'Dämpfung',
       plain: 'einfarbiger Grund',

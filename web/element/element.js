@@ -5,8 +5,9 @@
 // the program's.
 //
 // Its attributes mirror its properties: picture, strength, damping,
-// obstacle, background, tool, interactive, paused, fit, position and
-// description. It fires `ready` once it runs, `error` when it cannot load
+// obstacle, background, tool, interactive, paused, slow-motion, fit,
+// position and description; `tank`, `probe` and `screen` are the ripple
+// tank's, as properties alone. It fires `ready` once it runs, `error` when it cannot load
 // or cannot have a picture it was given, `drop` for the pebbles dropped,
 // and `change` when its settings, its pause or what can be undone change.
 // Removed from the document (and not put back at once) or destroy()ed, it
@@ -20,7 +21,9 @@ import {createTimer} from './timer.js';
 import {keepFitted} from './view-fit.js';
 
 const cells = table.pictureSize;
-const tools = ['drops', 'walls', 'erase'];
+// The core's tools (table.toolWords) and "erase", which is "walls" with
+// the right button.
+const tools = [...table.toolWords, 'erase'];
 const fits = ['exact', 'contain', 'cover'];
 
 // The element's own look, in its shadow root: a box of its own size (512 x
@@ -224,6 +227,7 @@ export function makeKieselTeich(Base) {
       this.#view.tabIndex = this.interactive ? 0 : -1;
       this.#timer = createTimer({
         pond: () => this.#pond,
+        slowMotion: () => this.slowMotion,
         show: () => this.#show(),
         seen: () => this.#seen && !document.hidden,
       }, {pausedChanged: () => this.#changed()});
@@ -232,6 +236,7 @@ export function makeKieselTeich(Base) {
         pond: () => this.#pond,
         taking: () => this.interactive,
         erasing: () => this.tool === 'erase',
+        eraseAt: (pond, pointer, x, y) => this.#eraseAt(pond, pointer, x, y),
         changed: () => this.#stirred({byReader: true}),
         signal,
       });
@@ -423,7 +428,7 @@ export function makeKieselTeich(Base) {
       const {canUndo, canRedo, hasOwnPicture} = pond.state();
       const settings = pond.settings();
       const key = [settings.strength, settings.damping, settings.plainBackground, settings.obstacle,
-        this.tool, this.#timer.paused, canUndo, canRedo, hasOwnPicture].join();
+        this.tool, this.#timer.paused, canUndo, canRedo, hasOwnPicture, JSON.stringify(pond.tank())].join();
       if (key === this.#change) return;
       this.#change = key;
       this.dispatchEvent(new Event('change'));
@@ -556,18 +561,19 @@ export function makeKieselTeich(Base) {
       });
     }
 
-    /// What a press on the view does: "drops", "walls" (draws them) or
-    /// "erase" (erases them, as the right button does with "walls").
+    /// What a press on the view does: "drops", "walls" (draws them),
+    /// "erase" (erases them, as the right button does with "walls", and
+    /// takes away a source, the probe or the screen it meets), or the
+    /// tank's "sources", "probe" and "screen" (places and drags them).
     get tool() {
       const tool = this.#pond ? this.#pond.settings().tool : this.#wanted.tool ?? 0;
-      if (tool === 0) return 'drops';
-      return this.#erase ? 'erase' : 'walls';
+      return tool === 1 && this.#erase ? 'erase' : table.toolWords[tool];
     }
 
     set tool(word) {
       if (!tools.includes(word)) return;
       this.#erase = word === 'erase';
-      const tool = word === 'drops' ? 0 : 1;
+      const tool = this.#erase ? 1 : table.toolWords.indexOf(word);
       this.#wanted.tool = tool;
       this.#set((pond) => {
         pond.setTool(tool);
@@ -592,6 +598,105 @@ export function makeKieselTeich(Base) {
 
     set paused(value) {
       this.toggleAttribute('paused', Boolean(value));
+    }
+
+    /// Slow motion: the timer's ticks come this many times further apart
+    /// (one of 1, 3, 10, 30, 100: table.slowMotions; 1 is full speed).
+    get slowMotion() {
+      const factor = Number(this.getAttribute('slow-motion'));
+      return table.slowMotions.includes(factor) ? factor : 1;
+    }
+
+    set slowMotion(value) {
+      this.setAttribute('slow-motion', String(value));
+    }
+
+    /// The ripple tank: {period, amplitude, phase, wave, edges, barrier:
+    /// {x, slits, width, spacing}, sources: [{x, y}, …]}. The period and
+    /// amplitude drive every source and the plane wave, the phase is that
+    /// of sources placed from now on; `wave` is the plane wave's side
+    /// ("none", "left", "top", "right", "bottom"), `edges` "mirroring" or
+    /// "open"; the barrier stands while the obstacle is "barrier". Setting
+    /// it takes what it names and leaves the rest; sources are placed by
+    /// the "sources" tool. Null until the element is ready, and setting
+    /// it does nothing then.
+    get tank() {
+      return this.#pond?.tank() ?? null;
+    }
+
+    set tank(value) {
+      this.#set((pond) => {
+        const now = pond.tank();
+        const tank = {...now, ...value, barrier: {...now.barrier, ...value.barrier}};
+        for (const number of [tank.period, tank.amplitude, tank.phase, ...Object.values(tank.barrier)]) {
+          int32(number, 'a number of the tank');
+        }
+        if (!table.sideWords.includes(tank.wave)) tank.wave = now.wave;
+        if (!table.edgeWords.includes(tank.edges)) tank.edges = now.edges;
+        pond.setTank(tank);
+      });
+    }
+
+    /// The probe: {x, y, ticks, heights}, its cell, the ticks it recorded
+    /// since it was placed and its last heights (at most 1,000, an
+    /// Int8Array, oldest first); null for none. Set {x, y} to place it
+    /// there, recording afresh from the next tick, or null to take it away.
+    get probe() {
+      return this.#pond?.probe(1000) ?? null;
+    }
+
+    set probe(cell) {
+      this.#instrument(false, cell && [cell.x, cell.y]);
+    }
+
+    /// The screen: {from: [x, y], to: [x, y], ticks, sums}, its ends, the
+    /// ticks its mean is taken over and each cell's sum of squared heights
+    /// (a Float64Array; the mean intensity is a sum over `ticks`); null for
+    /// none. Set {from, to} to draw it, or null to take it away.
+    get screen() {
+      return this.#pond?.screen() ?? null;
+    }
+
+    set screen(line) {
+      this.#instrument(true, line && [...line.from, ...line.to]);
+    }
+
+    #instrument(screen, cells) {
+      this.#set((pond) => pond.placeInstrument(screen, cells?.map((cell) => int32(cell, 'a cell'))));
+    }
+
+    /// The probe's record as the runner's `probe` writes it: "tick,height"
+    /// and a line a tick; '' without a probe.
+    probeCsv() {
+      return this.#loaded().instrumentCsv(false);
+    }
+
+    /// The screen's as the runner's `screen` writes it; '' without a screen.
+    screenCsv() {
+      return this.#loaded().instrumentCsv(true);
+    }
+
+    // The erase tool's press at view position (x, y): on a source, the
+    // probe or the screen, it takes that away as its tool's right button
+    // does, and the walls stay; returns whether it did.
+    #eraseAt(pond, pointer, x, y) {
+      const [cx, cy] = [x, y].map((v) => Math.floor(v / table.viewScale));
+      const near = (x0, y0, x1 = x0, y1 = y0) => {
+        // The distance from the line of cells from (x0, y0) to (x1, y1).
+        const [dx, dy] = [x1 - x0, y1 - y0];
+        const t = Math.max(0, Math.min(1, ((cx - x0) * dx + (cy - y0) * dy) / (dx * dx + dy * dy || 1)));
+        return Math.hypot(x0 + t * dx - cx, y0 + t * dy - cy) <= table.grabRadius;
+      };
+      const probe = pond.probe(0);
+      const screen = pond.screen();
+      const tool = pond.tank().sources.some((source) => near(source.x, source.y)) ? 2 : probe && near(probe.x, probe.y) ? 3
+        : screen && near(...screen.from, ...screen.to) ? 4 : 0;
+      if (tool === 0) return false;
+      pond.setTool(tool);
+      pond.pointerDown(pointer, x, y, 2, false);
+      pond.pointerUp(pointer);
+      pond.setTool(1);
+      return true;
     }
 
     /// How the view fits the element: "exact" (whole device pixels a cell,

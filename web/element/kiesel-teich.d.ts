@@ -4,10 +4,43 @@
 export type KieselTeichPicture = string | URL | Blob | HTMLImageElement | ImageBitmap | HTMLCanvasElement | OffscreenCanvas;
 
 /** The obstacles, by their scenario words. */
-export type KieselTeichObstacle = 'none' | 'square' | 'slit' | 'walls';
+export type KieselTeichObstacle = 'none' | 'square' | 'slit' | 'walls' | 'barrier';
 
 /** What a press on the water does. */
-export type KieselTeichTool = 'drops' | 'walls' | 'erase';
+export type KieselTeichTool = 'drops' | 'walls' | 'erase' | 'sources' | 'probe' | 'screen';
+
+/** The ripple tank's settings. */
+export interface KieselTeichTank {
+  /** Ticks a period of every source and the plane wave, 4 to 1,000. */
+  period: number;
+  /** Their amplitude, 1 to 60. */
+  amplitude: number;
+  /** The phase of sources placed from now on, 0 to 359 degrees. */
+  phase: number;
+  /** The side a plane wave enters from. */
+  wave: 'none' | 'left' | 'top' | 'right' | 'bottom';
+  edges: 'mirroring' | 'open';
+  /** The barrier's column, its one or two slits, their width and spacing in cells. */
+  barrier: {x: number; slits: number; width: number; spacing: number};
+  /** The steady sources' cells (read only: the "sources" tool places them). */
+  readonly sources: ReadonlyArray<{x: number; y: number}>;
+}
+
+/** The tank's probe: its cell, the ticks it recorded, its last heights (oldest first). */
+export interface KieselTeichProbe {
+  x: number;
+  y: number;
+  ticks: number;
+  heights: Int8Array;
+}
+
+/** The tank's screen: its ends, the ticks its mean is over, each cell's sum of squared heights. */
+export interface KieselTeichScreen {
+  from: [number, number];
+  to: [number, number];
+  ticks: number;
+  sums: Float64Array;
+}
 
 /** How the view fits the element's box. */
 export type KieselTeichFit = 'exact' | 'contain' | 'cover';
@@ -99,6 +132,17 @@ export declare class KieselTeichElement extends HTMLElement {
   /** Whether it takes the pointer and the keys. */
   interactive: boolean;
   paused: boolean;
+  /** The timer's ticks this many times further apart: 1, 3, 10, 30 or 100. */
+  slowMotion: number;
+  /** The ripple tank (null until ready); setting it changes what the object names. */
+  get tank(): KieselTeichTank | null;
+  set tank(value: Partial<Omit<KieselTeichTank, 'sources'>>);
+  /** The probe, or null; set a cell to place it, null to take it away. */
+  get probe(): KieselTeichProbe | null;
+  set probe(cell: {x: number; y: number} | null);
+  /** The screen, or null; set its ends to draw it, null to take it away. */
+  get screen(): KieselTeichScreen | null;
+  set screen(line: {from: [number, number]; to: [number, number]} | null);
   fit: KieselTeichFit;
   /** Where the view stands in a larger box, as CSS's object-position. */
   position: string;
@@ -144,6 +188,10 @@ export declare class KieselTeichElement extends HTMLElement {
   gif(scenario: string | Uint8Array, options?: KieselTeichGifOptions): Promise<Uint8Array>;
   /** What saving the session writes: a scenario that opens at once in this state. */
   savedScenario(): string;
+  /** The probe's record as the runner's `probe` writes it; '' without one. */
+  probeCsv(): string;
+  /** The screen's record as the runner's `screen` writes it; '' without one. */
+  screenCsv(): string;
   /** Marks the start of a recorded stretch; returns its first tick. */
   startRecording(): number;
   /** The stretch since startRecording() as a scenario from the state at its start. */

@@ -22,10 +22,12 @@ function viewPlace(view, event) {
 
 /// Takes the pointer and the keys on `view` until `signal` aborts. `pond()`
 /// is the element's Pond or null while the core loads, `taking()` whether
-/// the element takes input now, `erasing()` whether its tool erases;
+/// the element takes input now, `erasing()` whether its tool erases, and
+/// `eraseAt(pond, pointer, x, y)` takes away what an erasing press at view
+/// position (x, y) meets beside the walls, returning whether it did;
 /// `changed()` follows each input the pond took. `cursor` shows the keys'
 /// cursor cell. catchUp() does what came before the pond.
-export function attachPointer(view, cursor, {pond, taking, erasing, changed, signal}) {
+export function attachPointer(view, cursor, {pond, taking, erasing, eraseAt, changed, signal}) {
   const pointersDown = new Set();
   const early = [];
   const listen = (type, handler) => view.addEventListener(type, handler, {signal});
@@ -62,7 +64,10 @@ export function attachPointer(view, cursor, {pond, taking, erasing, changed, sig
       // the pointer goes on while it stays over the view
     }
     const place = viewPlace(view, event);
-    forward((water) => water.pointerDown(pointerId, ...viewPosition(place), button, shiftKey));
+    forward((water) => {
+      const [x, y] = viewPosition(place);
+      if (!(erasing() && eraseAt(water, pointerId, x, y))) water.pointerDown(pointerId, x, y, button, shiftKey);
+    });
   });
 
   listen('pointermove', (event) => {

@@ -224,7 +224,8 @@ export class Pond {
     this.#calls._kt_set_obstacle(this.#handle, mode);
   }
 
-  /// What a press on the view does: 0 drops, 1 draws walls.
+  /// What a press on the view does, table.toolWords' index: 0 drops, 1
+  /// draws walls, 2, 3 and 4 set the tank's sources, probe and screen.
   setTool(tool) {
     this.#calls._kt_set_tool(this.#handle, tool);
   }
@@ -263,6 +264,61 @@ export class Pond {
       obstacle: calls._kt_obstacle(handle),
       tool: calls._kt_tool(handle),
     };
+  }
+
+  // --- The ripple tank and its instruments -------------------------------------------
+
+  /// The tank as tank() gives it.
+  setTank({period, amplitude, phase, wave, edges, barrier: {x, slits, width, spacing}}) {
+    this.#calls._kt_set_tank(this.#handle, period, amplitude, phase, table.sideWords.indexOf(wave),
+      table.edgeWords.indexOf(edges), x, slits, width, spacing);
+  }
+
+  /// {period, amplitude, phase, wave, edges, barrier: {x, slits, width,
+  /// spacing}, sources: [{x, y}, …]}: the oscillation the controls set,
+  /// the plane wave's side and the edges by their words.
+  tank() {
+    const n = this.#doubles(this.#calls._kt_tank(this.#handle), 10 + 2 * table.mostSources);
+    return {period: n[0], amplitude: n[1], phase: n[2], wave: table.sideWords[n[3]], edges: table.edgeWords[n[4]],
+            barrier: {x: n[5], slits: n[6], width: n[7], spacing: n[8]},
+            sources: Array.from({length: n[9]}, (_, i) => ({x: n[10 + 2 * i], y: n[11 + 2 * i]}))};
+  }
+
+  /// The probe (`screen` false) at cell `cells` ([x, y]), or the screen from
+  /// cell [x0, y0] to [x1, y1] (`cells` [x0, y0, x1, y1]); null takes it away.
+  placeInstrument(screen, cells) {
+    const [x0, y0, x1 = x0, y1 = y0] = cells ?? [];
+    this.#calls._kt_place_instrument(this.#handle, screen ? 1 : 0, cells ? 1 : 0, x0, y0, x1, y1);
+  }
+
+  /// The probe: {x, y, ticks, heights}, its last `most` heights (an
+  /// Int8Array, oldest first) of the `ticks` it recorded; null without one.
+  probe(most) {
+    const at = this.#calls._kt_instrument(this.#handle, 0);
+    if (at === 0) return null;
+    const [heights, x, y, ticks] = this.#doubles(at, 4);
+    const shown = Math.min(ticks, most);
+    return {x, y, ticks, heights: new Int8Array(this.#core.bytes(heights + ticks - shown, shown).buffer)};
+  }
+
+  /// The screen: {from: [x, y], to: [x, y], ticks, sums}, each cell's sum of
+  /// squared heights over `ticks` ticks (a Float64Array); null without one.
+  screen() {
+    const at = this.#calls._kt_instrument(this.#handle, 1);
+    if (at === 0) return null;
+    const [sums, x0, y0, x1, y1, cells, ticks] = this.#doubles(at, 7);
+    return {from: [x0, y0], to: [x1, y1], ticks,
+            sums: Float64Array.from(new BigUint64Array(this.#core.bytes(sums, 8 * cells).buffer), Number)};
+  }
+
+  /// The probe's or the screen's record as the runner's CSV ('' without one).
+  instrumentCsv(screen) {
+    return this.#lastText(this.#calls._kt_instrument_csv(this.#handle, screen ? 1 : 0));
+  }
+
+  // A copy of `count` doubles at `address`.
+  #doubles(address, count) {
+    return new Float64Array(this.#core.heap.buffer.slice(address, address + 8 * count));
   }
 
   // --- Undo, clearing, pictures -----------------------------------------------------

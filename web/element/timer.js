@@ -16,9 +16,10 @@ import {table} from './core-table.js';
 const longestFrameMs = 51;
 
 /// The timer of an element: `pond()` its Pond (or null while there is
-/// none), `show()` shows its picture, `seen()` whether it can be seen now.
+/// none), `slowMotion()` how many times further apart its ticks come,
+/// `show()` shows its picture, `seen()` whether it can be seen now.
 /// `pausedChanged()` is called when it is paused or runs again.
-export function createTimer({pond, show, seen}, {pausedChanged}) {
+export function createTimer({pond, slowMotion, show, seen}, {pausedChanged}) {
   let paused = false;
   let ticks = 0;
   let frameAsked = false;
@@ -38,12 +39,13 @@ export function createTimer({pond, show, seen}, {pausedChanged}) {
       sleep();
       return;
     }
-    const interval = table.tickIntervalMs;
+    const interval = table.tickIntervalMs * slowMotion();
     if (lastFrame !== null) dueMs += Math.max(0, now - lastFrame);
     lastFrame = now;
     const due = Math.floor(dueMs / interval);
     dueMs -= due * interval;
-    const count = Math.min(due, Math.floor(longestFrameMs / interval));
+    // (In slow motion a tick may be further apart than a late frame.)
+    const count = Math.min(due, Math.max(1, Math.floor(longestFrameMs / interval)));
     if (count > 0) {
       water.tick(count);
       ticks += count;

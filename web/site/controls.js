@@ -9,8 +9,8 @@ import {icon, labelButton} from './icons.js';
 import {showInputHints} from './input-hint.js';
 import {SpinButton} from './spin-button.js';
 
-// A labelled option (a radio button or a check box) as one target.
-function option(type, name, value, label, iconName) {
+/// A labelled option (a radio button or a check box) as one target.
+export function option(type, name, value, label, iconName) {
   const input = document.createElement('input');
   input.type = type;
   input.name = name;
@@ -24,9 +24,9 @@ function option(type, name, value, label, iconName) {
   return {input, item};
 }
 
-// A stepper: the value, which takes no typing, between a minus and a plus
-// button, with its label (spin-button.js).
-function stepper(id, control, texts) {
+/// A stepper: the value, which takes no typing, between a minus and a plus
+/// button, with its label (spin-button.js).
+export function stepper(id, control, texts) {
   const row = document.createElement('div');
   row.className = 'stepper';
   const label = document.createElement('span');
@@ -102,7 +102,6 @@ export function fileChooser(id, accept, chosen) {
 export function createControls(app) {
   const {pond, table} = app;
   const {texts} = table;
-  const toolButtons = [];
   const obstacleButtons = [];
 
   const tools = document.getElementById('tools');
@@ -115,7 +114,6 @@ export function createControls(app) {
       if (input.checked) pond.tool = word;
     });
     tools.append(item);
-    toolButtons.push(input);
   }
   const undo = button('undo', 'undo', texts.undoLabel, () => pond.undo());
   const redo = button('redo', 'redo', texts.redoLabel, () => pond.redo());
@@ -181,7 +179,8 @@ export function createControls(app) {
     damping.set(pond.damping);
     plain.input.checked = pond.background === table.backgroundWords[1];
     for (const input of obstacleButtons) input.checked = input.value === pond.obstacle;
-    for (const input of toolButtons) input.checked = input.value === pond.tool;
+    // (The tank's tools among them, once its group was opened.)
+    for (const input of tools.querySelectorAll('input')) input.checked = input.value === pond.tool;
     undo.disabled = !pond.canUndo;
     redo.disabled = !pond.canRedo;
     // (A look at every cell, which a stroke's moves do not ask for: they
@@ -197,5 +196,5 @@ export function createControls(app) {
     if (pond.kernels) show();
   });
 
-  return {show, enable};
+  return {show, enable, hints};
 }

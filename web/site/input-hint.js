@@ -4,7 +4,8 @@
 // the keys' once the pond has the keyboard's focus).
 
 /// Shows in `hint` the words for `pond`'s tool and the input last used,
-/// from the core's `texts`; show() shows them again after the tool changed.
+/// from the core's `texts`; show() shows them again after the tool changed,
+/// and `words` takes more tools' words ({mouse, touch, keys} by tool).
 export function showInputHints(hint, pond, texts) {
   const words = {
     mouse: {drops: texts.hintText, walls: texts.wallsHintText, erase: texts.erasingHintText},
@@ -29,5 +30,5 @@ export function showInputHints(hint, pond, texts) {
   });
   pond.addEventListener('keydown', () => use('keys'));
   show();
-  return {show};
+  return {show, words};
 }

@@ -35,9 +35,11 @@ const app = {
 
 document.title = table.texts.programTitle;
 document.getElementById('help-heading').textContent = table.texts.helpHeading;
-{
+// The help's words come when it is first opened.
+document.getElementById('help').addEventListener('toggle', async () => {
+  const {help: texts} = await import('./help-table.js');
   const help = document.getElementById('help-text');
-  const {texts} = table;
+  if (help.childElementCount > 0) return;
   for (const text of [texts.helpDropsText, texts.helpWallsText, texts.helpKeysText, texts.helpScenarioText]) {
     const paragraph = document.createElement('p');
     paragraph.textContent = text;
@@ -46,9 +48,24 @@ document.getElementById('help-heading').textContent = table.texts.helpHeading;
   const example = document.createElement('pre');
   example.textContent = texts.helpScenarioExample;
   help.append(example);
-}
+});
 
 const controls = createControls(app);
+// The ripple tank's group: its controls and overlays are loaded when it
+// is first opened, and the page is as it was until then.
+{
+  const group = document.getElementById('tank-group');
+  document.getElementById('tank-heading').textContent = table.texts.tankHeading;
+  let tank = null;
+  group.addEventListener('toggle', async () => {
+    if (!tank && group.open) {
+      await pond.ready;
+      const {createTank} = await import('./tank.js');
+      tank ??= createTank(app, {controls, controlsBox: document.getElementById('tank-controls')});
+    }
+    tank?.setOpen(group.open);
+  });
+}
 let session = null;
 let pictures = null;
 let recording = null;
