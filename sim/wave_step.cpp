@@ -28,7 +28,8 @@ void NextHeightsReference(const std::int16_t* sums, const std::int8_t* old, std:
 
 bool IsControlDamping(float damping) {
     if (!(damping >= 0.0f && damping <= 0.1f)) return false;
-    const long double k = std::nearbyint(static_cast<long double>(damping) * 1000.0L);
+    // A single times 1000 is exact in double: k is the nearest thousandth.
+    const double k = std::nearbyint(static_cast<double>(damping) * 1000.0);
     return damping == DampingOfControl(static_cast<int>(k));
 }
 

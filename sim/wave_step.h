@@ -99,9 +99,12 @@ void NextHeightsReference(const std::int16_t* sums, const std::int8_t* old, std:
                           int count, float damping);
 
 /// The damping the damping control sets at k thousandths: the quotient
-/// formed in extended precision, stored in single (2 gives 0.002).
+/// k / 1000 stored in single (2 gives 0.002). It is formed in double, whose
+/// quotient rounds to the same single as one in extended precision for
+/// every k of the control (a test holds all 101 to it), and which a browser
+/// computes without a library of software arithmetic.
 inline float DampingOfControl(int k) {
-    return static_cast<float>(static_cast<long double>(k) / 1000.0L);
+    return static_cast<float>(static_cast<double>(k) / 1000.0);
 }
 
 /// True for the dampings the damping control offers: k / 1000 in single

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -66,6 +67,20 @@ TEST(NextHeight, MatchesExtendedPrecisionForEveryInput) {
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// The control's dampings are k / 1000 rounded once to single, as an
+// extended-precision quotient stored in single gives them; the check for
+// them takes exactly these 101 values.
+TEST(DampingOfControl, IsTheExtendedQuotientInSingle) {
+    for (int k = 0; k <= 100; ++k) {
+        const float extended = static_cast<float>(static_cast<long double>(k) / 1000.0L);
+        EXPECT_EQ(DampingOfControl(k), extended) << k;
+        EXPECT_TRUE(IsControlDamping(extended)) << k;
+        EXPECT_FALSE(IsControlDamping(std::nextafter(extended, 1.0f))) << k;
+    }
+    EXPECT_FALSE(IsControlDamping(-0.001f));
+    EXPECT_FALSE(IsControlDamping(0.101f));
 }
 
 TEST(ObstacleMask, CoversExactlyTheStatedCells) {

@@ -222,9 +222,10 @@ test('the probe\'s and the screen\'s CSV files are what the runner\'s probe and 
     await page.mouse.click(...Object.values(await viewPoint(page, 300, 270)));
     await page.getByLabel('Schirm ziehen').check();
     const before = await scenarioOf(page);
-    assert.match(before, /tool screen\n$/, 'the probe writes nothing; the tool does');
+    assert.match(before, /tool probe\nplace-probe 150 135\ntool screen\n$/, 'the probe is written where it stands');
     await drag(page, [100, 60], [400, 90]);
-    assert.equal(await scenarioOf(page), before, 'nor does the screen');
+    assert.equal(await scenarioOf(page), `${before}place-screen 50 30 200 45\n`,
+      'the screen\'s drag as one line, where it ended');
     const ticks = 23;
     for (let i = 0; i < ticks; ++i) await page.getByRole('button', {name: 'Schritt'}).click();
     await page.clock.runFor(20);
