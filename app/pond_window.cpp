@@ -799,6 +799,9 @@ void TPondWindow::onViewInput() {
     // probe or screen shows in its graph.
     showSettings();
     tankPanel_->showInstruments();
+    if (session_->SourceRefused()) {
+        statusLabel_->setText(filledIn(kt::kSourcesFullText, {QString::number(kt::kMostSources)}));
+    }
     showChange();
 }
 

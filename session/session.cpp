@@ -62,6 +62,7 @@ TSession::TSession(const TKernels& kernels) : pond_(kernels) {
 
 void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift) {
     const bool secondary = button == TButton::Secondary || shift;
+    sourceRefused_ = false;
     switch (Settings().tool) {
         case toolDrops:
             break;
@@ -304,7 +305,10 @@ void TSession::Grab(int pointer, std::array<int, 2> cell, bool remove) {
                 cell = {nearest->x, nearest->y};
             } else {
                 TTankSettings tank = Settings().tank;
-                if (!tank.sources.Place({x, y, oscillation_})) return;
+                if (!tank.sources.Place({x, y, oscillation_})) {
+                    sourceRefused_ = true;
+                    return;
+                }
                 OpenStep(true);
                 SetTankNow(tank);
                 grab_ = TGrab{pointer, cell};

@@ -255,6 +255,9 @@ public:
     bool Erasing() const { return stroke_ && stroke_->erase; }
     /// True while a pointer drags a source, the probe or the screen.
     bool Grabbing() const { return grab_.has_value(); }
+    /// True when the last press of the sources tool would have placed a
+    /// source but kMostSources stood already: the front-ends say so.
+    bool SourceRefused() const { return sourceRefused_; }
     /// How many pebbles input and DropAt have dropped, and the cell of the
     /// last: a front-end that tells others of each drop compares the count.
     std::uint64_t Drops() const { return drops_; }
@@ -355,6 +358,7 @@ private:
     std::vector<int> held_;                          // pointers down that drop
     std::optional<TStroke> stroke_;
     std::optional<TGrab> grab_;
+    bool sourceRefused_ = false;
     TOscillation oscillation_;
     std::optional<TProbe> probe_;
     std::optional<TScreen> screen_;

@@ -386,6 +386,14 @@ void WindowTankTest::sourcePlacedAndDraggedReplays() {
     // Shift removes the nearest source.
     QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(102, 302));
     QCOMPARE(Session().Settings().tank.sources.size(), std::size_t{1});
+
+    // Beyond the most sources a press says why nothing is placed.
+    for (int i = 1; i <= kt::kMostSources; ++i) {
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(30 * i, 450));
+    }
+    QCOMPARE(Session().Settings().tank.sources.size(), std::size_t{kt::kMostSources});
+    QCOMPARE(Control<QLabel>("statusLabel")->text(),
+             QString(kt::kSourcesFullText).replace("{1}", QString::number(kt::kMostSources)));
 }
 
 // Each editor and choice sets the session's tank; undo takes each change

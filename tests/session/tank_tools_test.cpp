@@ -144,6 +144,11 @@ TEST(TankTools, APressBeyondTheMostSourcesPlacesNone) {
     }
     EXPECT_EQ(session.Settings().tank.sources.size(), static_cast<std::size_t>(kMostSources));
     EXPECT_FALSE(session.Grabbing());
+    EXPECT_TRUE(session.SourceRefused());
+    // A press that grabs one standing is no refusal.
+    session.PointerDown(kMousePointer, 20 * kView, 100 * kView);
+    EXPECT_FALSE(session.SourceRefused());
+    EXPECT_TRUE(session.Grabbing());
 }
 
 // The oscillation's period and amplitude drive every source and the plane
