@@ -360,13 +360,21 @@ test('a click on the centre of view pixel (2x, 2y) lands on cell (x, y) at any s
       {css: 'width: 600px; height: 333px', fit: 'cover', position: 'left bottom', x: 30, y: 250},
     ];
     for (const {css, fit, position, x, y} of cases) {
-      await page.evaluate(([style, fit, position]) => {
+      // The element fits its view when the browser next lays the page out,
+      // which a loaded machine may put off: the click waits for an observer
+      // made after the element's, whose turn comes after its.
+      await page.evaluate(([style, fit, position]) => new Promise((resolve) => {
         const pond = document.getElementById('pond');
         pond.style.cssText = style;
         if (fit) pond.fit = fit;
         if (position) pond.position = position;
         window.kieselteich.reset();
-      }, [css, fit, position]);
+        const observer = new ResizeObserver(() => {
+          observer.disconnect();
+          resolve();
+        });
+        observer.observe(pond);
+      }), [css, fit, position]);
       await page.clock.runFor(20);
       const point = await viewPoint(page, 2 * x, 2 * y);
       await assertActedAs(page, () => page.mouse.click(point.x, point.y),
