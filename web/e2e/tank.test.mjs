@@ -104,8 +104,9 @@ test('the tank\'s group is closed and not loaded until it is opened; opened, its
     assert.equal(await overlay.getAttribute('display'), 'inline');
 
     await page.locator('#tank-heading').click();
+    // (The group's toggle event comes in a task after the click.)
+    await page.locator('#tool-probe').waitFor({state: 'hidden'});
     assert.equal(await overlay.getAttribute('display'), 'none', 'the overlays go with the group');
-    assert.equal(await page.locator('#tool-probe').isVisible(), false, 'its tools too');
     assert.equal(await pondOf(page, () => document.getElementById('pond').tool), 'drops');
     assert.deepEqual(errors, []);
   } finally {
