@@ -21,6 +21,7 @@
 #include "pond_window.h"
 #include "program_settings.h"
 #include "session/session.h"
+#include "tests/app/stopped_clock.h"
 #include "translations.h"
 #include "water_view.h"
 
@@ -110,10 +111,7 @@ void WindowFilesTest::cleanup() {
 
 void WindowFilesTest::newWindow() {
     window_ = std::make_unique<TPondWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    // The timer does not tick by itself: ticks are served when a test asks.
-    window_->findChild<QTimer*>("tickTimer")->setInterval(24 * 3600 * 1000);
+    QVERIFY(ShowWithStoppedClock(*window_) != nullptr);
 }
 
 template <typename T>

@@ -39,6 +39,7 @@
 #include "session/scenario_player.h"
 #include "session/session.h"
 #include "tank_panel.h"
+#include "tests/app/stopped_clock.h"
 #include "water_view.h"
 
 class WindowTankTest : public QObject {
@@ -90,12 +91,8 @@ void WindowTankTest::init() {
     QStandardPaths::setTestModeEnabled(true);
     TProgramSettings().clear();
     window_ = std::make_unique<TPondWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    // The clock runs only when asked, as in the window's other tests.
-    timer_ = window_->findChild<QTimer*>("tickTimer");
+    timer_ = ShowWithStoppedClock(*window_);
     QVERIFY(timer_ != nullptr);
-    timer_->setInterval(24 * 3600 * 1000);
 }
 
 void WindowTankTest::cleanup() {

@@ -40,6 +40,7 @@
 #include "session/scenario_player.h"
 #include "session/session.h"
 #include "sim/drop.h"
+#include "tests/app/stopped_clock.h"
 #include "water_view.h"
 #include "window_layout.h"
 
@@ -168,14 +169,10 @@ void WindowTest::init() {
     QStandardPaths::setTestModeEnabled(true);
     TProgramSettings().clear();
     window_ = std::make_unique<TPondWindow>();
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    tickInterval_ = window_->findChild<QTimer*>("tickTimer")->interval();
     // Most tests look at one event's work: the clock runs only when asked.
-    // The window still starts and stops the timer, but it never expires.
-    timer_ = window_->findChild<QTimer*>("tickTimer");
+    timer_ = ShowWithStoppedClock(*window_);
     QVERIFY(timer_ != nullptr);
-    tickInterval_ = timer_->interval();
-    timer_->setInterval(24 * 3600 * 1000);
 }
 
 void WindowTest::cleanup() {
