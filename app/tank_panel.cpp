@@ -85,9 +85,12 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
         controls->addWidget(caption, row, 0);
         controls->addWidget(control, row, 1);
     };
-    const auto spinEdit = [this](const char* name, const kt::TSpinControl& control) {
-        auto* edit = new TSpinEdit(control, this);
+    // An editor of a number of a scenario word's line, labelled.
+    const auto wordNumber = [&](const char* name, const char* label, char16_t key,
+                                kt::TCommandKind kind, std::size_t argument, int start) {
+        auto* edit = new TSpinEdit(wordControl(label, kind, argument, start), this);
         edit->setObjectName(name);
+        labelled(label, key, edit);
         return edit;
     };
     const auto choice = [this](const char* name, std::span<const char* const> labels) {
@@ -121,15 +124,11 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     group(kt::kOscillationHeading);
     const kt::TOscillation start;
     constexpr kt::TCommandKind kSource = kt::TCommandKind::Source;
-    periodEdit_ =
-        spinEdit("periodEdit", wordControl(kt::kPeriodLabel, kSource, saPeriod, start.period));
-    amplitudeEdit_ = spinEdit(
-        "amplitudeEdit", wordControl(kt::kAmplitudeLabel, kSource, saAmplitude, start.amplitude));
-    phaseEdit_ = spinEdit("phaseEdit", wordControl(kt::kPhaseLabel, kSource, saPhase, start.phase));
+    periodEdit_ = wordNumber("periodEdit", kt::kPeriodLabel, u'p', kSource, saPeriod, start.period);
+    amplitudeEdit_ = wordNumber("amplitudeEdit", kt::kAmplitudeLabel, u'a', kSource, saAmplitude,
+                                start.amplitude);
+    phaseEdit_ = wordNumber("phaseEdit", kt::kPhaseLabel, u'h', kSource, saPhase, start.phase);
     planeWaveChoice_ = choice("planeWaveChoice", kt::kPlaneWaveSideLabels);
-    labelled(kt::kPeriodLabel, u'p', periodEdit_);
-    labelled(kt::kAmplitudeLabel, u'a', amplitudeEdit_);
-    labelled(kt::kPhaseLabel, u'h', phaseEdit_);
     labelled(kt::kPlaneWaveLabel, u'e', planeWaveChoice_);
 
     group(kt::kBarrierAndEdgesHeading);
@@ -143,18 +142,13 @@ TTankPanel::TTankPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     whole(barrierButton_);
     const kt::TBarrier barrier;
     constexpr kt::TCommandKind kBarrier = kt::TCommandKind::Barrier;
-    barrierPlaceEdit_ = spinEdit(
-        "barrierPlaceEdit", wordControl(kt::kBarrierPlaceLabel, kBarrier, baColumn, barrier.x));
-    slitsEdit_ =
-        spinEdit("slitsEdit", wordControl(kt::kSlitsLabel, kBarrier, baSlits, barrier.slits));
-    slitWidthEdit_ = spinEdit("slitWidthEdit",
-                              wordControl(kt::kSlitWidthLabel, kBarrier, baWidth, barrier.width));
-    slitSpacingEdit_ = spinEdit("slitSpacingEdit", wordControl(kt::kSlitSpacingLabel, kBarrier,
-                                                               baSpacing, barrier.spacing));
-    labelled(kt::kBarrierPlaceLabel, u'l', barrierPlaceEdit_);
-    labelled(kt::kSlitsLabel, u't', slitsEdit_);
-    labelled(kt::kSlitWidthLabel, u'i', slitWidthEdit_);
-    labelled(kt::kSlitSpacingLabel, u'd', slitSpacingEdit_);
+    barrierPlaceEdit_ =
+        wordNumber("barrierPlaceEdit", kt::kBarrierPlaceLabel, u'l', kBarrier, baColumn, barrier.x);
+    slitsEdit_ = wordNumber("slitsEdit", kt::kSlitsLabel, u't', kBarrier, baSlits, barrier.slits);
+    slitWidthEdit_ =
+        wordNumber("slitWidthEdit", kt::kSlitWidthLabel, u'i', kBarrier, baWidth, barrier.width);
+    slitSpacingEdit_ = wordNumber("slitSpacingEdit", kt::kSlitSpacingLabel, u'd', kBarrier,
+                                  baSpacing, barrier.spacing);
 
     group(kt::kTimerHeading);
     slowMotionChoice_ = choice("slowMotionChoice", kt::kSlowMotionLabels);
