@@ -59,9 +59,9 @@ std::vector<double> TInstrumentGraph::values() const {
     std::vector<double> values;
     if (!hasInstrument()) return values;
     if (instrument_ == Probe) {
-        const std::vector<std::int8_t>& heights = session_->Probe()->Heights();
-        const std::size_t first = heights.size() - std::min(heights.size(), kProbeGraphTicks);
-        values.assign(heights.begin() + static_cast<std::ptrdiff_t>(first), heights.end());
+        const std::span<const std::int8_t> heights = session_->Probe()->Heights();
+        const auto last = heights.last(std::min(heights.size(), kProbeGraphTicks));
+        values.assign(last.begin(), last.end());
         return values;
     }
     const kt::TScreen& screen = *session_->Screen();

@@ -34,7 +34,8 @@ TPond::TPond(const TKernels& kernels) : kernels_(kernels) {
     // Both fields start zero: THeightField value-initialises its cells.
 }
 
-void TPond::StepWave(std::int64_t ticks, const std::function<void(const TPond&)>& afterEach) {
+void TPond::StepWave(std::int64_t ticks,
+                     const std::function<void(const TPond&, std::int64_t ticks)>& afterEach) {
     const TObstacleMask& mask = Mask();
     const TTankSettings& tank = settings_.tank;
     const bool driven = tank.Driven();
@@ -55,19 +56,13 @@ void TPond::StepWave(std::int64_t ticks, const std::function<void(const TPond&)>
         if (composed_ && driven) kernels_.frame(*cur_, background_, shown_.Rows());
         if (composed_) DrawObstacleOver(shown_.Rows());
         NoteTick();
-        if (afterEach) afterEach(*this);
+        if (afterEach) afterEach(*this, 1);
     }
     // Two zero fields step to zero, and exchanging them changes nothing: of
     // the ticks left, only the last one's frame can differ from what shows.
     const std::int64_t skipped = std::max<std::int64_t>(ticks, 0);
-    if (afterEach) {
-        for (std::int64_t i = 0; i < skipped; ++i) {
-            ++ticks_;
-            afterEach(*this);
-        }
-    } else {
-        ticks_ += static_cast<std::uint64_t>(skipped);
-    }
+    ticks_ += static_cast<std::uint64_t>(skipped);
+    if (skipped > 0 && afterEach) afterEach(*this, skipped);
     if (skipped > 0 && !composed_) Compose();
 }
 

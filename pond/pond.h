@@ -33,9 +33,10 @@ public:
     /// are not composed: each frame is composed afresh from the newest state,
     /// so nobody could see them. Calm water stays calm, so ticks of a Still
     /// pond are skipped: they would change nothing. `afterEach`, when given,
-    /// sees the pond after every tick, skipped ones too: an instrument's record.
+    /// sees the pond after every tick with `ticks` 1, and once after the
+    /// skipped ones with their number, all alike: an instrument's record.
     void StepWave(std::int64_t ticks = 1,
-                  const std::function<void(const TPond&)>& afterEach = nullptr);
+                  const std::function<void(const TPond&, std::int64_t ticks)>& afterEach = nullptr);
     /// Stamps a drop of Radius cells into OldField (see StampDrop).
     void DropAt(int x, int y, int amplitude);
     /// Takes the strength and damping controls' values, clamped to their ranges.

@@ -1,5 +1,6 @@
 #include "session/instruments.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kt {
@@ -23,15 +24,34 @@ std::string Decimal(std::uint64_t sum, std::uint64_t count) {
 
 TProbe::TProbe(int x, int y) : x_(x), y_(y) {}
 
-void TProbe::Record(const THeightField& field, std::uint64_t tick) {
-    if (heights_.empty()) firstTick_ = tick;
-    heights_.push_back(InField(x_, y_) ? field[x_ + kFieldSize * y_] : std::int8_t{0});
+void TProbe::Record(const THeightField& field, std::uint64_t lastTick, std::uint64_t ticks) {
+    if (ticks == 0) return;
+    const std::int8_t height = InField(x_, y_) ? field[x_ + kFieldSize * y_] : std::int8_t{0};
+    if (ticks >= kProbeTicks) {
+        heights_.assign(kProbeTicks, height);
+        firstTick_ = lastTick + 1 - kProbeTicks;
+        return;
+    }
+    if (heights_.empty()) firstTick_ = lastTick + 1 - ticks;
+    heights_.insert(heights_.end(), ticks, height);
+    if (heights_.size() >= 2 * kProbeTicks) {
+        const std::size_t gone = heights_.size() - kProbeTicks;
+        heights_.erase(heights_.begin(), heights_.begin() + static_cast<std::ptrdiff_t>(gone));
+        firstTick_ += gone;
+    }
+}
+
+std::span<const std::int8_t> TProbe::Heights() const {
+    const std::size_t kept = std::min(heights_.size(), kProbeTicks);
+    return std::span(heights_).last(kept);
 }
 
 std::string TProbe::Csv() const {
+    const std::span<const std::int8_t> kept = Heights();
+    const std::uint64_t first = firstTick_ + (heights_.size() - kept.size());
     std::string csv = "tick,height\n";
-    for (std::size_t i = 0; i < heights_.size(); ++i) {
-        csv += std::to_string(firstTick_ + i) + "," + std::to_string(heights_[i]) + "\n";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        csv += std::to_string(first + i) + "," + std::to_string(kept[i]) + "\n";
     }
     return csv;
 }
@@ -66,12 +86,12 @@ std::vector<std::array<int, 2>> LineCells(int x0, int y0, int x1, int y1) {
 TScreen::TScreen(int x0, int y0, int x1, int y1)
     : cells_(LineCells(x0, y0, x1, y1)), sums_(cells_.size(), 0) {}
 
-void TScreen::Record(const THeightField& field) {
+void TScreen::Record(const THeightField& field, std::uint64_t ticks) {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const int height = GetCell(field, cells_[i][0], cells_[i][1]);
-        sums_[i] += static_cast<std::uint64_t>(height * height);
+        sums_[i] += static_cast<std::uint64_t>(height * height) * ticks;
     }
-    ++ticks_;
+    ticks_ += ticks;
 }
 
 std::string TScreen::Csv() const {

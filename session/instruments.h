@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,25 +16,35 @@
 
 namespace kt {
 
-/// The heights at one cell, one a tick from the tick after it was placed.
+/// The heights at one cell, one a tick from the tick after it was placed,
+/// the newest kProbeTicks of them: a probe left in for hours, or through a
+/// scenario's billion calm ticks, keeps as much as a spreadsheet takes.
 class TProbe {
 public:
     TProbe(int x, int y);
 
-    /// Takes the height of the cell from `field`, the state at `tick`.
-    void Record(const THeightField& field, std::uint64_t tick);
-    /// "tick,height" and a line for each tick recorded.
+    /// Takes the height of the cell from `field` for `ticks` ticks, through
+    /// which it stood the same, the last of them `lastTick`.
+    void Record(const THeightField& field, std::uint64_t lastTick, std::uint64_t ticks = 1);
+    /// "tick,height" and a line for each tick kept.
     std::string Csv() const;
 
     int X() const { return x_; }
     int Y() const { return y_; }
-    const std::vector<std::int8_t>& Heights() const { return heights_; }
+    /// The heights kept, the oldest first.
+    std::span<const std::int8_t> Heights() const;
 
 private:
     int x_, y_;
+    // The tick of heights_'s first; it holds up to twice the ticks kept, so
+    // that the oldest go a block at a time.
     std::uint64_t firstTick_ = 0;
     std::vector<std::int8_t> heights_;
 };
+
+/// How many ticks a probe keeps: a million lines, and the CSV of them fits a
+/// spreadsheet's sheet.
+constexpr std::size_t kProbeTicks = 1'000'000;
 
 /// The cells of the line from (x0, y0) to (x1, y1), both ends included, one
 /// in each column or row of its longer extent (Bresenham's walk), those
@@ -45,7 +57,8 @@ class TScreen {
 public:
     TScreen(int x0, int y0, int x1, int y1);
 
-    void Record(const THeightField& field);
+    /// Adds the squared heights of `field` for `ticks` ticks.
+    void Record(const THeightField& field, std::uint64_t ticks = 1);
     /// "cell,x,y,intensity": for each cell of the line, its place along it
     /// (from 0), its cell, and the mean squared height over the ticks
     /// recorded to three decimals, rounded half up.

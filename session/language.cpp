@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "pond/controls.h"
+#include "session/instruments.h"
 #include "sim/drop.h"
 #include "sim/obstacle.h"
 #include "sim/source.h"
@@ -75,6 +76,8 @@ constexpr TArgument Cell(const char* name) {
 constexpr TArgument kPeriod = Ranged("PERIOD", kLeastPeriod, kMostPeriod);
 constexpr TArgument kAmplitude = Ranged("A", 1, kMostAmplitude);
 constexpr TArgument kMeasuredTicks = Ranged("TICKS", 1, kMaxStepTicks);
+// A probe's file holds no more ticks than a probe keeps.
+constexpr TArgument kProbedTicks = Ranged("TICKS", 1, static_cast<std::int64_t>(kProbeTicks));
 constexpr TArgument kSourceArguments[] = {Cell("X"),
                                           Cell("Y"),
                                           kPeriod,
@@ -94,7 +97,7 @@ constexpr TArgument kBarrierArguments[] = {
     Ranged("X", kLeastBarrierColumn, kMostBarrierColumn), Ranged("SLITS", 1, kMostSlits),
     Ranged("WIDTH", 1, kMostSlitWidth), Ranged("SPACING", 0, kMostSlitSpacing)};
 constexpr TArgument kProbeArguments[] = {
-    Cell("X"), Cell("Y"), kMeasuredTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
+    Cell("X"), Cell("Y"), kProbedTicks, {.name = "FILE", .kind = TArgumentKind::FileName}};
 constexpr TArgument kLineArguments[] = {Cell("X0"), Cell("Y0"), Cell("X1"), Cell("Y1")};
 constexpr TArgument kScreenArguments[] = {
     Cell("X0"), Cell("Y0"),     Cell("X1"),

@@ -427,9 +427,10 @@ void TSession::RestartScreen() {
     screen_.emplace(from[0], from[1], to[0], to[1]);
 }
 
-void TSession::Record(const TPond& pond) {
-    if (probe_) probe_->Record(pond.CurField(), pond.Ticks());
-    if (screen_) screen_->Record(pond.CurField());
+void TSession::Record(const TPond& pond, std::int64_t ticks) {
+    const auto count = static_cast<std::uint64_t>(ticks);
+    if (probe_) probe_->Record(pond.CurField(), pond.Ticks(), count);
+    if (screen_) screen_->Record(pond.CurField(), count);
 }
 
 void TSession::SetTool(TTool tool) {
@@ -452,7 +453,7 @@ void TSession::ResetWater() {
 void TSession::Tick(std::int64_t ticks) {
     if (ticks <= 0) return;
     if (probe_ || screen_) {
-        pond_.StepWave(ticks, [this](const TPond& pond) { Record(pond); });
+        pond_.StepWave(ticks, [this](const TPond& pond, std::int64_t n) { Record(pond, n); });
     } else {
         pond_.StepWave(ticks);
     }

@@ -326,7 +326,7 @@ private:
     /// The oscillation's period and amplitude those of the tank's first driver.
     void FollowDrivers();
     /// The instruments' record of the tick the pond just ran.
-    void Record(const TPond& pond);
+    void Record(const TPond& pond, std::int64_t ticks);
     /// The lines that place the instruments there are.
     std::string InstrumentLines() const;
     /// Writes `line` in place of the last line when that is of the same

@@ -140,6 +140,10 @@ TEST(Tank, RefusesWordsOutOfRange) {
         {"source 256 10 10 20", "Zeile 1: „256“ liegt nicht zwischen 0 und 255"},
         {"wave sideways 10 20", nullptr},
         {"barrier 30 3 4 40", "Zeile 1: „3“ liegt nicht zwischen 1 und 2"},
+        {"probe 10 10 1000001 p.csv", "Zeile 1: „1000001“ liegt nicht zwischen 1 und 1000000"},
+        {"place-probe 300 0", "Zeile 1: „300“ liegt nicht zwischen 0 und 255"},
+        {"place-screen 1 2 3", nullptr},
+        {"tool pebbles", nullptr},
     };
     for (const auto& c : cases) {
         try {

@@ -2,11 +2,14 @@
 // and removed by pointers and keys, written so that a replay gives the same
 // water; the probe and the screen recording what the fields held, without
 // changing the water.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "session/instruments.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -236,7 +239,7 @@ TEST(TankTools, InstrumentsRecordEveryTickAndChangeNothing) {
         }
     }
     ExpectSameWater(measured, bare);
-    EXPECT_EQ(measured.Probe()->Heights(), heights);
+    EXPECT_THAT(measured.Probe()->Heights(), testing::ElementsAreArray(heights));
     EXPECT_EQ(measured.Screen()->Sums(), sums);
     EXPECT_EQ(measured.Screen()->Ticks(), 17u);
 
@@ -262,7 +265,38 @@ TEST(TankTools, InstrumentsRecordEveryTickAndChangeNothing) {
     calm.PlaceProbe(300, -5);
     calm.Tick(100);
     EXPECT_EQ(calm.Probe()->X(), 255);
-    EXPECT_EQ(calm.Probe()->Heights(), std::vector<std::int8_t>(100, 0));
+    EXPECT_THAT(calm.Probe()->Heights(),
+                testing::ElementsAreArray(std::vector<std::int8_t>(100, 0)));
+}
+
+// A probe left in for hours, or through a scenario's billion calm ticks,
+// keeps the newest million: the same however the ticks came, and at once
+// for calm ones, which the screen counts at once too.
+TEST(TankTools, AProbeKeepsTheNewestMillionTicks) {
+    THeightField field{};
+    TProbe byTick(3, 4);
+    TProbe inRuns(3, 4);
+    std::uint64_t tick = 0;
+    for (const std::uint64_t run : {1u, 700'000u, 2u, 999'999u, 300'001u, 5u}) {
+        SetCell(field, 3, 4, static_cast<int>(run % 100) - 50);
+        for (std::uint64_t i = 0; i < run; ++i) byTick.Record(field, ++tick);
+        inRuns.Record(field, tick, run);
+    }
+    ASSERT_EQ(byTick.Heights().size(), kProbeTicks);
+    EXPECT_TRUE(std::ranges::equal(byTick.Heights(), inRuns.Heights()));
+    const std::string csv = byTick.Csv();
+    EXPECT_EQ(csv, inRuns.Csv());
+    EXPECT_TRUE(csv.starts_with("tick,height\n" + std::to_string(tick - kProbeTicks + 1) + ","))
+        << csv.substr(0, 40);
+    EXPECT_TRUE(csv.ends_with("\n" + std::to_string(tick) + ",-45\n"));
+
+    TSession calm;
+    calm.PlaceProbe(10, 10);
+    calm.PlaceScreen(0, 0, 9, 0);
+    calm.Tick(kMaxStepTicks);
+    EXPECT_EQ(calm.Probe()->Heights().size(), kProbeTicks);
+    EXPECT_TRUE(calm.Probe()->Csv().ends_with("\n1000000000,0\n"));
+    EXPECT_EQ(calm.Screen()->Ticks(), static_cast<std::uint64_t>(kMaxStepTicks));
 }
 
 // The screen's mean starts afresh when what shapes the waves changes.
