@@ -1,11 +1,11 @@
 #include "instrument_graphs.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
+#include "german_text.h"
 #include "session/session.h"
 #include "text/catalogue.h"
 #include "text/format.h"
@@ -49,10 +49,7 @@ QString TInstrumentGraph::caption() const {
         return QString::fromStdString(kt::Format(
             kt::kProbeGraphText, {std::to_string(probe.X()), std::to_string(probe.Y())}));
     }
-    // Ticks as a German reader writes them: 3.136.
-    const QString ticks =
-        QLocale(QLocale::German).toString(static_cast<qulonglong>(session_->Screen()->Ticks()));
-    return QString::fromStdString(kt::Format(kt::kScreenGraphText, {ticks.toStdString()}));
+    return filledIn(kt::kScreenGraphText, {ticksText(session_->Screen()->Ticks())});
 }
 
 std::vector<double> TInstrumentGraph::values() const {

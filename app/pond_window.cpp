@@ -39,6 +39,7 @@
 #include "files/output_file.h"
 #include "files/scenario_files.h"
 #include "focus_ring.h"
+#include "german_text.h"
 #include "pond/controls.h"
 #include "program_settings.h"
 #include "recent_scenarios.h"
@@ -143,24 +144,6 @@ constexpr double kLongScenarioSeconds = 60;
 // alike), over the plain one, 16.1 KB.
 constexpr double kGifBytesPerTexturedFrame = 29'500;
 constexpr double kGifBytesPerPlainFrame = 16'100;
-
-// Numbers as a German reader writes them: 252.646, 3,4.
-QString germanNumber(std::uint64_t number) {
-    return QLocale(QLocale::German).toString(static_cast<qulonglong>(number));
-}
-QString germanDecimal(double number) {
-    return QLocale(QLocale::German).toString(number, 'f', 1);
-}
-
-// A catalogue text with its arguments filled in.
-QString filledIn(const char* pattern, std::initializer_list<QString> arguments) {
-    QString text = QString::fromUtf8(pattern);
-    int number = 1;
-    for (const QString& argument : arguments) {
-        text.replace(QString("{%1}").arg(number++), argument);
-    }
-    return text;
-}
 
 // How long `seconds` take, in the words of a sentence: "einer Minute",
 // "12 Minuten", "3 Stunden", "34 Tagen".

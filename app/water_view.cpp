@@ -1,7 +1,6 @@
 #include "water_view.h"
 
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -10,11 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "german_text.h"
 #include "pond/controls.h"
 #include "render/picture.h"
 #include "session/session.h"
 #include "text/catalogue.h"
-#include "text/format.h"
 
 namespace {
 
@@ -155,7 +154,6 @@ void TWaterView::paintTank(QPainter& painter) const {
     }
 
     // The ruler at the bottom left, the clock at the top left, each on a dark plate.
-    const QLocale german(QLocale::German);
     const QFontMetrics metrics(font());
     const int pad = 3;
     const auto plate = [&](const QRectF& place) {
@@ -164,20 +162,16 @@ void TWaterView::paintTank(QPainter& painter) const {
         painter.drawRoundedRect(place, 3, 3);
         painter.setBrush(Qt::NoBrush);
     };
-    const QString clock = QString::fromStdString(kt::Format(
-        kt::kClockText,
-        {german.toString(static_cast<qulonglong>(session_->Ticks())).toStdString(),
-         german
-             .toString(static_cast<double>(session_->Ticks()) * kt::kTickIntervalMs / 1000, 'f', 2)
-             .toStdString()}));
+    const double seconds = static_cast<double>(session_->Ticks()) * kt::kTickIntervalMs / 1000;
+    const QString clock =
+        filledIn(kt::kClockText, {ticksText(session_->Ticks()), germanDecimal(seconds, 3)});
     const QRectF clockPlace(pad, pad, metrics.horizontalAdvance(clock) + 2 * pad,
                             metrics.height() + pad);
     plate(clockPlace);
     painter.setPen(Qt::white);
     painter.drawText(clockPlace, Qt::AlignCenter, clock);
 
-    const QString ruler =
-        QString::fromStdString(kt::Format(kt::kRulerText, {std::to_string(kRulerCells)}));
+    const QString ruler = filledIn(kt::kRulerText, {QString::number(kRulerCells)});
     const double length = kRulerCells * cell;
     const double side = kt::kPictureSize * cell;
     const QRectF rulerPlace(pad, side - pad - metrics.height() - 10,

@@ -8,6 +8,7 @@
 // text it shows from kt_table(), keyed by the name without its k.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kt {
@@ -85,8 +86,8 @@ inline constexpr const char* kProbeGraphHeading = "Messpunkt";
 inline constexpr const char* kScreenGraphHeading = "Schirm";
 /// {1}, {2}: the probe's cell.
 inline constexpr const char* kProbeGraphText = "Höhe bei ({1}, {2}) über die Zeit";
-/// {1}: the ticks the screen's mean is taken over.
-inline constexpr const char* kScreenGraphText = "mittlere Intensität über {1} Takte";
+/// {1}: the ticks the screen's mean is taken over (TicksText).
+inline constexpr const char* kScreenGraphText = "mittlere Intensität über {1}";
 inline constexpr const char* kNoProbeText = "Kein Messpunkt gesetzt.";
 inline constexpr const char* kNoScreenText = "Kein Schirm gezogen.";
 inline constexpr const char* kSaveProbeLabel = "Messpunkt als CSV speichern …";
@@ -94,9 +95,16 @@ inline constexpr const char* kSaveScreenLabel = "Schirm als CSV speichern …";
 inline constexpr const char* kProbeFileName = "messpunkt.csv";
 inline constexpr const char* kScreenFileName = "schirm.csv";
 inline constexpr const char* kCsvFilter = "CSV-Dateien (*.csv)";
-/// The view's clock, {1} ticks and {2} seconds (at the timer's pace); the
-/// ruler's length, {1} cells.
-inline constexpr const char* kClockText = "{1} Takte · {2} s";
+/// A number of ticks, {1} as a German reader writes it (3.136): one tick,
+/// and any other number, none too.
+inline constexpr const char* kOneTickText = "{1} Takt";
+inline constexpr const char* kTicksText = "{1} Takte";
+inline constexpr const char* TicksText(std::uint64_t ticks) {
+    return ticks == 1 ? kOneTickText : kTicksText;
+}
+/// The view's clock, {1} ticks (TicksText) and {2} seconds at the timer's
+/// pace, to the millisecond; the ruler's length, {1} cells.
+inline constexpr const char* kClockText = "{1} · {2} s";
 inline constexpr const char* kRulerText = "{1} Zellen";
 /// A source placed where kMostSources stand already: {1} that number.
 inline constexpr const char* kSourcesFullText =

@@ -226,6 +226,8 @@ std::string TankJson() {
         {"probeFileName", kt::kProbeFileName},
         {"screenFileName", kt::kScreenFileName},
         {"clockText", kt::kClockText},
+        {"oneTickText", kt::kOneTickText},
+        {"ticksText", kt::kTicksText},
         {"rulerText", kt::kRulerText},
         {"sourcesFullText", kt::kSourcesFullText},
         {"sourcesHintText", kt::kSourcesHintText},

@@ -501,7 +501,10 @@ void WindowTankTest::instrumentsSaveTheirCsv() {
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 360));
     QTest::mouseMove(view, QPoint(400, 360));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(400, 360));
-    RunTicks(40);
+    RunTicks(1);
+    QCOMPARE(Control<TInstrumentGraph>("screenGraph")->caption(),
+             QString("mittlere Intensität über 1 Takt"));
+    RunTicks(39);
     QVERIFY(Control<QPushButton>("saveProbeButton")->isEnabled());
     QCOMPARE(Control<TInstrumentGraph>("probeGraph")->caption(),
              QString("Höhe bei (128, 150) über die Zeit"));

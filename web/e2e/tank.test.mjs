@@ -99,7 +99,7 @@ test('the tank\'s group is closed and not loaded until it is opened; opened, its
     assert.equal(await page.locator('#probe-graph figcaption').innerText(), 'Höhe bei (50, 30) über die Zeit');
     assert.equal(await page.locator('#screen-graph figcaption').innerText(), 'Kein Schirm gezogen.');
     const overlay = page.locator('#tank-overlay');
-    assert.match(await overlay.locator('.tank-clock').textContent(), /^\d+ Takte · \d+,\d{3} s$/);
+    assert.match(await overlay.locator('.tank-clock').textContent(), /^[\d.]+ Takte? · \d+,\d{3} s$/);
     assert.equal(await overlay.locator('.tank-ruler text').textContent(), '50 Zellen');
     assert.equal(await overlay.getAttribute('display'), 'inline');
 
@@ -228,7 +228,10 @@ test('the probe\'s and the screen\'s CSV files are what the runner\'s probe and 
     assert.equal(await scenarioOf(page), `${before}place-screen 50 30 200 45\n`,
       'the screen\'s drag as one line, where it ended');
     const ticks = 23;
-    for (let i = 0; i < ticks; ++i) await page.getByRole('button', {name: 'Schritt'}).click();
+    await page.getByRole('button', {name: 'Schritt'}).click();
+    await page.clock.runFor(20);
+    assert.equal(await page.locator('#screen-graph figcaption').innerText(), 'mittlere Intensität über 1 Takt');
+    for (let i = 1; i < ticks; ++i) await page.getByRole('button', {name: 'Schritt'}).click();
     await page.clock.runFor(20);
 
     const probeFile = await downloaded(page, 'Messpunkt als CSV speichern');

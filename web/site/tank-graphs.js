@@ -6,6 +6,7 @@
 import {button} from './controls.js';
 import {format} from './recording.js';
 import {download} from './session.js';
+import {ticksText} from './tank-overlay.js';
 
 // A graph's height in CSS pixels; its width is its box's.
 const graphHeight = 96;
@@ -107,7 +108,8 @@ export function createTankGraphs(pond, tankTable) {
     const {probe: record, screen: line} = state;
     probe.caption.textContent = record ? format(texts.probeGraphText, record.x, record.y) : texts.noProbeText;
     probe.saving.disabled = !record;
-    screen.caption.textContent = line ? format(texts.screenGraphText, line.ticks) : texts.noScreenText;
+    screen.caption.textContent = line ? format(texts.screenGraphText, ticksText(tankTable, line.ticks))
+      : texts.noScreenText;
     screen.saving.disabled = !line;
     if (!seen) {
       waiting = state;

@@ -9,6 +9,13 @@ const svgNames = 'http://www.w3.org/2000/svg';
 // The ruler's length in cells.
 const rulerCells = 50;
 
+const ticksFormat = new Intl.NumberFormat('de-DE');
+
+/// A number of ticks in the words of the tank's `tankTable`: "1 Takt", "3.136 Takte".
+export function ticksText({texts}, ticks) {
+  return format(ticks === 1 ? texts.oneTickText : texts.ticksText, ticksFormat.format(ticks));
+}
+
 function make(name, attributes, parent) {
   const made = document.createElementNS(svgNames, name);
   for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, String(value));
@@ -35,7 +42,6 @@ export function createTankOverlay(pond, table, tankTable) {
   const clock = make('text', {class: 'tank-clock', x: 6, y: 12}, svg);
   pond.append(svg);
 
-  const ticksFormat = new Intl.NumberFormat('de-DE');
   const secondsFormat = new Intl.NumberFormat('de-DE', {minimumFractionDigits: 3, maximumFractionDigits: 3});
 
   // A cell's centre.
@@ -54,7 +60,7 @@ export function createTankOverlay(pond, table, tankTable) {
       const [x1, y1, x2, y2] = [...line.from, ...line.to].map(centre);
       for (const [key, value] of Object.entries({x1, y1, x2, y2})) screen.setAttribute(key, String(value));
     }
-    clock.textContent = format(texts.clockText, ticksFormat.format(ticks),
+    clock.textContent = format(texts.clockText, ticksText(tankTable, ticks),
       secondsFormat.format(ticks * table.tickIntervalMs / 1000));
   }
 
