@@ -375,6 +375,30 @@ test('the view takes the keyboard: arrow keys move a cursor cell, Space or Enter
   }
 });
 
+test('on a phone and a tablet upright, what the keys focus is scrolled into view below the stage, not under it', async () => {
+  for (const [what, options] of [['a phone', phone], ['a tablet', tablet]]) {
+    const {context, page, errors} = await openPage(site.browser, site.url, options);
+    try {
+      for (let i = 0; i < 40; ++i) {
+        await page.keyboard.press('Tab');
+        const focused = await page.evaluate(() => {
+          const stage = document.getElementById('stage');
+          const element = document.activeElement;
+          if (stage.contains(element) || element === document.body) return null;
+          const {top, bottom} = element.getBoundingClientRect();
+          return {name: element.id || element.textContent.trim(), top, bottom,
+                  stage: stage.getBoundingClientRect().bottom};
+        });
+        if (focused === null) continue;
+        assert.ok(focused.top >= focused.stage - 1, `${what}: ${JSON.stringify(focused)}`);
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('the hint names the input at hand: the mouse, a touch screen or the keys', async () => {
   for (const {what, options, hint} of [
     {what: 'a laptop', options: laptop, hint: mouseHint},

@@ -34,6 +34,13 @@ const app = {
 };
 
 document.title = table.texts.programTitle;
+// Upright, the stage stays on top while the page scrolls under it: what the
+// keys focus is scrolled into view below it, not behind it.
+{
+  const stage = document.getElementById('stage');
+  new ResizeObserver(() => document.documentElement.style.setProperty('--stage-height', `${stage.offsetHeight}px`))
+    .observe(stage);
+}
 document.getElementById('help-heading').textContent = table.texts.helpHeading;
 // The help's words come when it is first opened.
 document.getElementById('help').addEventListener('toggle', async () => {
