@@ -373,15 +373,14 @@ void TSession::PlaceProbe(int x, int y) {
     x = std::clamp(x, 0, kLastCell);
     y = std::clamp(y, 0, kLastCell);
     probe_.emplace(x, y);
-    WriteInPlaceOfLast(Line(TCommandKind::PlaceProbe, x, y), WordOf(TCommandKind::PlaceProbe).word);
+    WriteDragLine(Line(TCommandKind::PlaceProbe, x, y));
 }
 
 void TSession::PlaceScreen(int x0, int y0, int x1, int y1) {
     const auto clamped = [](int v) { return std::clamp(v, 0, kLastCell); };
     screen_.emplace(clamped(x0), clamped(y0), clamped(x1), clamped(y1));
-    WriteInPlaceOfLast(
-        Line(TCommandKind::PlaceScreen, clamped(x0), clamped(y0), clamped(x1), clamped(y1)),
-        WordOf(TCommandKind::PlaceScreen).word);
+    WriteDragLine(
+        Line(TCommandKind::PlaceScreen, clamped(x0), clamped(y0), clamped(x1), clamped(y1)));
 }
 
 void TSession::RemoveProbe() {
@@ -396,15 +395,13 @@ void TSession::RemoveScreen() {
     Write(Line(TCommandKind::RemoveScreen));
 }
 
-void TSession::WriteInPlaceOfLast(const std::string& line, std::string_view word) {
-    const std::size_t last =
-        scenario_.empty() ? 0 : scenario_.rfind('\n', scenario_.size() - 2) + 1;
-    const std::string_view lastLine = std::string_view(scenario_).substr(last);
-    if (lastLine.starts_with(word) && lastLine.size() > word.size() &&
-        lastLine[word.size()] == ' ') {
-        scenario_.resize(last);
-    }
+void TSession::WriteDragLine(const std::string& line) {
+    // The press that began the drag wrote its line before grab_ was set.
+    const bool again = grab_ && dragLineStart_ != std::string::npos;
+    const std::size_t start = again ? dragLineStart_ : scenario_.size();
+    scenario_.resize(start);
     Write(line);
+    dragLineStart_ = start;
 }
 
 std::string TSession::InstrumentLines() const {
@@ -718,6 +715,7 @@ TCheckpoint TSession::Checkpoint() {
     // The next tick begins a step line of its own, so that what follows
     // the checkpoint is whole lines.
     stepLineStart_ = std::string::npos;
+    dragLineStart_ = std::string::npos;
     return {State(), scenario_.size()};
 }
 
@@ -736,6 +734,7 @@ void TSession::Write(const std::string& line) {
     scenario_ += line;
     scenario_ += '\n';
     stepLineStart_ = std::string::npos;
+    dragLineStart_ = std::string::npos;
 }
 
 }  // namespace kt

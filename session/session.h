@@ -329,9 +329,11 @@ private:
     void Record(const TPond& pond, std::int64_t ticks);
     /// The lines that place the instruments there are.
     std::string InstrumentLines() const;
-    /// Writes `line` in place of the last line when that is of the same
-    /// command: an instrument dragged is written where it ends.
-    void WriteInPlaceOfLast(const std::string& line, std::string_view word);
+    /// Writes `line`, an instrument's place, in place of the one this drag
+    /// wrote last while that is the last line: an instrument dragged is
+    /// written where it ends. A line of an earlier press, or one before a
+    /// checkpoint, recorded or saved, stays.
+    void WriteDragLine(const std::string& line);
     /// The own picture's name, empty while the texture is in use.
     std::string PictureInUse() const { return pond_.HasOwnPicture() ? pictureName_ : ""; }
     /// Puts the kept picture of `name` under the water and writes its line.
@@ -355,6 +357,7 @@ private:
     std::uint64_t ticks_ = 0;
     std::size_t stepLineStart_ = std::string::npos;  // of a last line that is a step
     std::int64_t stepTicks_ = 0;                     // the ticks that line holds
+    std::size_t dragLineStart_ = std::string::npos;  // of a last line a drag wrote
     std::vector<int> held_;                          // pointers down that drop
     std::optional<TStroke> stroke_;
     std::optional<TGrab> grab_;

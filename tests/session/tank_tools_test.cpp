@@ -269,6 +269,32 @@ TEST(TankTools, InstrumentsRecordEveryTickAndChangeNothing) {
                 testing::ElementsAreArray(std::vector<std::int8_t>(100, 0)));
 }
 
+// A drag of the probe is one line, where it ended; a line of an earlier
+// press, or one before a checkpoint (a recording's start), stays as written.
+TEST(TankTools, ADragIsOneLineAndWhatCameBeforeStays) {
+    TSession session;
+    session.SetTool(toolProbe);
+    const auto press = [&](std::initializer_list<std::array<int, 2>> cells) {
+        const std::array<int, 2>& first = *cells.begin();
+        session.PointerDown(kMousePointer, first[0] * kView, first[1] * kView);
+        for (const auto& [x, y] : cells) session.PointerMove(kMousePointer, x * kView, y * kView);
+        session.PointerUp(kMousePointer);
+    };
+    press({{5, 5}, {8, 5}, {10, 5}});
+    press({{20, 20}});
+    const TCheckpoint checkpoint = session.Checkpoint();
+    press({{30, 30}, {40, 40}});
+    EXPECT_TRUE(session.Scenario().ends_with(
+        "tool probe\nplace-probe 10 5\nplace-probe 20 20\nplace-probe 40 40\n"))
+        << session.Scenario();
+    const std::string since = session.ScenarioSince(checkpoint);
+    EXPECT_TRUE(since.ends_with("\nplace-probe 40 40\n")) << since;
+    TSession replayed;
+    Replay(replayed, since);
+    ASSERT_TRUE(replayed.Probe());
+    EXPECT_EQ(replayed.Probe()->X(), 40);
+}
+
 // A probe left in for hours, or through a scenario's billion calm ticks,
 // keeps the newest million: the same however the ticks came, and at once
 // for calm ones, which the screen counts at once too.
