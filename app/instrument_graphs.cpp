@@ -6,17 +6,14 @@
 #include <cmath>
 
 #include "german_text.h"
+#include "session/instruments.h"
 #include "session/session.h"
 #include "text/catalogue.h"
 #include "text/format.h"
 
 namespace {
 
-// The probe's graph runs over the last ticks: a few hundred show several
-// periods of any source the controls offer but the slowest.
-constexpr std::size_t kProbeGraphTicks = 300;
-// Heights below this show no larger than it, so that calm water looks calm.
-constexpr double kLeastHeightRange = 8;
+using kt::kProbeGraphTicks;
 constexpr int kMargin = 4;
 
 }  // namespace
@@ -90,7 +87,7 @@ void TInstrumentGraph::paintEvent(QPaintEvent*) {
     const QRectF inside = QRectF(plot).adjusted(2, 2, -2, -2);
     // The probe's heights about a middle line, the screen's intensities up from the bottom.
     const bool signedValues = instrument_ == Probe;
-    double range = signedValues ? kLeastHeightRange : 1;
+    double range = signedValues ? kt::kLeastGraphHeight : 1;
     for (const double value : values) range = std::max(range, std::abs(value));
     const double zero = signedValues ? inside.center().y() : inside.bottom();
     const double scale = (signedValues ? inside.height() / 2 : inside.height()) / range;

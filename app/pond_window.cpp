@@ -897,6 +897,14 @@ void TPondWindow::onTankShownChanged(bool shown) {
     const QSignalBlocker blocker(tankAction_);
     tankAction_->setChecked(shown);
     view_->setTankShown(shown);
+    // The tank's tools go with its panel, as their marks on the view do;
+    // not when the panel only follows the window out of sight or away.
+    if (shown || !session_ || !isVisible() || isMinimized()) return;
+    const kt::TTool tool = session_->Settings().tool;
+    if (tool != kt::toolDrops && tool != kt::toolWalls) {
+        session_->SetTool(kt::toolDrops);
+        showSettings();
+    }
 }
 
 void TPondWindow::onSlowMotionChanged() {

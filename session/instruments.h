@@ -42,6 +42,13 @@ private:
     std::vector<std::int8_t> heights_;
 };
 
+/// How many of a probe's newest ticks its graph shows, the newest at the
+/// right edge: several periods of any source but the slowest. Heights
+/// smaller than kLeastGraphHeight show no larger than it, so that calm
+/// water looks calm.
+constexpr std::size_t kProbeGraphTicks = 300;
+constexpr int kLeastGraphHeight = 8;
+
 /// How many ticks a probe keeps: a million lines, and the CSV of them fits a
 /// spreadsheet's sheet.
 constexpr std::size_t kProbeTicks = 1'000'000;

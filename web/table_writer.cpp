@@ -23,6 +23,7 @@
 #include "render/picture_file.h"
 #include "session/gif_encoder.h"
 #include "session/gif_frames.h"
+#include "session/instruments.h"
 #include "session/scenario.h"
 #include "session/scenario_error.h"
 #include "session/session.h"
@@ -288,6 +289,8 @@ std::string TableJson() {
               Array(kt::kSlowMotions, [](const int& factor) { return std::to_string(factor); })),
         Field("grabRadius", std::to_string(kt::kGrabRadius)),
         Field("mostSources", std::to_string(kt::kMostSources)),
+        Field("probeGraphTicks", std::to_string(kt::kProbeGraphTicks)),
+        Field("leastGraphHeight", std::to_string(kt::kLeastGraphHeight)),
         Field("obstacles", Array(kt::kObstacles, obstacle)),
         Field("obstacleButtons", std::to_string(kt::kObstacleButtons)),
         Field("startObstacle", std::to_string(start.obstacle)),

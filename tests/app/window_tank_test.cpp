@@ -352,6 +352,11 @@ void WindowTankTest::toolsAreOneAtATime() {
     Control<QPushButton>("loadPictureButton")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(hint->text(), QString(kt::kShortKeyboardProbeHintText));
+    // The tank's tools go with its panel: a press no longer places what would not show.
+    Control<QAction>("tankAction")->trigger();
+    QCOMPARE(Session().Settings().tool, kt::toolDrops);
+    QVERIFY(!Control<QCheckBox>("probeToolBox")->isChecked());
+    QCOMPARE(hint->text(), QString(kt::kKeyboardDropsHintText));
 }
 
 // A source placed and dragged by the mouse is written down so that the

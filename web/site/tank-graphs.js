@@ -43,13 +43,13 @@ function clearedContext(canvas) {
 }
 
 // Draws the line through `values` (each 0..1 of the height, from the foot)
-// across the width.
-function drawLine({context, width, height}, values, colour) {
+// across the width, which holds `span` of them, the last at the right edge.
+function drawLine({context, width, height}, values, colour, span = values.length) {
   context.strokeStyle = colour;
   context.beginPath();
-  const step = values.length > 1 ? width / (values.length - 1) : 0;
+  const step = span > 1 ? width / (span - 1) : 0;
   values.forEach((value, i) => {
-    const x = i * step;
+    const x = width - (values.length - 1 - i) * step;
     const y = height - 2 - value * (height - 4);
     if (i === 0) context.moveTo(x, y);
     else context.lineTo(x, y);
@@ -57,10 +57,11 @@ function drawLine({context, width, height}, values, colour) {
   context.stroke();
 }
 
-/// The graphs of `pond`'s instruments with the tank's table `tankTable`:
-/// `box` holds them; draw({probe, screen}) draws
+/// The graphs of `pond`'s instruments with the core's `table` and the
+/// tank's `tankTable`, drawn as the window draws them: `box` holds them;
+/// draw({probe, screen}) draws
 /// the pond's instruments (its properties' values).
-export function createTankGraphs(pond, tankTable) {
+export function createTankGraphs(pond, table, tankTable) {
   const {texts} = tankTable;
   const save = (screen) => {
     const csv = screen ? pond.screenCsv() : pond.probeCsv();
@@ -85,21 +86,22 @@ export function createTankGraphs(pond, tankTable) {
   function drawProbe(record) {
     const canvas = clearedContext(probe.canvas);
     if (!record) return;
-    // The last heights, as many as the graph has pixels, about zero.
-    const heights = record.heights.slice(-Math.max(2, Math.floor(canvas.width)));
-    const most = Math.max(8, ...heights.map(Math.abs));
+    // The last heights about zero, filling from the right as they come.
+    const heights = Array.from(record.heights.slice(-table.probeGraphTicks));
+    const most = Math.max(table.leastGraphHeight, ...heights.map(Math.abs));
     canvas.context.strokeStyle = '#c8d8dc';
     canvas.context.beginPath();
     canvas.context.moveTo(0, canvas.height / 2);
     canvas.context.lineTo(canvas.width, canvas.height / 2);
     canvas.context.stroke();
-    drawLine(canvas, Array.from(heights, (height) => 0.5 + height / (2 * most)), '#0a6e80');
+    drawLine(canvas, heights.map((height) => 0.5 + height / (2 * most)), '#0a6e80', table.probeGraphTicks);
   }
 
   function drawScreen(line) {
     const canvas = clearedContext(screen.canvas);
     if (!line || line.ticks === 0) return;
-    const most = Math.max(1, ...line.sums);
+    // The mean intensity up from the foot, at least 1 high.
+    const most = Math.max(line.ticks, ...line.sums);
     drawLine(canvas, Array.from(line.sums, (sum) => sum / most), '#b0460a');
   }
 

@@ -119,7 +119,7 @@ export function createTank(app, {controls, controlsBox}) {
   message.className = 'message';
   message.id = 'tank-message';
   message.setAttribute('role', 'status');
-  const graphs = createTankGraphs(pond, tankTable);
+  const graphs = createTankGraphs(pond, table, tankTable);
   controlsBox.append(oscillation, barrier.item, barrierBox, message, graphs.box);
 
   const overlay = createTankOverlay(pond, table, tankTable);
