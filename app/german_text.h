@@ -1,5 +1,6 @@
-// The catalogue's texts filled in, and numbers as a German reader writes
-// them: 252.646, 3,4, "1 Takt", "3.136 Takte".
+// The catalogue's texts as the window shows them: filled in, with their
+// mnemonic letters, and numbers as a German reader writes them: 252.646,
+// 3,4, "1 Takt", "3.136 Takte".
 #pragma once
 
 #include <QLocale>
@@ -25,6 +26,14 @@ inline QString filledIn(const char* pattern, std::initializer_list<QString> argu
         text.replace(QString("{%1}").arg(number++), argument);
     }
     return text;
+}
+
+// `text` with the mnemonic marker before the first `letter`, in either case.
+inline QString withMnemonic(const char* text, char16_t letter) {
+    QString marked = QString::fromUtf8(text);
+    const qsizetype at = marked.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
+    if (at >= 0) marked.insert(at, '&');
+    return marked;
 }
 
 inline QString ticksText(std::uint64_t ticks) {

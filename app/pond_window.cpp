@@ -118,14 +118,6 @@ constexpr const char* kTankGeometryKey = "window/tankGeometry";
 // The examples are built into the program, so that they are there wherever it is installed.
 constexpr const char* kExamplesFolder = ":/examples/";
 
-// `text` with the mnemonic marker before the first `letter`, in either case.
-QString withMnemonic(const char* text, char16_t letter) {
-    QString marked = QString::fromUtf8(text);
-    const qsizetype at = marked.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
-    if (at >= 0) marked.insert(at, '&');
-    return marked;
-}
-
 // A button's new text, and its menu entry's.
 void retitle(QPushButton* button, QAction* entry, const char* label, char16_t key) {
     button->setText(withMnemonic(label, key));

@@ -10,23 +10,21 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "german_text.h"
 #include "instrument_graphs.h"
+#include "pond/controls.h"
 #include "session/language.h"
 #include "session/session.h"
+#include "sim/source.h"
 #include "spin_edit.h"
 #include "text/catalogue.h"
 
 namespace {
 
-// `text` with the mnemonic marker before the first `letter`, in either case.
-// The panel is a window of its own, so its letters need only differ from
-// each other.
-QString withMnemonic(const char* text, char16_t letter) {
-    QString marked = QString::fromUtf8(text);
-    const qsizetype at = marked.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
-    if (at >= 0) marked.insert(at, '&');
-    return marked;
-}
+// Each choice's labels name its words, one for one.
+static_assert(std::size(kt::kPlaneWaveSideLabels) == std::size(kt::kSideWords));
+static_assert(std::size(kt::kEdgeLabels) == std::size(kt::kEdgeWords));
+static_assert(std::size(kt::kSlowMotionLabels) == std::size(kt::kSlowMotions));
 
 // An editor of a number of a scenario word's line, in the range the word
 // takes it in: a source's period, amplitude and phase, the barrier's numbers.
