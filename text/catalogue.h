@@ -125,7 +125,7 @@ inline constexpr const char* kKeyboardSourcesHintText =
 inline constexpr const char* kKeyboardProbeHintText =
     "Pfeile zielen, Leertaste setzt den Messpunkt, mit ⇧ entfernt ihn.";
 inline constexpr const char* kKeyboardScreenHintText =
-    "Pfeile zielen, Leertaste halten und ziehen legt den Schirm.";
+    "Pfeile zielen, bei gehaltener Leertaste ziehen sie den Schirm.";
 /// The window's tank panel: the headings of its groups, the tools', the
 /// oscillation's, the barrier's and the edges'.
 inline constexpr const char* kTankToolsHeading = "Werkzeuge";
@@ -161,7 +161,7 @@ inline constexpr const char* kShortKeyboardSourcesHintText =
 inline constexpr const char* kShortKeyboardProbeHintText =
     "Pfeile zielen, Leertaste setzt den Messpunkt.";
 inline constexpr const char* kShortKeyboardScreenHintText =
-    "Pfeile zielen, Leertaste halten zieht den Schirm.";
+    "Leertaste halten, Pfeile ziehen den Schirm.";
 
 /// The window's menus and their entries that no button has.
 inline constexpr const char* kFileMenuLabel = "Datei";
@@ -197,7 +197,7 @@ inline constexpr const char* kHelpText =
     "<b>Quellen setzen</b> setzt Quellen, die im Takt schwingen (Ziehen verschiebt sie), "
     "<b>Messpunkt setzen</b> und <b>Schirm ziehen</b> legen Messgeräte ins Wasser, deren "
     "Kurven das Fenster zeigt und als CSV speichert; die rechte Maustaste oder Umschalt "
-    "entfernt. <b>Periode</b> und <b>Amplitude</b> gelten für alle Quellen und die ebene "
+    "entfernt sie wieder. <b>Periode</b> und <b>Amplitude</b> gelten für alle Quellen und die ebene "
     "Welle, <b>Phase</b> für neue Quellen. Dazu die <b>Spaltblende</b> mit einem oder zwei "
     "Spalten, offene <b>Ränder</b>, die Wellen hinauslassen, und die <b>Zeitlupe</b>. Solange "
     "das Fenster offen ist, zeigt das Wasser Quellen, Messgeräte, einen Maßstab und die Uhr. "
