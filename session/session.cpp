@@ -84,6 +84,7 @@ void TSession::PointerDown(int pointer, int x, int y, TButton button, bool shift
 }
 
 void TSession::PointerMove(int pointer, int x, int y) {
+    sourceRefused_ = false;
     if (stroke_ && stroke_->pointer == pointer) {
         StrokeWall(x, y);
         return;
@@ -98,6 +99,7 @@ void TSession::PointerMove(int pointer, int x, int y) {
 }
 
 void TSession::PointerUp(int pointer) {
+    sourceRefused_ = false;
     if ((stroke_ && stroke_->pointer == pointer) || (grab_ && grab_->pointer == pointer)) {
         stroke_.reset();
         grab_.reset();

@@ -255,8 +255,9 @@ public:
     bool Erasing() const { return stroke_ && stroke_->erase; }
     /// True while a pointer drags a source, the probe or the screen.
     bool Grabbing() const { return grab_.has_value(); }
-    /// True when the last press of the sources tool would have placed a
-    /// source but kMostSources stood already: the front-ends say so.
+    /// True just after a press of the sources tool that would have placed a
+    /// source but kMostSources stood already, until the pointer's next
+    /// event: the front-ends say so.
     bool SourceRefused() const { return sourceRefused_; }
     /// How many pebbles input and DropAt have dropped, and the cell of the
     /// last: a front-end that tells others of each drop compares the count.

@@ -227,6 +227,12 @@ EMSCRIPTEN_KEEPALIVE int kt_last_drop(TPagePond* pond, int axis) {
     return pond->session->LastDropCell()[axis != 0 ? 1 : 0];
 }
 
+/// 1 just after a press of the sources tool that found kMostSources
+/// standing and placed none, until the pointer's next event; else 0.
+EMSCRIPTEN_KEEPALIVE int kt_source_refused(TPagePond* pond) {
+    return pond->session->SourceRefused() ? 1 : 0;
+}
+
 // --- The controls and the timer --------------------------------------------------
 
 EMSCRIPTEN_KEEPALIVE void kt_change_settings(TPagePond* pond, int strength, int damping) {

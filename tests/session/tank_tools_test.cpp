@@ -142,12 +142,15 @@ TEST(TankTools, APressBeyondTheMostSourcesPlacesNone) {
     TSession session;
     session.SetTool(toolSources);
     for (int i = 0; i <= kMostSources; ++i) {
-        session.PointerDown(kMousePointer, (20 + 12 * i) * kView, 100 * kView);
         session.PointerUp(kMousePointer);
+        session.PointerDown(kMousePointer, (20 + 12 * i) * kView, 100 * kView);
     }
     EXPECT_EQ(session.Settings().tank.sources.size(), static_cast<std::size_t>(kMostSources));
     EXPECT_FALSE(session.Grabbing());
     EXPECT_TRUE(session.SourceRefused());
+    // Said once: the pointer's next event ends it.
+    session.PointerUp(kMousePointer);
+    EXPECT_FALSE(session.SourceRefused());
     // A press that grabs one standing is no refusal.
     session.PointerDown(kMousePointer, 20 * kView, 100 * kView);
     EXPECT_FALSE(session.SourceRefused());

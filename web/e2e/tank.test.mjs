@@ -260,6 +260,33 @@ test('the probe\'s and the screen\'s CSV files are what the runner\'s probe and 
   }
 });
 
+test('a press that finds the most sources standing says why, by the mouse and the keys; one that removes says nothing', async () => {
+  const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
+  try {
+    await openTank(page);
+    await page.getByLabel('Quellen setzen').check();
+    const click = async (x, y, options) => page.mouse.click(...Object.values(await viewPoint(page, x, y)), options);
+    const message = () => page.locator('#tank-message').innerText();
+    const full = 'Es stehen schon 16 Quellen im Wasser; eine muss erst weg.';
+    for (let i = 0; i < 16; ++i) await click(50 + 100 * (i % 4), 50 + 100 * Math.floor(i / 4));
+    assert.equal(await message(), '');
+    await click(470, 470);
+    assert.equal(await message(), full, 'a 17th by the mouse');
+    await click(50, 50, {button: 'right'});
+    assert.equal(await message(), '', 'a removing press');
+    await click(470, 470);
+    assert.equal(await message(), '', 'the 16th again');
+    assert.equal(await pondOf(page, () => document.getElementById('pond').tank.sources.length), 16);
+    // The keys' cursor starts at the middle cell, no source within reach.
+    await page.evaluate(() => document.getElementById('pond').focus());
+    await page.keyboard.press(' ');
+    assert.equal(await message(), full, 'a 17th by the keys');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('slow motion runs fewer ticks in the same time, and the tank\'s clock counts them', async () => {
   const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {

@@ -637,9 +637,16 @@ export function makeKieselTeich(Base) {
       });
     }
 
-    /// The probe: {x, y, ticks, heights}, its cell, the ticks it recorded
-    /// since it was placed and its last heights (at most 1,000, an
-    /// Int8Array, oldest first); null for none. Set {x, y} to place it
+    /// Whether the press just made with the "sources" tool placed none,
+    /// because the most sources stand already (until the pointer's next
+    /// event): a page says why in its own words.
+    get sourceRefused() {
+      return this.#pond?.sourceRefused() ?? false;
+    }
+
+    /// The probe: {x, y, ticks, heights}, its cell, the ticks it holds
+    /// (its newest, at most 1,000,000) and its last heights (at most
+    /// 1,000, an Int8Array, oldest first); null for none. Set {x, y} to place it
     /// there, recording afresh from the next tick, or null to take it away.
     get probe() {
       return this.#pond?.probe(1000) ?? null;

@@ -137,6 +137,8 @@ export declare class KieselTeichElement extends HTMLElement {
   /** The ripple tank (null until ready); setting it changes what the object names. */
   get tank(): KieselTeichTank | null;
   set tank(value: Partial<Omit<KieselTeichTank, 'sources'>>);
+  /** Whether the press just made with the "sources" tool placed none: the most stand already. */
+  readonly sourceRefused: boolean;
   /** The probe, or null; set a cell to place it, null to take it away. */
   get probe(): KieselTeichProbe | null;
   set probe(cell: {x: number; y: number} | null);

@@ -210,6 +210,11 @@ export class Pond {
     return [this.#calls._kt_last_drop(this.#handle, 0), this.#calls._kt_last_drop(this.#handle, 1)];
   }
 
+  /// Whether the press just made placed no source, the most standing already.
+  sourceRefused() {
+    return this.#calls._kt_source_refused(this.#handle) !== 0;
+  }
+
   // --- The controls and the timer ----------------------------------------------
 
   changeSettings(strength, damping) {

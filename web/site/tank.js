@@ -61,7 +61,6 @@ function spins(box, names, texts, changed) {
 export function createTank(app, {controls, controlsBox}) {
   const {pond, table} = app;
   const {texts} = tankTable;
-  const view = pond.shadowRoot.getElementById('view');
 
   const toolItems = [];
   for (const [word, label] of [['sources', texts.sourcesToolLabel], ['probe', texts.probeToolLabel],
@@ -141,18 +140,13 @@ export function createTank(app, {controls, controlsBox}) {
   }
   pond.addEventListener('change', show);
 
-  // A press with the sources tool where kMostSources stand, not near one
-  // of them, places none: the page says why.
-  pond.addEventListener('pointerdown', (event) => {
-    if (pond.tool !== 'sources') return;
-    const {sources} = pond.tank;
-    const box = view.getBoundingClientRect();
-    const cell = [(event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height]
-      .map((part) => Math.floor(part * table.pictureSize));
-    const near = sources.some(({x, y}) => (x - cell[0]) ** 2 + (y - cell[1]) ** 2 <= table.grabRadius ** 2);
-    app.say('tank-message', sources.length >= table.mostSources && !near
-      ? format(texts.sourcesFullText, table.mostSources) : '');
-  });
+  // A press of the sources tool, by the pointer or the keys, that placed
+  // none where the most stand already: the page says why. (The element
+  // takes the press first, on its view.)
+  const sayRefused = () => app.say('tank-message',
+    pond.sourceRefused ? format(texts.sourcesFullText, table.mostSources) : '');
+  pond.addEventListener('pointerdown', sayRefused);
+  pond.addEventListener('keydown', sayRefused);
 
   // The overlays and graphs follow the water, at most once a frame, while
   // the group is open: when a tick ran or anything was done on the pond.
