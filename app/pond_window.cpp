@@ -156,30 +156,6 @@ std::string fileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// The `probe` and `screen` lines of an opened scenario, a lesson's, place
-// the session's own probe and screen, whose graphs the tank's panel shows;
-// the window writes no file of them, as it writes none of `save-frame`.
-class TShownInstruments : public kt::TScenarioPlayer::TInstruments {
-public:
-    explicit TShownInstruments(kt::TSession& session) : session_(session) {}
-
-    void Start(const kt::TCommand& command) override {
-        const auto at = [](std::int64_t cell) { return static_cast<int>(cell); };
-        if (command.kind == kt::TCommandKind::Probe) {
-            session_.PlaceProbe(at(command.a), at(command.b));
-        } else {
-            session_.PlaceScreen(at(command.a), at(command.b), at(command.c), at(command.d));
-        }
-    }
-    // The session's instruments record every tick themselves.
-    void Record(const kt::TPond& /*pond*/) override {}
-    bool Recording() const override { return false; }
-    void Finish() override {}
-
-private:
-    kt::TSession& session_;
-};
-
 }  // namespace
 
 TPondWindow::TPondWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -733,6 +709,7 @@ void TPondWindow::onDestroying() {
 
 void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenarioPictures pictures) {
     player_.reset();
+    shownInstruments_.reset();
     auto session = std::make_unique<kt::TSession>();
     // The view's picture is the pond's shown picture itself: frames are
     // composed in place, with no copy on the way to the screen.
@@ -745,7 +722,9 @@ void TPondWindow::startSession(std::vector<kt::TCommand> scenario, kt::TScenario
     opened_ = std::move(scenario);
     if (!opened_.empty()) {
         player_ = std::make_unique<kt::TScenarioPlayer>(*session_);
-        shownInstruments_ = std::make_unique<TShownInstruments>(*session_);
+        // A lesson's probe and screen are the session's own, whose graphs the
+        // tank's panel shows; the window writes no file of them.
+        shownInstruments_ = std::make_unique<kt::TPlacedInstruments>(*session_);
         player_->UseInstruments(shownInstruments_.get());
         player_->UsePictures(std::move(pictures));
         player_->Start(opened_);

@@ -25,6 +25,7 @@
 
 #include "file_dialogs.h"
 #include "files/session_files.h"
+#include "session/measurement.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
 #include "unsaved_work.h"
@@ -289,7 +290,7 @@ private:
     std::vector<kt::TCommand> opened_;
     std::unique_ptr<kt::TScenarioPlayer> player_;
     /// What the opened scenario's `probe` and `screen` lines place.
-    std::unique_ptr<kt::TScenarioPlayer::TInstruments> shownInstruments_;
+    std::unique_ptr<kt::TPlacedInstruments> shownInstruments_;
     bool paused_ = false;
     /// While recording: the session's state at its start.
     std::optional<kt::TCheckpoint> recordingStart_;

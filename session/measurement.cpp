@@ -39,4 +39,13 @@ void TMeasurements::Hand(const TRecord& record) const {
     sink_(record.command, record.probe ? record.probe->Csv() : record.screen->Csv());
 }
 
+void TPlacedInstruments::Start(const TCommand& command) {
+    const auto at = [](std::int64_t cell) { return static_cast<int>(cell); };
+    if (command.kind == TCommandKind::Probe) {
+        session_.PlaceProbe(at(command.a), at(command.b));
+    } else {
+        session_.PlaceScreen(at(command.a), at(command.b), at(command.c), at(command.d));
+    }
+}
+
 }  // namespace kt

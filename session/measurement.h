@@ -10,6 +10,7 @@
 
 #include "session/instruments.h"
 #include "session/scenario_player.h"
+#include "session/session.h"
 
 namespace kt {
 
@@ -37,6 +38,22 @@ private:
 
     TSink sink_;
     std::vector<TRecord> records_;
+};
+
+/// The `probe` and `screen` lines of a scenario opened in a front-end, a
+/// lesson's: they place the session's own probe and screen, which record
+/// every tick themselves and whose graphs the front-end shows.
+class TPlacedInstruments : public TScenarioPlayer::TInstruments {
+public:
+    explicit TPlacedInstruments(TSession& session) : session_(session) {}
+
+    void Start(const TCommand& command) override;
+    void Record(const TPond& /*pond*/) override {}
+    bool Recording() const override { return false; }
+    void Finish() override {}
+
+private:
+    TSession& session_;
 };
 
 }  // namespace kt

@@ -41,6 +41,8 @@ void StartPlayer(TRun& run) {
     if (run.framesFor) frames = run.framesFor(run.scenario);
     run.player.emplace(*run.session, std::move(frames),
                        [&run](std::uint64_t done) { run.ticksDone = done; });
+    run.placed.emplace(*run.session);
+    run.player->UseInstruments(&*run.placed);
     run.player->UsePictures(std::move(pictures));
     if (run.texturesForMissing) run.player->UseTextureForMissingPictures();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernels/kernels.h"
+#include "session/measurement.h"
 #include "session/scenario.h"
 #include "session/scenario_player.h"
 #include "session/session.h"
@@ -38,6 +39,8 @@ struct TRun {
     std::optional<TScenarioReader> reader;
     std::vector<TCommand> scenario;
     std::unique_ptr<TSession> session;
+    // The player's: its probe and screen lines place the session's.
+    std::optional<TPlacedInstruments> placed;
     std::optional<TScenarioPlayer> player;  // once read
     // For a run that makes something of its frames: called once the
     // scenario has been read, before it plays, with its commands; returns

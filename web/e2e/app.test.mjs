@@ -264,6 +264,13 @@ test('the examples are offered and open as their scenarios', async () => {
       const example = await readFile(path.join(rootFolder, 'examples', file), 'utf8');
       assertSameState(await played(page, example), await played(page, opened.scenario), title);
     }
+    // The lesson's probe and screen lines place the page's own, as the window's.
+    await page.clock.runFor(2400 * 3);
+    await page.waitForFunction(() => document.getElementById('pond').screen !== null);
+    assert.deepEqual(await page.evaluate(() => {
+      const {probe, screen} = document.getElementById('pond');
+      return [probe.x, probe.y, screen.from, screen.to];
+    }), [190, 128, [175, 40], [175, 215]]);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
