@@ -162,6 +162,7 @@ void TSession::ChangeSettingsNow(int strength, int damping) {
         Write(Line(TCommandKind::Strength, after.strength));
     }
     if (after.damping != before.damping) {
+        RestartScreen();
         Write(Line(TCommandKind::Damping, after.damping));
     }
 }
@@ -507,6 +508,7 @@ void TSession::SetWalls(const TCellRectangle& rectangle, bool wall) {
         }
     }
     if (!pond_.SetWalls(rectangle, wall)) return;
+    RestartScreen();
     Write(Line(wall ? TCommandKind::Wall : TCommandKind::Unwall, rectangle.x0, rectangle.y0,
                rectangle.x1, rectangle.y1));
 }

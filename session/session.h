@@ -153,8 +153,8 @@ public:
     // nothing in the water; their places are written (`place-probe`,
     // `place-screen`, `remove-…`; a drag's places as one line), so that a
     // saved session or a link opens with them. The screen's mean starts
-    // afresh whenever what shapes the waves changes: the tank, the obstacle,
-    // a reset.
+    // afresh whenever what shapes the waves changes: the tank, the obstacle
+    // or its walls, the damping, a reset.
 
     /// The probe at cell (x, y), clamped to the field, recording afresh.
     void PlaceProbe(int x, int y);

@@ -342,6 +342,13 @@ TEST(TankTools, TheScreensMeanStartsAfreshWhenTheTankChanges) {
     EXPECT_EQ(session.Screen()->Ticks(), 2u);
     session.ResetWater();
     EXPECT_EQ(session.Screen()->Ticks(), 0u);
+    session.Tick(3);
+    session.ChangeSettings(session.Settings().strength, 40);
+    EXPECT_EQ(session.Screen()->Ticks(), 0u);
+    Replay(session, "obstacle walls\n");
+    session.Tick(3);
+    Replay(session, "wall 100 100 110 110\n");
+    EXPECT_EQ(session.Screen()->Ticks(), 0u);
     EXPECT_EQ(session.Screen()->Cells().size(), 11u);
 }
 
