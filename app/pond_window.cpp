@@ -1177,17 +1177,15 @@ bool TPondWindow::saveScenario(const QString& path) {
 }
 
 bool TPondWindow::saveProbe(const QString& path) {
-    if (!session_->Probe()) return false;
-    return writeFile(path, [&](const std::string& name) {
-        const std::string csv = session_->Probe()->Csv();
-        kt::WriteWholeFile(name, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
-    });
+    return session_->Probe() && saveCsv(path, session_->Probe()->Csv());
 }
 
 bool TPondWindow::saveScreen(const QString& path) {
-    if (!session_->Screen()) return false;
+    return session_->Screen() && saveCsv(path, session_->Screen()->Csv());
+}
+
+bool TPondWindow::saveCsv(const QString& path, const std::string& csv) {
     return writeFile(path, [&](const std::string& name) {
-        const std::string csv = session_->Screen()->Csv();
         kt::WriteWholeFile(name, {reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()});
     });
 }

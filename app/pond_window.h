@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,8 @@ private:
     /// Runs `write` with the file's name; a TWriteError is shown.
     template <typename Write>
     bool writeFile(const QString& path, Write write);
+    /// Writes an instrument's `csv` at `path`, as writeFile does.
+    bool saveCsv(const QString& path, const std::string& csv);
     void showMessage(const QString& text);
     /// Asks the view to show the newest frame at the next refresh of the screen.
     void repaintSoon();

@@ -35,7 +35,6 @@ public:
     void showInstruments();
     /// "Spaltblende": one of the window's obstacles, its option button here
     /// beside the barrier's numbers.
-    QRadioButton* barrierButton() const { return barrierButton_; }
     /// The slow motion chosen: how many times further apart the ticks come.
     int slowMotion() const;
 

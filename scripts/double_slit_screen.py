@@ -135,6 +135,8 @@ def main():
         intensity.append(float(row['intensity']))
     found = peaks(rows, intensity, max(intensity) / 4)
     central = min(range(len(found)), key=lambda i: abs(found[i] - middle))
+    if central < 3 or central + 3 >= len(found):
+        sys.exit(f'{name}: the screen shows {len(found)} maxima, not the central one and three on each side')
 
     textbook = []
     print(f'wavelength {lam:.3f} cells, slits {spacing} cells apart, screen {distance} cells on')
