@@ -19,7 +19,9 @@ import -window root -crop "512x512+${view_x}+${view_y}" +repage "$work/opened.pn
 [[ "$(pixel opened 240 240)" == "255,255,255" ]] || fail "the opened scenario's square is $(pixel opened 240 240)"
 
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-xdotool key --window "$window" ctrl+s
+# As a user presses it (see window_signals_e2e.sh: a key sent by
+# XSendEvent can cost the dialog the first letter of its kind).
+xdotool key ctrl+s
 dialog=""
 for _ in $(seq 200); do
   dialog=$(xdotool search --onlyvisible --name 'Szenario speichern' 2>/dev/null | head -n1 || true)

@@ -8,9 +8,12 @@ set -euo pipefail
 source "$(dirname "$0")/../lib/xvfb_program.sh"
 kt_start_xvfb
 
+# Pressed as a user presses them, into the focused window: after Ctrl+G
+# sent to the window by XSendEvent, the first "g" typed into the dialog was
+# now and then lost, and the GIF saved as "bi.gif".
 key() {
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key --window "$window" "$1"
+  xdotool key "$1"
 }
 
 for signal in TERM INT HUP; do
