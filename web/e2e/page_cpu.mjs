@@ -13,7 +13,8 @@ import {readdirSync, readFileSync} from 'node:fs';
 
 import {launch, openPage, serve} from './fixture.mjs';
 
-const seconds = Number(process.argv[2] ?? 20);
+// (Spans shorter than half a minute move with whatever else the machine runs.)
+const seconds = Number(process.argv[2] ?? 30);
 const clockTicksPerSecond = 100; // USER_HZ on Linux
 
 // Processes whose parent is `pid`, and theirs, and so on.
