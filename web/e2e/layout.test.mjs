@@ -91,6 +91,15 @@ function layoutProblems({pond}) {
     }
   }
 
+  for (const control of document.querySelectorAll('.group button, .group select, .group .spin, .group .option')) {
+    if (!shown(control)) continue;
+    const box = control.getBoundingClientRect();
+    const group = control.closest('.group').getBoundingClientRect();
+    if (box.left < group.left - slack || box.right > group.right + slack) {
+      problems.push(`${name(control)} sticks out of its group`);
+    }
+  }
+
   const smallest = matchMedia('(pointer: coarse)').matches ? 44 : 24;
   for (const target of document.querySelectorAll('.spin button, #controls button, #pond-bar button, .option')) {
     if (!shown(target)) continue;
@@ -124,6 +133,7 @@ test('nothing is cut or overlaps, targets are large enough and the whole pond sh
     {what: 'a phone held sideways with a minimum font size of 24', options: phoneSideways, minimumFontPx: 24},
     {what: 'a laptop with a minimum font size of 24', options: laptop, minimumFontPx: 24},
     {what: 'a tablet with a minimum font size of 24', options: tablet, minimumFontPx: 24},
+    {what: 'a desktop with a minimum font size of 24', options: desktop, minimumFontPx: 24},
     {what: 'a laptop without JavaScript', options: laptop, scripted: false},
     {what: 'a phone without JavaScript', options: phone, scripted: false},
   ];
