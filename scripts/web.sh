@@ -107,7 +107,7 @@ case $action in
     bench_in_chromium
     npm_install
     (cd web && node e2e/page_bytes.mjs)
-    (cd web && node e2e/page_cpu.mjs "${KT_CPU_SECONDS:-20}")
+    (cd web && node e2e/page_cpu.mjs "${KT_CPU_SECONDS:-30}")
     (cd web && node e2e/page_memory.mjs)
     ;;
   *)
