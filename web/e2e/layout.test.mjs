@@ -101,7 +101,8 @@ function layoutProblems({pond}) {
   }
 
   const smallest = matchMedia('(pointer: coarse)').matches ? 44 : 24;
-  for (const target of document.querySelectorAll('.spin button, #controls button, #pond-bar button, .option')) {
+  for (const target of document.querySelectorAll(
+    '.spin button, #controls button, #pond-bar button, .option, .steppers select')) {
     if (!shown(target)) continue;
     const box = target.getBoundingClientRect();
     if (box.width < smallest - slack || box.height < smallest - slack) {
@@ -155,6 +156,13 @@ test('nothing is cut or overlaps, targets are large enough and the whole pond sh
         assert.equal(await shows('h1'), true, `${what}: the heading`);
         assert.equal(await shows('noscript p'), !scripted, `${what}: the word on JavaScript`);
         assert.equal(await shows('#reset'), scripted, `${what}: the controls`);
+        if (scripted) {
+          await page.locator('#tank-heading').click();
+          await page.locator('#tool-sources').waitFor();
+          // (Scrolled, what passes under the stage that stays on top overlaps it.)
+          await page.evaluate(() => window.scrollTo(0, 0));
+          assert.deepEqual(await page.evaluate(layoutProblems, {pond: true}), [], `${what}, the tank's group open`);
+        }
       };
       if (minimumFontPx) {
         await withLargeLetters(minimumFontPx, options, check);

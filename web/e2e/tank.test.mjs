@@ -114,6 +114,33 @@ test('the tank\'s group is closed and not loaded until it is opened; opened, its
   }
 });
 
+test('a scenario whose tool is the tank\'s opens the group with that tool; the barrier chosen, Tab still reaches the obstacles', async () => {
+  const {context, page, errors} = await openPage(site.browser, site.url);
+  try {
+    // As a link or a restored session plays its lines.
+    await page.evaluate(() => window.kieselteich.play('source 100 128 20 30\ntool probe\nstep 5'));
+    await page.locator('#tool-probe').waitFor();
+    assert.equal(await page.locator('#tank-group').getAttribute('open'), '', 'the group opened');
+    assert.equal(await page.getByLabel('Messpunkt setzen').isChecked(), true);
+    assert.equal(await page.locator('#hint').innerText(),
+      'Klicken setzt den Messpunkt, rechte Taste oder ⇧ entfernt ihn.');
+
+    await page.getByLabel('Spaltblende').check();
+    await page.locator('#tank-heading').click();
+    await page.locator('#tool-probe').waitFor({state: 'hidden'});
+    await page.getByRole('spinbutton', {name: 'Dämpfung'}).focus();
+    const reached = [];
+    for (let i = 0; i < 6; ++i) {
+      await page.keyboard.press('Tab');
+      reached.push(await page.evaluate(() => document.activeElement.name));
+    }
+    assert.ok(reached.includes('obstacle'), `an obstacle's radio among ${reached}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('sources placed and dragged by the mouse and by the keys, written down as the runner replays them, beside the water\'s pixels', async (t) => {
   const {context, page, errors} = await openPage(site.browser, site.url, {clock: true});
   try {

@@ -97,6 +97,10 @@ export function fileChooser(id, accept, chosen) {
   return made;
 }
 
+/// The tools the page shows from the start; the tank's join them while its
+/// group is open.
+export const firstTools = ['drops', 'walls', 'erase'];
+
 /// The controls of `app` ({pond, table, say}): built at once, taking
 /// nothing until the pond is ready.
 export function createControls(app) {
@@ -106,9 +110,10 @@ export function createControls(app) {
 
   const tools = document.getElementById('tools');
   headGroup('tool', texts.toolHeading, tools);
-  for (const [word, label, iconName] of [['drops', texts.dropsToolLabel, 'drop'],
-    ['walls', texts.wallsToolLabel, 'walls'], ['erase', texts.eraseToolLabel, 'erase']]) {
-    const {input, item} = option('radio', 'tool', word, label, iconName);
+  const looks = {drops: [texts.dropsToolLabel, 'drop'], walls: [texts.wallsToolLabel, 'walls'],
+                 erase: [texts.eraseToolLabel, 'erase']};
+  for (const word of firstTools) {
+    const {input, item} = option('radio', 'tool', word, ...looks[word]);
     item.id = `tool-${word}`;
     input.addEventListener('change', () => {
       if (input.checked) pond.tool = word;

@@ -13,7 +13,7 @@
 import {table} from './core-table.js';
 import {defineKieselTeich} from './kiesel-teich.js';
 import {createBusy} from './busy.js';
-import {createControls} from './controls.js';
+import {createControls, firstTools} from './controls.js';
 import {keepSessions} from './keep.js';
 import {createPictures} from './pictures.js';
 import {createRecording} from './recording.js';
@@ -66,11 +66,20 @@ const controls = createControls(app);
   let tank = null;
   group.addEventListener('toggle', async () => {
     if (!tank && group.open) {
-      await pond.ready;
+      try {
+        await pond.ready;
+      } catch {
+        return; // The page says that the water could not be loaded.
+      }
       const {createTank} = await import('./tank.js');
       tank ??= createTank(app, {controls, controlsBox: document.getElementById('tank-controls')});
     }
     tank?.setOpen(group.open);
+  });
+  // A tool of the tank's, from a link, a restored session or a scenario,
+  // opens the group that shows it: hidden, it would place sources unseen.
+  pond.addEventListener('change', () => {
+    if (!group.open && !firstTools.includes(pond.tool)) group.open = true;
   });
 }
 let session = null;

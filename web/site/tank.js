@@ -100,7 +100,9 @@ export function createTank(app, {controls, controlsBox}) {
   oscillation.append(wave.row, edges.row, slowMotion.row);
 
   const barrierWord = 'barrier';
-  const barrier = option('radio', 'obstacle', barrierWord,
+  // (A name of its own: among the obstacle's radios, chosen, it would be
+  // their one stop of the Tab key, and that one hidden with the group.)
+  const barrier = option('radio', 'tank-obstacle', barrierWord,
     table.obstacles.find((obstacle) => obstacle.word === barrierWord).label);
   barrier.item.id = `obstacle-${barrierWord}`;
   barrier.input.addEventListener('change', () => {
