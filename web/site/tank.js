@@ -7,7 +7,7 @@
 // Like the other controls it hands what it does to the element and shows
 // what the element holds; the session writes it all down.
 import {tank as tankTable} from './tank-table.js';
-import {option, stepper} from './controls.js';
+import {firstTools, option, stepper} from './controls.js';
 import {SpinButton} from './spin-button.js';
 import {format} from './recording.js';
 import {createTankGraphs} from './tank-graphs.js';
@@ -152,15 +152,29 @@ export function createTank(app, {controls, controlsBox}) {
 
   // The overlays and graphs follow the water, at most once a frame, while
   // the group is open: when a tick ran or anything was done on the pond.
+  // While nothing changes they look again four times a second rather than
+  // at every frame: frames asked for and left unused cost the browser a
+  // few percent of a core, paused or calm.
+  const idleMs = 250;
   let open = false;
   let frame = 0;
+  let idle = 0;
   let drawnTicks = -1;
   let stirred = true;
+  function follow() {
+    clearTimeout(idle);
+    idle = 0;
+    if (open && frame === 0) frame = requestAnimationFrame(onFrame);
+  }
   const stir = () => {
     stirred = true;
+    follow();
   };
-  for (const type of ['change', 'pointerdown', 'pointermove', 'pointerup', 'keydown', 'keyup']) {
-    pond.addEventListener(type, stir);
+  // (Whatever the reader does anywhere on the page may change the water:
+  // "Schritt", say.)
+  pond.addEventListener('change', stir);
+  for (const type of ['click', 'pointerdown', 'pointermove', 'pointerup', 'keydown', 'keyup']) {
+    document.addEventListener(type, stir);
   }
   function onFrame() {
     frame = 0;
@@ -172,8 +186,10 @@ export function createTank(app, {controls, controlsBox}) {
       const state = {tank: pond.tank, probe: pond.probe, screen: pond.screen, ticks};
       overlay.draw(state);
       graphs.draw(state);
+      follow();
+    } else {
+      idle = setTimeout(follow, idleMs);
     }
-    frame = requestAnimationFrame(onFrame);
   }
 
   function setOpen(state) {
@@ -181,10 +197,11 @@ export function createTank(app, {controls, controlsBox}) {
     for (const item of toolItems) item.hidden = !open;
     overlay.show(open);
     // Its tools go with the group.
-    if (!open && ['sources', 'probe', 'screen'].includes(pond.tool)) pond.tool = 'drops';
-    if (open && frame === 0) {
-      stirred = true;
-      frame = requestAnimationFrame(onFrame);
+    if (!open && !firstTools.includes(pond.tool)) pond.tool = 'drops';
+    if (open) {
+      stir();
+    } else {
+      clearTimeout(idle);
     }
     controls.show();
   }
