@@ -847,6 +847,12 @@ void TPondWindow::showSettings() {
     const QSignalBlocker drawWallsBlocker(drawWallsBox_);
     drawWallsBox_->setChecked(settings.tool == kt::toolWalls);
     tankPanel_->showSettings();
+    // A tool of the tank's (an opened scenario's, a state's) shows the panel
+    // it belongs to: hidden, a press would place sources nobody sees.
+    if (settings.tool != kt::toolDrops && settings.tool != kt::toolWalls && isVisible() &&
+        !tankAction_->isChecked()) {
+        tankAction_->setChecked(true);
+    }
     showHint();
 }
 
@@ -978,7 +984,9 @@ void TPondWindow::readScenario(const QString& path) {
 
 void TPondWindow::offerToPlay(const QString& path, const std::shared_ptr<TOpenedScenario>& opened) {
     const std::uint64_t ticks = kt::CountStepTicks(opened->commands);
-    const double seconds = static_cast<double>(ticks) * kt::kTickIntervalMs / 1000;
+    // (In slow motion each tick comes that many times later.)
+    const double seconds =
+        static_cast<double>(ticks) * kt::kTickIntervalMs * tankPanel_->slowMotion() / 1000;
     if (seconds <= kLongScenarioSeconds) {
         startSession(std::move(opened->commands), std::move(opened->pictures));
         recentScenarios_->add(path);
@@ -1191,12 +1199,12 @@ bool TPondWindow::saveCsv(const QString& path, const std::string& csv) {
 }
 
 void TPondWindow::onSaveProbeClicked() {
-    const QString path = askFileToSave(this, kSaveProbeDialog);
+    const QString path = askFileToSave(tankPanel_, kSaveProbeDialog);
     if (!path.isEmpty()) saveProbe(path);
 }
 
 void TPondWindow::onSaveScreenClicked() {
-    const QString path = askFileToSave(this, kSaveScreenDialog);
+    const QString path = askFileToSave(tankPanel_, kSaveScreenDialog);
     if (!path.isEmpty()) saveScreen(path);
 }
 

@@ -325,14 +325,14 @@ void TSession::Grab(int pointer, std::array<int, 2> cell, bool remove) {
                 RemoveProbe();
                 return;
             }
-            PlaceProbe(x, y);
+            WriteDragLine(SetProbe(x, y));
             break;
         case toolScreen:
             if (remove) {
                 RemoveScreen();
                 return;
             }
-            PlaceScreen(x, y, x, y);
+            WriteDragLine(SetScreen(x, y, x, y));
             break;
         case toolDrops:
         case toolWalls:
@@ -360,11 +360,11 @@ void TSession::Drag(std::array<int, 2> cell) {
         }
         case toolProbe:
             if (cell == grab_->cell) return;
-            PlaceProbe(x, y);
+            WriteDragLine(SetProbe(x, y));
             grab_->cell = cell;
             break;
         case toolScreen:
-            PlaceScreen(grab_->cell[0], grab_->cell[1], x, y);
+            WriteDragLine(SetScreen(grab_->cell[0], grab_->cell[1], x, y));
             break;
         case toolDrops:
         case toolWalls:
@@ -373,17 +373,24 @@ void TSession::Drag(std::array<int, 2> cell) {
 }
 
 void TSession::PlaceProbe(int x, int y) {
-    x = std::clamp(x, 0, kLastCell);
-    y = std::clamp(y, 0, kLastCell);
-    probe_.emplace(x, y);
-    WriteDragLine(Line(TCommandKind::PlaceProbe, x, y));
+    Write(SetProbe(x, y));
 }
 
 void TSession::PlaceScreen(int x0, int y0, int x1, int y1) {
+    Write(SetScreen(x0, y0, x1, y1));
+}
+
+std::string TSession::SetProbe(int x, int y) {
+    x = std::clamp(x, 0, kLastCell);
+    y = std::clamp(y, 0, kLastCell);
+    probe_.emplace(x, y);
+    return Line(TCommandKind::PlaceProbe, x, y);
+}
+
+std::string TSession::SetScreen(int x0, int y0, int x1, int y1) {
     const auto clamped = [](int v) { return std::clamp(v, 0, kLastCell); };
     screen_.emplace(clamped(x0), clamped(y0), clamped(x1), clamped(y1));
-    WriteDragLine(
-        Line(TCommandKind::PlaceScreen, clamped(x0), clamped(y0), clamped(x1), clamped(y1)));
+    return Line(TCommandKind::PlaceScreen, clamped(x0), clamped(y0), clamped(x1), clamped(y1));
 }
 
 void TSession::RemoveProbe() {

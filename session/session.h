@@ -330,6 +330,10 @@ private:
     void Record(const TPond& pond, std::int64_t ticks);
     /// The lines that place the instruments there are.
     std::string InstrumentLines() const;
+    /// The probe at cell (x, y), or the screen from (x0, y0) to (x1, y1),
+    /// clamped and recording afresh; returns its line, unwritten.
+    std::string SetProbe(int x, int y);
+    std::string SetScreen(int x0, int y0, int x1, int y1);
     /// Writes `line`, an instrument's place, in place of the one this drag
     /// wrote last while that is the last line: an instrument dragged is
     /// written where it ends. A line of an earlier press, or one before a

@@ -60,6 +60,8 @@ private slots:
     void controlsChangeTheTankAndUndoShowsItBack();
     void controlsFollowAnOpenedScenario();
     void instrumentsSaveTheirCsv();
+    void aTankToolOpenedShowsThePanel();
+    void slowMotionCountsInTheLongScenarioQuestion();
     void slowMotionSpacesTheTicks_data();
     void slowMotionSpacesTheTicks();
     void exampleFromTheMenuIsItsFile_data();
@@ -541,6 +543,53 @@ void WindowTankTest::instrumentsSaveTheirCsv() {
     QCOMPARE(screen.readAll().toStdString(), Session().Screen()->Csv());
     QCOMPARE(Session().Probe()->Heights().size(), std::size_t{40});
     QCOMPARE(Session().Screen()->Cells().size(), std::size_t{151});
+}
+
+// A scenario whose tool is one of the tank's shows the panel with it:
+// hidden, a press would place sources nobody sees.
+void WindowTankTest::aTankToolOpenedShowsThePanel() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("tool.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("tool sources\nstep 1\n");
+    file.close();
+    auto* panel = Control<TTankPanel>("tankPanel");
+    QVERIFY(!panel->isVisible());
+    QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
+    window_->openScenario(path);
+    QVERIFY(!opened.isEmpty() || opened.wait(10'000));
+    RunTicks(2);
+    QCOMPARE(Session().Settings().tool, kt::toolSources);
+    QVERIFY(Control<QAction>("tankAction")->isChecked());
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QVERIFY(Control<QCheckBox>("sourcesToolBox")->isChecked());
+}
+
+// A scenario of 30 s asks first only where slow motion makes it longer
+// than a minute.
+void WindowTankTest::slowMotionCountsInTheLongScenarioQuestion() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("steps.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("step 10000\n");
+    file.close();
+    ShowPanel();
+    auto* slowMotion = Control<QComboBox>("slowMotionChoice");
+    for (const bool slowed : {false, true}) {
+        slowMotion->setCurrentIndex(slowed ? slowMotion->count() - 1 : 0);
+        QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
+        window_->openScenario(path);
+        if (slowed) {
+            QTRY_VERIFY(window_->findChild<QMessageBox*>("questionBox") != nullptr);
+        } else {
+            QVERIFY(!opened.isEmpty() || opened.wait(10'000));
+            QVERIFY(window_->findChild<QMessageBox*>("questionBox") == nullptr);
+        }
+    }
 }
 
 void WindowTankTest::slowMotionSpacesTheTicks_data() {

@@ -298,6 +298,51 @@ TEST(TankTools, ADragIsOneLineAndWhatCameBeforeStays) {
     EXPECT_EQ(replayed.Probe()->X(), 40);
 }
 
+// A lesson's probe or screen line that plays while the user drags one of
+// them is a line of its own: the drag's line is neither cut out nor
+// written over it, and the saved session opens with both where they stand.
+TEST(TankTools, ALinePlayedDuringADragKeepsTheDragsLine) {
+    struct TCase {
+        TTool tool;
+        bool lessonPlacesTheProbe;
+    };
+    for (const TCase& c : {TCase{toolScreen, true}, TCase{toolScreen, false},
+                           TCase{toolProbe, true}, TCase{toolProbe, false}}) {
+        SCOPED_TRACE(c.tool == toolScreen ? "dragging the screen" : "dragging the probe");
+        SCOPED_TRACE(c.lessonPlacesTheProbe ? "the lesson places the probe"
+                                            : "the lesson places the screen");
+        TSession session;
+        session.SetTool(c.tool);
+        session.PointerDown(kMousePointer, 30 * kView, 30 * kView);
+        session.PointerMove(kMousePointer, 40 * kView, 35 * kView);
+        if (c.lessonPlacesTheProbe) {
+            session.PlaceProbe(60, 128);
+        } else {
+            session.PlaceScreen(175, 40, 175, 215);
+        }
+        session.PointerMove(kMousePointer, 50 * kView, 45 * kView);
+        session.PointerUp(kMousePointer);
+
+        TSession replayed;
+        Replay(replayed, session.SavedScenario());
+        ASSERT_EQ(replayed.Probe().has_value(), session.Probe().has_value());
+        ASSERT_EQ(replayed.Screen().has_value(), session.Screen().has_value());
+        if (session.Probe()) {
+            EXPECT_EQ(replayed.Probe()->X(), session.Probe()->X());
+            EXPECT_EQ(replayed.Probe()->Y(), session.Probe()->Y());
+        }
+        if (session.Screen()) {
+            EXPECT_EQ(replayed.Screen()->Cells(), session.Screen()->Cells());
+        }
+        // The dragged one stands where the drag ended.
+        if (c.tool == toolProbe) {
+            EXPECT_EQ(session.Probe()->X(), 50);
+        } else {
+            EXPECT_EQ(session.Screen()->Cells().back(), (std::array<int, 2>{50, 45}));
+        }
+    }
+}
+
 // A probe left in for hours, or through a scenario's billion calm ticks,
 // keeps the newest million: the same however the ticks came, and at once
 // for calm ones, which the screen counts at once too.
