@@ -84,6 +84,8 @@ private:
     QImage Painted() const;
     // The window's water and tank against `other`'s.
     void ExpectSameWater(const kt::TSession& other) const;
+    // The scenario `text` written as `name` in `folder`: its path, or empty.
+    static QString WriteScenario(const QTemporaryDir& folder, const char* name, const char* text);
 
     std::unique_ptr<TPondWindow> window_;
     QTimer* timer_ = nullptr;
@@ -124,6 +126,13 @@ void WindowTankTest::Click(QAbstractButton* button) {
 
 QImage WindowTankTest::Painted() const {
     return Control<TWaterView>("view")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString WindowTankTest::WriteScenario(const QTemporaryDir& folder, const char* name,
+                                      const char* text) {
+    QFile file(folder.filePath(name));
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) < 0) return {};
+    return file.fileName();
 }
 
 void WindowTankTest::ExpectSameWater(const kt::TSession& other) const {
@@ -549,12 +558,8 @@ void WindowTankTest::instrumentsSaveTheirCsv() {
 // hidden, a press would place sources nobody sees.
 void WindowTankTest::aTankToolOpenedShowsThePanel() {
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString path = folder.filePath("tool.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("tool sources\nstep 1\n");
-    file.close();
+    const QString path = WriteScenario(folder, "tool.txt", "tool sources\nstep 1\n");
+    QVERIFY(!path.isEmpty());
     auto* panel = Control<TTankPanel>("tankPanel");
     QVERIFY(!panel->isVisible());
     QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
@@ -571,12 +576,8 @@ void WindowTankTest::aTankToolOpenedShowsThePanel() {
 // than a minute.
 void WindowTankTest::slowMotionCountsInTheLongScenarioQuestion() {
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString path = folder.filePath("steps.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("step 10000\n");
-    file.close();
+    const QString path = WriteScenario(folder, "steps.txt", "step 10000\n");
+    QVERIFY(!path.isEmpty());
     ShowPanel();
     auto* slowMotion = Control<QComboBox>("slowMotionChoice");
     for (const bool slowed : {false, true}) {
