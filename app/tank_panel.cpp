@@ -239,8 +239,11 @@ void TTankPanel::showInstruments() {
     if (!isVisible()) return;
     probeGraph_->update();
     screenGraph_->update();
-    probeGraph_->setAccessibleDescription(probeGraph_->caption());
-    screenGraph_->setAccessibleDescription(screenGraph_->caption());
+    // Set only when it changes: each setting tells the screen reader anew.
+    for (TInstrumentGraph* graph : {probeGraph_, screenGraph_}) {
+        const QString caption = graph->caption();
+        if (graph->accessibleDescription() != caption) graph->setAccessibleDescription(caption);
+    }
     saveProbeButton_->setEnabled(probeGraph_->hasInstrument());
     saveScreenButton_->setEnabled(screenGraph_->hasInstrument());
 }
