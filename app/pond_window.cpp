@@ -849,8 +849,7 @@ void TPondWindow::showSettings() {
     tankPanel_->showSettings();
     // A tool of the tank's (an opened scenario's, a state's) shows the panel
     // it belongs to: hidden, a press would place sources nobody sees.
-    if (settings.tool != kt::toolDrops && settings.tool != kt::toolWalls && isVisible() &&
-        !tankAction_->isChecked()) {
+    if (kt::IsTankTool(settings.tool) && isVisible() && !tankAction_->isChecked()) {
         tankAction_->setChecked(true);
     }
     showHint();
@@ -877,8 +876,7 @@ void TPondWindow::onTankShownChanged(bool shown) {
     // The tank's tools go with its panel, as their marks on the view do;
     // not when the panel only follows the window out of sight or away.
     if (shown || !session_ || !isVisible() || isMinimized()) return;
-    const kt::TTool tool = session_->Settings().tool;
-    if (tool != kt::toolDrops && tool != kt::toolWalls) {
+    if (kt::IsTankTool(session_->Settings().tool)) {
         session_->SetTool(kt::toolDrops);
         showSettings();
     }

@@ -36,6 +36,10 @@ inline constexpr const char* kBackgroundWords[] = {"textured", "plain"};
 enum TTool : std::uint8_t { toolDrops, toolWalls, toolSources, toolProbe, toolScreen };
 inline constexpr const char* kToolWords[] = {"drops", "walls", "sources", "probe", "screen"};
 inline constexpr int kTools = 5;
+/// Whether `tool` is one of the tank's, which go with its controls.
+constexpr bool IsTankTool(TTool tool) {
+    return tool == toolSources || tool == toolProbe || tool == toolScreen;
+}
 
 /// Links longer than browsers keep are refused when made.
 inline constexpr int kMaxLinkLength = 2'000'000;
