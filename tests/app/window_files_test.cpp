@@ -22,6 +22,7 @@
 #include "program_settings.h"
 #include "session/session.h"
 #include "tests/app/stopped_clock.h"
+#include "tests/app/test_files.h"
 #include "translations.h"
 #include "water_view.h"
 
@@ -67,7 +68,6 @@ private:
     static void typeName(QFileDialog* dialog, const QString& name, const QString& folder = {});
     // A new window in place of the last, as a new run of the program shows.
     void newWindow();
-    static void write(const QString& path, const QByteArray& bytes);
     bool openScenario(const QString& path);
     // A drop on the view by a real click: work in the session.
     void drop();
@@ -145,12 +145,6 @@ void WindowFilesTest::typeName(QFileDialog* dialog, const QString& name, const Q
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
-void WindowFilesTest::write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 bool WindowFilesTest::openScenario(const QString& path) {
     QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
     window_->openScenario(path);
@@ -209,7 +203,7 @@ void WindowFilesTest::savedNameGetsItsSuffixAndReplacingAsks() {
 
     // Again under the same name: asked whether to replace it; "Nein" goes
     // back to the dialog, which is then cancelled.
-    write(path, "kept");
+    WriteTestFile(path, "kept");
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         whenShown<QMessageBox>([&](QMessageBox* question) {
             asked = true;
@@ -272,7 +266,7 @@ void WindowFilesTest::recentScenariosMostRecentFirstAcrossWindows() {
     QCOMPARE(menu->title(), QString("Zuletzt geöffnet"));
     QVERIFY(!menu->isEnabled());
     for (int i = 0; i < 10; ++i) {
-        write(folder_->filePath(QString("s%1.txt").arg(i)), "step 1\n");
+        WriteTestFile(folder_->filePath(QString("s%1.txt").arg(i)), "step 1\n");
         QVERIFY(openScenario(folder_->filePath(QString("s%1.txt").arg(i))));
     }
     QVERIFY(openScenario(folder_->filePath("s7.txt")));
@@ -297,8 +291,8 @@ void WindowFilesTest::recentScenariosMostRecentFirstAcrossWindows() {
 // An entry whose file is gone is dropped when chosen, and the window says why.
 void WindowFilesTest::recentScenarioGoneIsDropped() {
     const QString gone = folder_->filePath("gone.txt");
-    write(gone, "step 1\n");
-    write(folder_->filePath("kept.txt"), "step 1\n");
+    WriteTestFile(gone, "step 1\n");
+    WriteTestFile(folder_->filePath("kept.txt"), "step 1\n");
     QVERIFY(openScenario(gone));
     QVERIFY(openScenario(folder_->filePath("kept.txt")));
     QVERIFY(QFile::remove(gone));
@@ -348,13 +342,13 @@ void WindowFilesTest::closingAsksOnlyForWork_data() {
     }) << true;
     QTest::newRow("an opened scenario played to its end") << TDo([=](WindowFilesTest* test) {
         const QString path = test->folder_->filePath("opened.txt");
-        write(path, "press 10 10\nstep 2\nmove 30 30\nrelease\nobstacle slit\nstep 3\n");
+        WriteTestFile(path, "press 10 10\nstep 2\nmove 30 30\nrelease\nobstacle slit\nstep 3\n");
         QVERIFY(test->openScenario(path));
         ticks(12)(test);
     }) << false;
     QTest::newRow("a drop while an opened scenario plays") << TDo([=](WindowFilesTest* test) {
         const QString path = test->folder_->filePath("opened.txt");
-        write(path, "step 2\nobstacle slit\nstep 3\n");
+        WriteTestFile(path, "step 2\nobstacle slit\nstep 3\n");
         QVERIFY(test->openScenario(path));
         ticks(1)(test);
         test->drop();
@@ -434,7 +428,7 @@ void WindowFilesTest::closeQuestionsAnswers() {
 // Opening a scenario over work asks first; Abbrechen keeps the session.
 void WindowFilesTest::openingAnotherScenarioAsksFirst() {
     const QString path = folder_->filePath("other.txt");
-    write(path, "obstacle square\nstep 1\n");
+    WriteTestFile(path, "obstacle square\nstep 1\n");
     drop();
     const kt::TSession* session = window_->session();
     QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
@@ -464,7 +458,7 @@ void WindowFilesTest::fileOnTheCommandLineOpensByItsContent() {
     image.fill(QColor(200, 30, 30));
     QVERIFY(image.save(photo, "PNG"));
     const QString scenario = folder_->filePath("scenario.png");
-    write(scenario, "obstacle slit\nstep 1\n");
+    WriteTestFile(scenario, "obstacle slit\nstep 1\n");
 
     QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
     window_->openFile(photo);

@@ -40,6 +40,7 @@
 #include "session/session.h"
 #include "tank_panel.h"
 #include "tests/app/stopped_clock.h"
+#include "tests/app/test_files.h"
 #include "water_view.h"
 
 class WindowTankTest : public QObject {
@@ -84,8 +85,6 @@ private:
     QImage Painted() const;
     // The window's water and tank against `other`'s.
     void ExpectSameWater(const kt::TSession& other) const;
-    // The scenario `text` written as `name` in `folder`: its path, or empty.
-    static QString WriteScenario(const QTemporaryDir& folder, const char* name, const char* text);
 
     std::unique_ptr<TPondWindow> window_;
     QTimer* timer_ = nullptr;
@@ -126,13 +125,6 @@ void WindowTankTest::Click(QAbstractButton* button) {
 
 QImage WindowTankTest::Painted() const {
     return Control<TWaterView>("view")->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QString WindowTankTest::WriteScenario(const QTemporaryDir& folder, const char* name,
-                                      const char* text) {
-    QFile file(folder.filePath(name));
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) < 0) return {};
-    return file.fileName();
 }
 
 void WindowTankTest::ExpectSameWater(const kt::TSession& other) const {
@@ -558,8 +550,9 @@ void WindowTankTest::instrumentsSaveTheirCsv() {
 // hidden, a press would place sources nobody sees.
 void WindowTankTest::aTankToolOpenedShowsThePanel() {
     QTemporaryDir folder;
-    const QString path = WriteScenario(folder, "tool.txt", "tool sources\nstep 1\n");
-    QVERIFY(!path.isEmpty());
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("tool.txt");
+    WriteTestFile(path, "tool sources\nstep 1\n");
     auto* panel = Control<TTankPanel>("tankPanel");
     QVERIFY(!panel->isVisible());
     QSignalSpy opened(window_.get(), &TPondWindow::fileOpened);
@@ -576,8 +569,9 @@ void WindowTankTest::aTankToolOpenedShowsThePanel() {
 // than a minute.
 void WindowTankTest::slowMotionCountsInTheLongScenarioQuestion() {
     QTemporaryDir folder;
-    const QString path = WriteScenario(folder, "steps.txt", "step 10000\n");
-    QVERIFY(!path.isEmpty());
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("steps.txt");
+    WriteTestFile(path, "step 10000\n");
     ShowPanel();
     auto* slowMotion = Control<QComboBox>("slowMotionChoice");
     for (const bool slowed : {false, true}) {

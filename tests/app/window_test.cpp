@@ -41,6 +41,7 @@
 #include "session/session.h"
 #include "sim/drop.h"
 #include "tests/app/stopped_clock.h"
+#include "tests/app/test_files.h"
 #include "water_view.h"
 #include "window_layout.h"
 
@@ -138,7 +139,6 @@ private:
     // Runs kieselteich-cli with `arguments` in `folder`; its exit status.
     static int RunCli(const QString& folder, const QStringList& arguments);
     static QByteArray Read(const QString& path);
-    static void Write(const QString& path, const QByteArray& bytes);
     // The window's pond as save-fields writes it.
     QByteArray Fields() const;
     // Saves the window's scenario and picture in `folder`, has the runner
@@ -739,12 +739,6 @@ QByteArray WindowTest::Read(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WindowTest::Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QByteArray WindowTest::Fields() const {
     QByteArray fields;
     for (const THeightField* field : {&Pond().CurField(), &Pond().OldField()}) {
@@ -962,7 +956,7 @@ void WindowTest::sessionReplayedByTheRunnerIsTheWindow() {
     const QByteArray text = Read(scenario);
     QCOMPARE(text, QByteArray::fromStdString(window_->session()->Scenario()));
     QVERIFY(text.startsWith("strength 20\ndamping 2\nbackground textured\nobstacle none\n"));
-    Write(scenario, text + "save-fields cli.bin\nsave-frame cli.png\n");
+    WriteTestFile(scenario, text + "save-fields cli.bin\nsave-frame cli.png\n");
     QCOMPARE(RunCli(folder.path(), {"session.txt"}), 0);
     QVERIFY(Read(folder.filePath("cli.bin")) == Fields());
     QCOMPARE(Read(folder.filePath("cli.png")), Read(folder.filePath("window.png")));
@@ -1029,7 +1023,7 @@ void WindowTest::openedScenarioPlaysAtTheTimersPace() {
         "strength 7\nobstacle slit\ndrop 100 100\nstep 3\n"
         "save-frame x.png\ndamping 40\nbackground plain\nstep 2\n"
         "press 30 30\n";
-    Write(folder.filePath("s.txt"), text);
+    WriteTestFile(folder.filePath("s.txt"), text);
     QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(10, 10));
     RunTicks(5);
 
@@ -1070,7 +1064,7 @@ void WindowTest::openedScenarioPlaysAtTheTimersPace() {
 void WindowTest::droppedScenarioFileOpens() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    Write(folder.filePath("dropped.txt"), "background plain\nstep 1\n");
+    WriteTestFile(folder.filePath("dropped.txt"), "background plain\nstep 1\n");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(folder.filePath("dropped.txt"))});
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -1111,7 +1105,7 @@ void WindowTest::damagedScenarioChangesNothing() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("bad.txt");
-    if (!text.isEmpty()) Write(path, text);
+    if (!text.isEmpty()) WriteTestFile(path, text);
     QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(300, 200));
     RunTicks(4);
     const std::string scenario = window_->session()->Scenario();
@@ -1137,7 +1131,7 @@ void WindowTest::ReplayedByTheRunner(const QString& folder) {
     const QString scenario = folder + "/session.txt";
     QVERIFY(window_->saveScenario(scenario));
     QVERIFY(window_->savePicture(folder + "/window.png"));
-    Write(scenario, Read(scenario) + "save-fields cli.bin\nsave-frame cli.png\n");
+    WriteTestFile(scenario, Read(scenario) + "save-fields cli.bin\nsave-frame cli.png\n");
     QCOMPARE(RunCli(folder, {"session.txt"}), 0);
     QVERIFY(Read(folder + "/cli.bin") == Fields());
     QVERIFY(Read(folder + "/cli.png") == Read(folder + "/window.png"));
@@ -1334,7 +1328,7 @@ void WindowTest::badPictureChangesNothing() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("bad.png");
-    if (bytes != "missing") Write(path, bytes);
+    if (bytes != "missing") WriteTestFile(path, bytes);
     QTest::mouseClick(Control<TWaterView>("view"), Qt::LeftButton, {}, QPoint(300, 200));
     RunTicks(4);
     const std::string scenario = window_->session()->Scenario();
@@ -1513,7 +1507,7 @@ void WindowTest::longScenarioAsksBeforePlaying() {
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("long.txt");
     // 40,000 ticks of 3 ms: two minutes.
-    Write(path, "background plain\nstep 15000\ndrop 9 9\nstep 25000\n");
+    WriteTestFile(path, "background plain\nstep 15000\ndrop 9 9\nstep 25000\n");
     const kt::TSession* session = window_->session();
     const auto answer = [&](QMessageBox::StandardButton button) {
         return Finished(&TPondWindow::fileOpened, [&] {
@@ -1540,7 +1534,7 @@ void WindowTest::longScenarioAsksBeforePlaying() {
 
     // A minute's worth plays without asking.
     QTRY_VERIFY(window_->findChild<QMessageBox*>("questionBox") == nullptr);
-    Write(path, "step 20000\n");
+    WriteTestFile(path, "step 20000\n");
     QVERIFY(OpenScenario(path));
     QVERIFY(window_->findChild<QMessageBox*>("questionBox") == nullptr);
 }
@@ -1550,7 +1544,7 @@ void WindowTest::longScenarioAsksBeforePlaying() {
 void WindowTest::openingShowsWhatItDoesAndCanBeStopped() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    Write(folder.filePath("s.txt"), "background plain\nstep 1\n");
+    WriteTestFile(folder.filePath("s.txt"), "background plain\nstep 1\n");
     QImage image(300, 300, QImage::Format_RGB32);
     image.fill(qRgb(200, 30, 90));
     QVERIFY(image.save(folder.filePath("p.png"), "PNG"));
@@ -1952,8 +1946,8 @@ void WindowTest::scaledPicturesAreTheRunners() {
                     {"--scale", QString::number(scale), "--gif", "cli.gif", "--every", "7", "--fps",
                      "50", "--gif-from", QString::number(first), "session.txt"}),
              0);
-    Write(folder.filePath("frame.txt"),
-          Read(folder.filePath("session.txt")) + "save-frame cli.png\n");
+    WriteTestFile(folder.filePath("frame.txt"),
+                  Read(folder.filePath("session.txt")) + "save-frame cli.png\n");
     QCOMPARE(RunCli(folder.path(), {"--scale", QString::number(scale), "frame.txt"}), 0);
     QCOMPARE(QImage(folder.filePath("window.png")).size(), QSize(256 * scale, 256 * scale));
     QVERIFY(Read(folder.filePath("window.png")) == Read(folder.filePath("cli.png")));
