@@ -46,9 +46,17 @@ const pages = {
 <kiesel-teich id="cover" fit="cover" position="left top" style="width: 300px; height: 200px"
   picture="PICTURES/hafen.png"></kiesel-teich>
 </body></html>`,
-  // A picture whose server allows no other origin to read it.
+  // A picture whose server allows no other origin to read it. The page
+  // listens before the element wakes, as its own script would: the load can
+  // fail before a test gets to listen.
   'closed.html': `${head('Closed')}<body>
 <kiesel-teich id="pond" picture="CLOSED/hafen.png"></kiesel-teich>
+<script>
+  const pond = document.getElementById('pond');
+  window.pictureError = new Promise((resolve) => pond.addEventListener('error', (event) => {
+    resolve({reason: event.detail.reason, message: event.detail.message, scenario: pond.scenario});
+  }, {once: true}));
+</script>
 </body></html>`,
   // A page with one element, as small as such a page is.
   'one.html': `${head('One')}<body>
@@ -254,12 +262,7 @@ export const elementCases = [
   ['a picture from a server that allows no other origin is an error event naming it, and changes nothing',
     async ({open, consumer}) => {
       await onPage(open(`${consumer.url}closed.html`), async ({page}) => {
-        const outcome = await page.evaluate(() => new Promise((resolve) => {
-          const pond = document.getElementById('pond');
-          pond.addEventListener('error', (event) => {
-            resolve({reason: event.detail.reason, message: event.detail.message, scenario: pond.scenario});
-          });
-        }));
+        const outcome = await page.evaluate(() => window.pictureError);
         assert.equal(outcome.reason, 'cross-origin');
         assert.equal(outcome.message,
           'Das Bild „hafen.png“ liegt auf einem anderen Server, der es dieser Seite nicht freigibt.');
